@@ -82,9 +82,13 @@ Problem randomProblem(std::mt19937& rng) {
     return p;
 }
 
-TEST(Property, ResultEqualsBruteForce) {
-    std::mt19937 rng(20261222);
-    for (int round = 0; round < 2000; ++round) {
+// Ten shards of 200 problems, each from its own seed, so that they can run
+// side by side.
+class Property : public testing::TestWithParam<int> {};
+
+TEST_P(Property, ResultEqualsBruteForce) {
+    std::mt19937 rng(20261222 + GetParam());
+    for (int round = 0; round < 200; ++round) {
         Problem p = randomProblem(rng);
         const std::string input = inputOf(p);
         const std::string expected = bruteForce(p);
@@ -98,5 +102,7 @@ TEST(Property, ResultEqualsBruteForce) {
         ASSERT_EQ(untraced.out, expected) << input;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, Property, testing::Range(0, 10));
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "runner.hpp"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,20 +23,24 @@ std::string tempPath() {
     return path;
 }
 
-// In the child: puts the chosen stream on fd, or exits with 127.
-void place(int fd, Stream stream, const std::string& path) {
-    int opened = -1;
+// Puts the chosen stream on fd in the child.
+void place(posix_spawn_file_actions_t& actions, int fd, Stream stream, const std::string& path) {
+    const int writeFlags = O_WRONLY | O_TRUNC;
     switch (stream) {
         case Stream::Captured:
-            opened = open(path.c_str(), fd == 0 ? O_RDONLY : O_WRONLY | O_TRUNC);
+            posix_spawn_file_actions_addopen(&actions, fd, path.c_str(), fd == 0 ? O_RDONLY : writeFlags, 0);
             break;
-        case Stream::DevNull: opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY); break;
-        case Stream::DevFull: opened = open("/dev/full", fd == 0 ? O_RDONLY : O_WRONLY); break;
-        case Stream::Directory: opened = open("/", O_RDONLY | O_DIRECTORY); break;
-        case Stream::Closed: close(fd); return;
+        case Stream::DevNull:
+            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+            break;
+        case Stream::DevFull:
+            posix_spawn_file_actions_addopen(&actions, fd, "/dev/full", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+            break;
+        case Stream::Directory:
+            posix_spawn_file_actions_addopen(&actions, fd, "/", O_RDONLY | O_DIRECTORY, 0);
+            break;
+        case Stream::Closed: posix_spawn_file_actions_addclose(&actions, fd); break;
     }
-    if (opened < 0 || dup2(opened, fd) < 0) _exit(127);
-    close(opened);
 }
 
 }  // namespace
@@ -53,17 +59,20 @@ Outcome runProgram(const std::string& input, Streams streams) {
         std::ofstream file(inPath, std::ios::binary);
         file << input;
     }
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        place(0, streams.in, inPath);
-        place(1, streams.out, outPath);
-        place(2, streams.err, errPath);
-        execl(HOZZA_PROGRAM, HOZZA_PROGRAM, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    // posix_spawn rather than fork: a sanitizer build of the tests maps a
+    // great deal of memory, which fork would have to copy for every run.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    place(actions, 0, streams.in, inPath);
+    place(actions, 1, streams.out, outPath);
+    place(actions, 2, streams.err, errPath);
+    char* const argv[] = {const_cast<char*>(HOZZA_PROGRAM), nullptr};
+    pid_t pid = 0;
+    int failed = posix_spawn(&pid, HOZZA_PROGRAM, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) throw std::runtime_error("cannot start " HOZZA_PROGRAM);
     int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0) {
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
     Outcome run;
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
