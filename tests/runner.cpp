@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -53,7 +56,9 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-Outcome runProgram(const std::string& input, Streams streams) {
+Outcome runProgram(const std::string& input, Streams streams, double seconds) {
+    setenv("ASAN_OPTIONS", "exitcode=86", 0);
+    setenv("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1", 0);
     const std::string inPath = tempPath(), outPath = tempPath(), errPath = tempPath();
     {
         std::ofstream file(inPath, std::ios::binary);
@@ -71,10 +76,22 @@ Outcome runProgram(const std::string& input, Streams streams) {
     int failed = posix_spawn(&pid, HOZZA_PROGRAM, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) throw std::runtime_error("cannot start " HOZZA_PROGRAM);
-    int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-    }
     Outcome run;
+    int wstatus = 0;
+    if (seconds > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                run.timedOut = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    if (seconds <= 0 || run.timedOut)
+        while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+        }
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     run.out = readFile(outPath);
     run.err = readFile(errPath);

@@ -21,9 +21,14 @@ struct Streams {
 struct Outcome {
     std::string out;
     std::string err;
-    int status = -1;  // the exit status, or 128 + signal number
+    int status = -1;        // the exit status, or 128 + signal number
+    bool timedOut = false;  // killed after the time limit
 };
 
-Outcome runProgram(const std::string& input, Streams streams = {});
+// Runs the program on input.  A sanitizer build of the program exits with 86
+// (ASan) or 87 (UBSan) on a finding, so that it cannot pass for the program's
+// own status 1.  With a time limit (seconds > 0) a run that goes on longer is
+// killed.
+Outcome runProgram(const std::string& input, Streams streams = {}, double seconds = 0);
 
 std::string readFile(const std::string& path);
