@@ -57,6 +57,11 @@ std::string readFile(const std::string& path) {
 }
 
 Outcome runProgram(const std::string& input, Streams streams, double seconds) {
+    return runTool(HOZZA_PROGRAM, {}, input, streams, seconds);
+}
+
+Outcome runTool(const std::string& program, const std::vector<std::string>& args,
+                const std::string& input, Streams streams, double seconds) {
     setenv("ASAN_OPTIONS", "exitcode=86", 0);
     setenv("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1", 0);
     const std::string inPath = tempPath(), outPath = tempPath(), errPath = tempPath();
@@ -71,11 +76,13 @@ Outcome runProgram(const std::string& input, Streams streams, double seconds) {
     place(actions, 0, streams.in, inPath);
     place(actions, 1, streams.out, outPath);
     place(actions, 2, streams.err, errPath);
-    char* const argv[] = {const_cast<char*>(HOZZA_PROGRAM), nullptr};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    int failed = posix_spawn(&pid, HOZZA_PROGRAM, &actions, nullptr, argv, environ);
+    int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) throw std::runtime_error("cannot start " HOZZA_PROGRAM);
+    if (failed != 0) throw std::runtime_error("cannot start " + program);
     Outcome run;
     int wstatus = 0;
     if (seconds > 0) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum class Stream {
     Captured,  // a fresh file, read back after the run (standard input: the given text)
@@ -30,5 +31,9 @@ struct Outcome {
 // own status 1.  With a time limit (seconds > 0) a run that goes on longer is
 // killed.
 Outcome runProgram(const std::string& input, Streams streams = {}, double seconds = 0);
+
+// The same for any program (looked up on PATH when the name has no slash).
+Outcome runTool(const std::string& program, const std::vector<std::string>& args,
+                const std::string& input, Streams streams = {}, double seconds = 0);
 
 std::string readFile(const std::string& path);

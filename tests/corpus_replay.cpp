@@ -1,0 +1,39 @@
+// Every input of the fuzzing corpus, replayed: whatever it holds, the program
+// ends by itself with status 0 (a result) or 1 (a refused input), and a
+// sanitizer build reports nothing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runner.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int shards = 8;
+
+class Corpus : public testing::TestWithParam<int> {};
+
+TEST_P(Corpus, EveryInputEndsCleanly) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(HOZZA_CORPUS)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (std::size_t n = static_cast<std::size_t>(GetParam()); n < files.size(); n += shards) {
+        Outcome run = runProgram(readFile(files[n].string()), {}, 60);
+        const std::string name = files[n].filename().string();
+        EXPECT_FALSE(run.timedOut) << name;
+        EXPECT_TRUE(run.status == 0 || run.status == 1) << name << ": status " << run.status;
+        EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << name << "\n" << run.err;
+        EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << name << "\n" << run.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, Corpus, testing::Range(0, shards));
+
+}  // namespace
