@@ -57,7 +57,7 @@ const BadInput badInputs[] = {
     {"HexIsNotRead", "0x10 1\n", "line 1: expected the number of columns (0 to 20), found \"x10\""},
     {"SignAlone", "1 1\n1 1 - 5\n",
      "line 2, row 1, pair 1: expected the cost (a 32-bit integer), found \"-\""},
-    {"TwoSigns", "1 1\n1 1 +-5\n",
+    {"TwoSignsAtTheEnd", "1 1\n1 1 +-5",
      "line 2, row 1, pair 1: expected the cost (a 32-bit integer), found \"+-5\""},
     {"LineCountedOverCrLf", "2 2\r\n1 1 5\r\n1 1 q\r\n",
      "line 3, row 2, pair 1: expected the cost (a 32-bit integer), found \"q\""},

@@ -4,9 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 
 #include "runner.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -29,6 +39,57 @@ TEST(Faults, ResultToClosedOutputFails) {
                            "descriptor\n"),
               std::string::npos)
         << run.err;
+}
+
+// The second result line does not fit under a file size limit of 2 bytes.
+TEST(Faults, ResultCutShortFails) {
+    Streams streams{Stream::Captured, Stream::Captured, Stream::DevNull};
+    streams.fileSizeLimit = 2;
+    Outcome run = runProgram(worked, streams);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "7\n");
+}
+
+// Standard input and error as pipes that another program left non-blocking:
+// the program waits for them instead of losing input or trace.
+TEST(Faults, NonBlockingPipesLoseNothing) {
+    std::string problem = "6 6\n";
+    for (int r = 1; r <= 6; ++r) problem += "6 1 1 2 1 3 1 4 1 5 1 6 1\n";
+    const Outcome expected = runProgram(problem);
+    ASSERT_GT(expected.err.size(), 200000u);  // several times a pipe's buffer
+
+    int in[2], err[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(err), 0);
+    fcntl(in[0], F_SETFL, O_NONBLOCK);
+    fcntl(err[1], F_SETFL, O_NONBLOCK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    char* const argv[] = {const_cast<char*>(HOZZA_PROGRAM), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, HOZZA_PROGRAM, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(err[1]);
+
+    // Input arrives late, and the trace is read only once the pipe is full.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(write(in[1], problem.data(), problem.size()), static_cast<ssize_t>(problem.size()));
+    close(in[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string trace;
+    char buffer[65536];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) trace.append(buffer, static_cast<std::size_t>(n));
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(trace, expected.err);
 }
 
 TEST(Faults, TraceThatCannotBeWrittenLeavesTheResult) {

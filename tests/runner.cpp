@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,9 +80,24 @@ Outcome runTool(const std::string& program, const std::vector<std::string>& args
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    // A file size limit is set for the moment of the spawn: the child inherits
+    // it, and the ignored SIGXFSZ, so that its writes fail with EFBIG.
+    struct rlimit oldLimit;
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    void (*oldHandler)(int) = nullptr;
+    if (streams.fileSizeLimit >= 0) {
+        struct rlimit limit = oldLimit;
+        limit.rlim_cur = static_cast<rlim_t>(streams.fileSizeLimit);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     pid_t pid = 0;
     int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (streams.fileSizeLimit >= 0) {
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, oldHandler);
+    }
     if (failed != 0) throw std::runtime_error("cannot start " + program);
     Outcome run;
     int wstatus = 0;

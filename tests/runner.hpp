@@ -17,6 +17,7 @@ struct Streams {
     Stream in = Stream::Captured;
     Stream out = Stream::Captured;
     Stream err = Stream::Captured;
+    long fileSizeLimit = -1;  // bytes a child may write to a file, with SIGXFSZ ignored; -1: none
 };
 
 struct Outcome {
