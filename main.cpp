@@ -176,6 +176,13 @@ void take(Input& in) {
 bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
+// The line of the reading position.  At the end of the input that is the last
+// line, even when a newline ended it.
+long lineOf(const Input& in) {
+    const bool afterLastNewline = in.pos == in.end && in.last == '\n' && in.line > 1;
+    return afterLastNewline ? in.line - 1 : in.line;
+}
+
 // Where in the problem a number is read: row and pair are 0 when there is none.
 struct Place {
     int row = 0;
@@ -200,16 +207,12 @@ void addShown(Line& message, std::string_view raw, bool more) {
     add(message, "\"");
 }
 
-// Reads one integer in [lo, hi] into value.  On anything else says on
-// standard error what was expected, where, and what was found, and returns
-// false.
-bool readNumber(Input& in, Place place, std::string_view expected,
-                std::int64_t lo, std::int64_t hi, int& value) {
-    while (isSpace(peek(in))) take(in);
-
+// Says on standard error what was expected where, and what was found.
+// Returns false, for the caller to hand on.
+bool refuse(long line, Place place, std::string_view expected, const Line& found) {
     Line message;
     add(message, "line ");
-    add(message, in.pos < in.end || in.last != '\n' || in.line == 1 ? in.line : in.line - 1);
+    add(message, line);
     if (place.row > 0) {
         add(message, ", row ");
         add(message, place.row);
@@ -221,20 +224,31 @@ bool readNumber(Input& in, Place place, std::string_view expected,
     add(message, ": expected ");
     add(message, expected);
     add(message, ", found ");
+    add(message, std::string_view(found.text.data(), found.size));
+    complain(message);
+    return false;
+}
+
+// Reads one integer in [lo, hi] into value; on anything else refuses the
+// input and returns false.
+bool readNumber(Input& in, Place place, std::string_view expected,
+                std::int64_t lo, std::int64_t hi, int& value) {
+    while (isSpace(peek(in))) take(in);
+    const long line = lineOf(in);
+    Line found;
 
     if (peek(in) < 0) {
         if (in.readError != 0) {
-            add(message, "an error reading standard input (");
-            add(message, std::strerror(in.readError));
-            add(message, ")");
+            add(found, "an error reading standard input (");
+            add(found, std::strerror(in.readError));
+            add(found, ")");
         } else {
-            add(message, "the end of the input");
+            add(found, "the end of the input");
         }
-        complain(message);
-        return false;
+        return refuse(line, place, expected, found);
     }
 
-    // The characters of the number as written, for the message.
+    // The characters of the number as written, for a message.
     std::array<char, 24> raw;
     std::size_t rawSize = 0;
     bool more = false;
@@ -252,9 +266,8 @@ bool readNumber(Input& in, Place place, std::string_view expected,
     if (!isDigit(peek(in))) {
         // Not a number: show the text up to the next whitespace.
         while (peek(in) >= 0 && !isSpace(peek(in)) && !more) keep(peek(in));
-        addShown(message, std::string_view(raw.data(), rawSize), more);
-        complain(message);
-        return false;
+        addShown(found, std::string_view(raw.data(), rawSize), more);
+        return refuse(line, place, expected, found);
     }
     // The magnitude stops growing once it is past any 32-bit value.
     const std::int64_t past = std::int64_t{1} << 32;
@@ -263,12 +276,11 @@ bool readNumber(Input& in, Place place, std::string_view expected,
         if (magnitude < past) magnitude = magnitude * 10 + (peek(in) - '0');
         keep(peek(in));
     }
-    std::int64_t number = negative ? -magnitude : magnitude;
+    const std::int64_t number = negative ? -magnitude : magnitude;
     if (number < lo || number > hi) {
-        add(message, std::string_view(raw.data(), rawSize));
-        if (more) add(message, "...");
-        complain(message);
-        return false;
+        add(found, std::string_view(raw.data(), rawSize));
+        if (more) add(found, "...");
+        return refuse(line, place, expected, found);
     }
     value = static_cast<int>(number);
     return true;
