@@ -1,6 +1,7 @@
 // Every input of the fuzzing corpus, replayed: whatever it holds, the program
 // ends by itself with status 0 (a result) or 1 (a refused input), and a
-// sanitizer build reports nothing.
+// sanitizer build reports nothing.  The trace of every accepted input is one
+// that hozzarendeles-fa accepts whole.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,11 @@ TEST_P(Corpus, EveryInputEndsCleanly) {
         EXPECT_TRUE(run.status == 0 || run.status == 1) << name << ": status " << run.status;
         EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << name << "\n" << run.err;
         EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << name << "\n" << run.err;
+        if (run.status == 0 && !run.timedOut) {
+            Outcome profile = runTool(HOZZA_FA, {}, run.err, {}, 60);
+            EXPECT_EQ(profile.status, 0) << name << ": " << profile.err;
+            EXPECT_NE(profile.out.find("search                complete"), std::string::npos) << name;
+        }
     }
 }
 
