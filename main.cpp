@@ -104,7 +104,7 @@ bool isDevNull(int fd) {
 }
 
 void traceWrite(const Line& line) {
-    if (!writeLine(STDERR_FILENO, line)) traceOn = false;
+    if (traceOn && !writeLine(STDERR_FILENO, line)) traceOn = false;
 }
 
 // A trace line: a fixed label and one integer, or a bare word.
