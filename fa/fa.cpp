@@ -216,6 +216,10 @@ struct Tree {
     long long bestLeaf = -1;                 // the leaf of the reported assignment, if drawn
 };
 
+// Whether nodes are still drawn; checked before a label is built, so that a
+// long trace past the node limit costs only its replay.
+bool drawing(const Tree& t) { return t.on && !t.cut; }
+
 // Adds a node below the node of column parentColumn; false once the tree is cut.
 bool addNode(Tree& t, int parentColumn, const std::string& attributes,
              const std::string& edgeAttributes = "") {
@@ -313,7 +317,7 @@ void replay(Reader& in, Profile& p, Tree& t) {
                 reason = Taken;
             }
             ++col.rejected[reason];
-            if (t.on && t.rejected)
+            if (t.rejected && drawing(t))
                 addNode(t, i - 1,
                         "label=\"row " + std::to_string(j) + "\\n" + reasonText[reason] +
                             "\", style=dashed, color=firebrick, fontcolor=firebrick",
@@ -330,7 +334,7 @@ void replay(Reader& in, Profile& p, Tree& t) {
             colCost[static_cast<std::size_t>(i)] = after - total;
             total = after;
             ++col.forward;
-            if (t.on && addNode(t, i - 1,
+            if (drawing(t) && addNode(t, i - 1,
                                 "label=\"column " + std::to_string(i) + ": row " +
                                     std::to_string(j) + "\\ncost " + std::to_string(total) + "\""))
                 t.path[static_cast<std::size_t>(i)] = t.nodes;
@@ -338,7 +342,7 @@ void replay(Reader& in, Profile& p, Tree& t) {
         } else {  // step back
             expectWord(in, "vissza");
             ++col.back;
-            if (t.on)
+            if (drawing(t))
                 addNode(t, i - 1,
                         "label=\"column " + std::to_string(i) +
                             ": no row\", shape=plaintext, fontcolor=gray40",
@@ -354,7 +358,7 @@ void replay(Reader& in, Profile& p, Tree& t) {
             ++p.complete;
             const bool improves = total < bound;
             long long leaf = -1;
-            if (t.on && addNode(t, i - 1, "label=\"total " + std::to_string(total) + "\", shape=ellipse"))
+            if (drawing(t) && addNode(t, i - 1, "label=\"total " + std::to_string(total) + "\", shape=ellipse"))
                 leaf = t.nodes;
             if (improves) {  // below the bound, so below the ceiling too
                 bound = total;

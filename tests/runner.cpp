@@ -29,22 +29,16 @@ std::string tempPath() {
 
 // Puts the chosen stream on fd in the child.
 void place(posix_spawn_file_actions_t& actions, int fd, Stream stream, const std::string& path) {
-    const int writeFlags = O_WRONLY | O_TRUNC;
+    const char* file = path.c_str();
+    int flags = fd == 0 ? O_RDONLY : O_WRONLY;
     switch (stream) {
-        case Stream::Captured:
-            posix_spawn_file_actions_addopen(&actions, fd, path.c_str(), fd == 0 ? O_RDONLY : writeFlags, 0);
-            break;
-        case Stream::DevNull:
-            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-            break;
-        case Stream::DevFull:
-            posix_spawn_file_actions_addopen(&actions, fd, "/dev/full", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-            break;
-        case Stream::Directory:
-            posix_spawn_file_actions_addopen(&actions, fd, "/", O_RDONLY | O_DIRECTORY, 0);
-            break;
-        case Stream::Closed: posix_spawn_file_actions_addclose(&actions, fd); break;
+        case Stream::Captured: flags |= fd == 0 ? 0 : O_TRUNC; break;
+        case Stream::DevNull: file = "/dev/null"; break;
+        case Stream::DevFull: file = "/dev/full"; break;
+        case Stream::Directory: file = "/"; flags = O_RDONLY | O_DIRECTORY; break;
+        case Stream::Closed: posix_spawn_file_actions_addclose(&actions, fd); return;
     }
+    posix_spawn_file_actions_addopen(&actions, fd, file, flags, 0);
 }
 
 }  // namespace
@@ -98,7 +92,10 @@ Outcome runTool(const std::string& program, const std::vector<std::string>& args
         setrlimit(RLIMIT_FSIZE, &oldLimit);
         std::signal(SIGXFSZ, oldHandler);
     }
-    if (failed != 0) throw std::runtime_error("cannot start " + program);
+    if (failed != 0) {
+        for (const std::string& path : {inPath, outPath, errPath}) std::remove(path.c_str());
+        throw std::runtime_error("cannot start " + program);
+    }
     Outcome run;
     int wstatus = 0;
     if (seconds > 0) {
