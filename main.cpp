@@ -8,11 +8,37 @@
 // Standard error:  a trace of the whole run: the banner "Feloz", an echo of
 //                  the cost table, and one line for every step of the search.
 //
-// Every trace line is formed whole and handed to the kernel in one write, so
-// it is out the moment it is complete; when standard error is /dev/null no
-// trace line is formed at all.  Running totals are 64-bit, so no input can
-// make them overflow.  Bad input is refused with one line on standard error
-// and exit status 1; a result that cannot be written also gives status 1.
+// The search gives the columns 1..M, in turn, the first row that has a cost
+// for the column, keeps the running total within the best total found so far
+// and is not taken by an earlier column; when a column has no such row left it
+// steps back to the column before, which resumes after the row it held.  Rows
+// are tried in increasing order, so assignments come in lexicographic order.
+//
+// When nobody reads the trace (standard error is /dev/null, or a trace write
+// failed), the search also turns down every row that cannot lead to a total
+// below the best one, using a lower bound on the cost of the columns after
+// it.  The result is the same as the full search's, in milliseconds.
+//
+// Glossary: the program's names are Hungarian.
+//   Feloz            the banner, the first line of every trace (a clipped
+//                    word, kept as the fixed marker it has always been)
+//   tabla            "table": the cost table, tabla[row][column]
+//   TablaTipus       "table type": the type of tabla
+//   TombTipus        "array type": one row number per column
+//   X                the current, partial assignment: X[c] is column c's row
+//   Y                the best complete assignment found so far
+//   Rossz_eset       "bad case": whether a row is taken by an earlier column
+//   Jo_eset_kereses  "search for a good case": the next row for a column
+//   masolForrasCel   "copy source target": copies X into Y
+//   minKoltseg       "minimum cost": the best total so far, also the bound
+//   koltsegLehetoseg "cost possibility": the running cost of the columns
+//                    before the current one
+//   maxOsszeg        "maximum sum": the ceiling, 100000; no total at or above
+//                    it is a result
+//   VAN              "there is": whether a row was found
+//   melyik           "which": the row found
+//   vissza           "back": in the trace, the search steps back a column
+//   ITT              "here": in the trace, a complete assignment and its total
 
 #include <algorithm>
 #include <array>
@@ -38,7 +64,328 @@ using TablaTipus = std::array<std::array<int, MaxM + 1>, MaxN + 1>;
 using TombTipus = std::array<int, MaxM + 1>;
 
 // ---------------------------------------------------------------------------
-// Output: whole lines, one write each.
+// What the search uses, defined further down.
+
+// The trace goes to standard error while this is true.  It is switched off at
+// start when standard error is /dev/null, and for good when a trace write
+// fails (standard error closed or full): the search and its result never
+// depend on the trace.  This flag is the program's only mutable state outside
+// main.
+bool traceOn = true;
+
+// A trace line: a fixed label and one integer, or a bare word.  Each line is
+// formed whole and handed to the kernel in one write(2), so it is out the
+// moment it is complete; the standard streams would buffer it or split it.
+void traceLine(std::string_view label, std::int64_t value);
+void traceLine(std::string_view word);
+void trace(std::string_view label, std::int64_t value) {
+    if (traceOn) traceLine(label, value);
+}
+void trace(std::string_view word) {
+    if (traceOn) traceLine(word);
+}
+
+// A lower bound on what the columns after column i can still cost, for each
+// row that might take column i: what lets a run without a trace skip every
+// row that cannot lead to a better total.  It comes from an optimal
+// assignment of the columns i.. to the free rows, kept with its dual solution
+// (the potentials u and v) so that the next column's is derived from it in
+// one augmenting path instead of solved afresh.
+//
+// The columns are numbered as in tabla, 1..MaxM, and the problem is made
+// square with dummy columns MaxM+1.. that cost 0 for every row: as many as
+// there are rows to spare, so that every free row is held by some column.
+const int DummyBase = MaxM;
+
+struct CompletionBound {
+    bool solved = false;    // made for the rows that columns 1..i-1 hold now
+    bool feasible = false;  // columns i.. can be given distinct free rows at all
+    int column = 0;         // i
+    std::int64_t value = 0;             // the cost of the optimal assignment
+    std::array<bool, MaxN + 1> free{};   // the rows that columns 1..i-1 do not hold
+    std::array<int, MaxN + 1> holder{};  // holder[r]: the column holding row r (0: none, or row r is not free)
+    std::array<std::int64_t, MaxM + MaxN + 1> u{};  // u[c] + v[r] <= the cost of (r, c),
+    std::array<std::int64_t, MaxN + 1> v{};         // equal where c holds r
+};
+
+// rest for row j: whatever rows the columns after i then take, they cost at
+// least this.  Weak duality: their potentials u, and those of the rows but j,
+// add up to no more than any assignment of them costs.
+std::int64_t rest(const CompletionBound& bound, int j) {
+    return bound.value - bound.u[bound.column] - bound.v[j];
+}
+
+// bounds[i] serves column i as long as columns 1..i-1 keep their rows.
+using Bounds = std::array<CompletionBound, MaxM + 2>;
+
+// Makes bounds[i] (and those of the columns before it that are not made yet)
+// for the rows that X gives to columns 1..i-1.
+void solveCompletion(int N, int M, const TombTipus& X, int i, const TablaTipus& tabla,
+                     Bounds& bounds);
+
+// Built with HOZZA_EXHAUSTIVE defined (the benchmark does, to time the full
+// search), the run without a trace turns no row down on the bound.
+#ifdef HOZZA_EXHAUSTIVE
+const bool skipping = false;
+#else
+const bool skipping = true;
+#endif
+
+// ---------------------------------------------------------------------------
+// The search.
+
+// Returns whether row j is already taken by one of the columns 1..i-1.
+// Writes "  k:" with 1, then "  k:" with each further column it compares, up
+// to the one holding row j or up to i: at least one line, even for i = 1.
+bool Rossz_eset(int i, const TombTipus& X, int j) {
+    int k = 1;
+    trace("  k:", k);
+    while (k < i && X[k] != j) {
+        ++k;
+        trace("  k:", k);
+    }
+    return k < i;
+}
+
+// Whether the run without a trace may turn row j down for column i: even the
+// cheapest way to finish the assignment from there costs minKoltseg or more.
+//
+// Why this leaves the result as the full search has it, for any costs,
+// negative ones included: a complete assignment replaces Y only when its total
+// is strictly below minKoltseg at the moment it is reached, and minKoltseg
+// never rises.  A subtree skipped here holds no completion below the current
+// minKoltseg, so none of its assignments could ever have replaced Y; skipping
+// it changes neither minKoltseg nor Y, nor the order in which the rest of the
+// search is visited.
+bool cannotImprove(const CompletionBound& bound, int j, std::int64_t withRowJ,
+                   std::int64_t minKoltseg) {
+    if (!bound.solved) return false;  // the trace is on: every row is searched
+    return !bound.feasible || withRowJ + rest(bound, j) >= minKoltseg;
+}
+
+// Finds the first row after X[i] that may take column i, and returns it in j
+// with VAN true; when none is left, VAN is false and j is N+1.
+// Writes " j:" with each row it considers, from X[i]+1 up to the one it
+// returns (or N+1), and through Rossz_eset the "  k:" lines of each row it
+// checks for being taken.
+//
+// The order of the tests decides the trace, not only the speed: a row without
+// a cost for the column, or one that would take the running total past
+// minKoltseg, is turned down before Rossz_eset runs, so only the rows that
+// pass both get "  k:" lines.  The completion bound runs only when the trace
+// is off, where Rossz_eset writes nothing, so its place changes no trace; it
+// comes before Rossz_eset because it costs one comparison.  For a taken row
+// it may say either thing: Rossz_eset turns that row down anyway.
+void Jo_eset_kereses(int N, const TombTipus& X, int i, const TablaTipus& tabla,
+                     std::int64_t minKoltseg, std::int64_t koltsegLehetoseg,
+                     const CompletionBound& bound, bool& VAN, int& j) {
+    j = X[i] + 1;
+    trace(" j:", j);
+    while (j <= N && (tabla[j][i] == 0 ||
+                      koltsegLehetoseg + tabla[j][i] > minKoltseg ||
+                      cannotImprove(bound, j, koltsegLehetoseg + tabla[j][i], minKoltseg) ||
+                      Rossz_eset(i, X, j))) {
+        ++j;
+        trace(" j:", j);
+    }
+    VAN = j <= N;
+}
+
+// Copies the assignment of columns 1..M from X to Y.  Writes nothing.
+void masolForrasCel(int M, const TombTipus& X, TombTipus& Y) {
+    for (int c = 1; c <= M; ++c) Y[c] = X[c];
+}
+
+// ---------------------------------------------------------------------------
+// The run: read, echo, search, report.
+
+// Reads the problem from standard input into tabla, N and M.  Returns false
+// when the input is refused, after saying why on standard error.
+bool readProblem(TablaTipus& tabla, int& N, int& M);
+// Writes the table echo to the trace: rows 0..N, columns 0..M, each value
+// followed by a TAB, then an empty line.
+void echoTable(const TablaTipus& tabla, int N, int M);
+// Writes the result on standard output.  Returns false when it cannot be
+// written, after saying so on standard error.
+bool writeResult(std::int64_t minKoltseg, std::int64_t maxOsszeg, int M, const TombTipus& Y);
+
+bool isDevNull(int fd);
+
+int main() {
+    traceOn = !isDevNull(STDERR_FILENO);
+    trace("Feloz");
+
+    TablaTipus tabla{};
+    TombTipus X{};
+    TombTipus Y{};
+    const std::int64_t maxOsszeg = 100000;
+    std::int64_t minKoltseg = maxOsszeg;  // 64-bit, as are all totals: no sum can overflow
+    int N = 0;
+    int M = 0;
+    if (!readProblem(tabla, N, M)) return 1;
+    echoTable(tabla, N, M);
+
+    // The search.  Invariant at the top of each pass: koltsegLehetoseg is the
+    // cost of columns 1..i-1 as X assigns them, and X[i] is the row that
+    // column i held last (0 when it is entered afresh).
+    int i = 1;
+    trace("i:", i);
+    std::int64_t koltsegLehetoseg = 0;
+    trace("koltsegLehetoseg:", koltsegLehetoseg);
+    bool VAN = false;
+    int melyik = 0;
+    Bounds bounds{};
+    while (i > 0) {
+        if (skipping && !traceOn && !bounds[i].solved) solveCompletion(N, M, X, i, tabla, bounds);
+        Jo_eset_kereses(N, X, i, tabla, minKoltseg, koltsegLehetoseg, bounds[i], VAN, melyik);
+        if (VAN) {  // step forward
+            trace("melyik: ", melyik);
+            X[i] = melyik;
+            koltsegLehetoseg += tabla[X[i]][i];
+            trace("koltsegLehetoseg:", koltsegLehetoseg);
+            ++i;
+            bounds[i].solved = false;  // column i-1 holds a new row
+            trace("i:", i);
+        } else {  // step back; the column before resumes after its row
+            trace("vissza");
+            X[i] = 0;
+            --i;
+            trace("i:", i);
+            // At i = 0 this subtracts tabla[X[0]][0] = tabla[0][0], which
+            // stays 0: the line repeats the unchanged total.
+            koltsegLehetoseg -= tabla[X[i]][i];
+            trace("koltsegLehetoseg:", koltsegLehetoseg);
+        }
+        if (i > M) {  // a complete assignment
+            trace("ITT", koltsegLehetoseg);
+            if (koltsegLehetoseg < minKoltseg) {
+                minKoltseg = koltsegLehetoseg;
+                masolForrasCel(M, X, Y);
+            }
+            --i;
+            trace("i:", i);
+            koltsegLehetoseg -= tabla[X[i]][i];
+            trace("koltsegLehetoseg:", koltsegLehetoseg);
+        }
+    }
+
+    return writeResult(minKoltseg, maxOsszeg, M, Y) ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------
+// The completion bound: a minimum-cost assignment by shortest augmenting
+// paths (the Hungarian method), on the square problem of the columns i..M
+// (i..1 when M is 0) and the dummies against the free rows.  Only pairs with a
+// cost are edges; the dummies have an edge of cost 0 to every row.
+//
+// Every value is 64-bit and at most a few times 20 * 2^31 in size; there is
+// no "infinite" sentinel: rows not yet reached are flagged instead.
+
+// Gives column start a row that no column holds, along a shortest path of
+// reduced costs, with the rows held by other columns passed on along it; keeps
+// u and v a dual solution that is tight on every held pair, and value the sum
+// of all potentials.  Returns false when no such row can be reached: then
+// there is no complete assignment at all.
+bool augment(CompletionBound& s, int start, int N, const TablaTipus& tabla) {
+    // The tree of shortest paths grows from column start one row at a time;
+    // via[r] is the row whose column reaches r (0: column start itself).
+    std::array<int, MaxN> outside{};  // free rows not in the tree yet
+    int outsideCount = 0;
+    for (int r = 1; r <= N; ++r)
+        if (s.free[r]) outside[outsideCount++] = r;
+    std::array<int, MaxN> tree{};
+    int treeCount = 0;
+    std::array<std::int64_t, MaxN + 1> dist{};
+    std::array<int, MaxN + 1> via{};
+    std::array<bool, MaxN + 1> reached{};
+    int from = 0;  // the row last added to the tree
+    int column = start;
+    for (;;) {
+        int nearest = -1;  // its place in outside
+        for (int n = 0; n < outsideCount; ++n) {
+            const int r = outside[n];
+            const bool isEdge = column > DummyBase || tabla[r][column] != 0;
+            if (isEdge) {
+                const std::int64_t cost = column > DummyBase ? 0 : tabla[r][column];
+                const std::int64_t reduced = cost - s.u[column] - s.v[r];
+                if (!reached[r] || reduced < dist[r]) {
+                    dist[r] = reduced;
+                    via[r] = from;
+                    reached[r] = true;
+                }
+            }
+            if (reached[r] && (nearest < 0 || dist[r] < dist[outside[nearest]])) nearest = n;
+        }
+        if (nearest < 0) return false;
+        // Raising the tree's columns by delta and lowering its rows by as
+        // much keeps every held pair tight; the sum gains delta, as the tree
+        // has one column more than rows.
+        const int next = outside[nearest];
+        const std::int64_t delta = dist[next];
+        s.value += delta;
+        s.u[start] += delta;
+        for (int n = 0; n < treeCount; ++n) {
+            s.u[s.holder[tree[n]]] += delta;
+            s.v[tree[n]] -= delta;
+        }
+        for (int n = 0; n < outsideCount; ++n)
+            if (reached[outside[n]]) dist[outside[n]] -= delta;
+        outside[nearest] = outside[--outsideCount];
+        if (s.holder[next] == 0) {
+            // A row that no column holds: pass the rows on along the path,
+            // each column on it taking the next row.
+            for (int r = next; r != 0; r = via[r]) s.holder[r] = via[r] == 0 ? start : s.holder[via[r]];
+            return true;
+        }
+        tree[treeCount++] = next;
+        from = next;
+        column = s.holder[next];
+    }
+}
+
+// Makes bounds[i] from scratch (i = 1) or from bounds[i-1], whose columns and
+// rows are those of bounds[i] plus column i-1 and the row X[i-1] it took.
+void solveOne(int N, int M, const TombTipus& X, int i, const TablaTipus& tabla, Bounds& bounds) {
+    CompletionBound& s = bounds[i];
+    if (i == 1) {
+        s = CompletionBound{};
+        for (int r = 1; r <= N; ++r) s.free[r] = true;
+        const int columns = std::max(M, 1);
+        const int spare = N - columns;
+        s.feasible = spare >= 0;
+        for (int c = 1; c <= columns && s.feasible; ++c) s.feasible = augment(s, c, N, tabla);
+        for (int d = 1; d <= spare && s.feasible; ++d) s.feasible = augment(s, DummyBase + d, N, tabla);
+    } else {
+        s = bounds[i - 1];
+        if (s.feasible) {
+            // Column i-1 and row j leave, and the sum of potentials loses
+            // theirs.  The column that held row j, if it was not i-1, takes
+            // over the row that i-1 held, or another, by one augmenting path.
+            const int j = X[i - 1];
+            const int orphan = s.holder[j];
+            s.value = rest(s, j);
+            s.free[j] = false;
+            s.holder[j] = 0;
+            for (int r = 1; r <= N; ++r)
+                if (s.holder[r] == i - 1) s.holder[r] = 0;
+            if (orphan != i - 1) s.feasible = augment(s, orphan, N, tabla);
+        }
+    }
+    s.solved = true;
+    s.column = i;
+}
+
+void solveCompletion(int N, int M, const TombTipus& X, int i, const TablaTipus& tabla,
+                     Bounds& bounds) {
+    // The columns whose bounds are made form a prefix 1..s: a step forward
+    // unmakes only the next column's.
+    int first = i;
+    while (first > 1 && !bounds[first - 1].solved) --first;
+    for (int c = first; c <= i; ++c) solveOne(N, M, X, c, tabla, bounds);
+}
+
+// ---------------------------------------------------------------------------
+// Output: whole lines, one write(2) each.
 
 // One line of output, built up in place.  Big enough for the widest line the
 // program writes (a table echo row of 21 values); anything past the end is
@@ -90,13 +437,6 @@ bool writeLine(int fd, const Line& line) {
     return writeAll(fd, line.text.data(), line.size);
 }
 
-// The trace goes to standard error while this is true.  It is switched off at
-// start when standard error is /dev/null, and for good when a trace write
-// fails (standard error closed or full): the search and its result never
-// depend on the trace.  This flag is the program's only mutable state outside
-// main.
-bool traceOn = true;
-
 bool isDevNull(int fd) {
     struct stat own, null;
     return fstat(fd, &own) == 0 && stat("/dev/null", &null) == 0 &&
@@ -107,9 +447,7 @@ void traceWrite(const Line& line) {
     if (traceOn && !writeLine(STDERR_FILENO, line)) traceOn = false;
 }
 
-// A trace line: a fixed label and one integer, or a bare word.
-void trace(std::string_view label, std::int64_t value) {
-    if (!traceOn) return;
+void traceLine(std::string_view label, std::int64_t value) {
     Line line;
     add(line, label);
     add(line, value);
@@ -117,12 +455,25 @@ void trace(std::string_view label, std::int64_t value) {
     traceWrite(line);
 }
 
-void trace(std::string_view word) {
-    if (!traceOn) return;
+void traceLine(std::string_view word) {
     Line line;
     add(line, word);
     add(line, "\n");
     traceWrite(line);
+}
+
+void echoTable(const TablaTipus& tabla, int N, int M) {
+    if (!traceOn) return;
+    for (int r = 0; r <= N; ++r) {
+        Line line;
+        for (int c = 0; c <= M; ++c) {
+            add(line, tabla[r][c]);
+            add(line, "\t");
+        }
+        add(line, "\n");
+        traceWrite(line);
+    }
+    trace("");
 }
 
 // "hozzarendeles: <message>" on standard error, trace or no trace.
@@ -134,10 +485,33 @@ void complain(const Line& message) {
     writeLine(STDERR_FILENO, line);
 }
 
+bool writeResult(std::int64_t minKoltseg, std::int64_t maxOsszeg, int M, const TombTipus& Y) {
+    Line total;
+    Line rows;
+    if (minKoltseg < maxOsszeg) {
+        add(total, minKoltseg);
+        for (int c = 1; c <= M; ++c) {
+            add(rows, Y[c]);
+            add(rows, " ");
+        }
+        add(rows, "\n");
+    } else {
+        add(total, -1);
+    }
+    add(total, "\n");
+    if (writeLine(STDOUT_FILENO, total) && writeLine(STDOUT_FILENO, rows)) return true;
+    Line message;
+    add(message, "cannot write the result to standard output: ");
+    add(message, std::strerror(errno));
+    complain(message);
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Input: integers as formatted extraction reads them.  Any whitespace between
 // numbers, an optional sign, leading zeros; a number ends at the first
-// character that cannot continue it.
+// character that cannot continue it.  Read with read(2) into a buffer of its
+// own, to keep the line count for messages.
 
 struct Input {
     std::array<char, 65536> buffer;
@@ -286,150 +660,27 @@ bool readNumber(Input& in, Place place, std::string_view expected,
     return true;
 }
 
-// ---------------------------------------------------------------------------
-// The search.
-
-// Whether row j is already taken by one of the columns 1..i-1.
-bool Rossz_eset(int i, const TombTipus& X, int j) {
-    int k = 1;
-    trace("  k:", k);
-    while (k < i && X[k] != j) {
-        ++k;
-        trace("  k:", k);
-    }
-    return k < i;
-}
-
-// Finds the first row after X[i] that may take column i: it has a cost for
-// the column, keeps the running total within the bound, and is free.  The
-// cheap tests come first, so only rows that pass them are looked up in X.
-// On return VAN tells whether there is one, and j is that row (N+1 if none).
-void Jo_eset_kereses(int N, const TombTipus& X, int i, const TablaTipus& tabla,
-                     std::int64_t minKoltseg, std::int64_t koltsegLehetoseg,
-                     bool& VAN, int& j) {
-    j = X[i] + 1;
-    trace(" j:", j);
-    while (j <= N && (tabla[j][i] == 0 ||
-                      koltsegLehetoseg + tabla[j][i] > minKoltseg ||
-                      Rossz_eset(i, X, j))) {
-        ++j;
-        trace(" j:", j);
-    }
-    VAN = j <= N;
-}
-
-// Copies the assignment of columns 1..M from X to Y.
-void masolForrasCel(int M, const TombTipus& X, TombTipus& Y) {
-    for (int c = 1; c <= M; ++c) Y[c] = X[c];
-}
-
-int main() {
-    traceOn = !isDevNull(STDERR_FILENO);
-    trace("Feloz");
-
-    // ---- Read the problem.
-    TablaTipus tabla{};
-    TombTipus X{};
-    TombTipus Y{};
-    const std::int64_t maxOsszeg = 100000;
-    std::int64_t minKoltseg = maxOsszeg;
-
+bool readProblem(TablaTipus& tabla, int& N, int& M) {
     const std::int64_t intMin = std::numeric_limits<int>::min();
     const std::int64_t intMax = std::numeric_limits<int>::max();
     Input in;
-    int N = 0;
-    int M = 0;
-    int k = 0;
     if (!readNumber(in, {}, "the number of rows (an integer of at most 20)", intMin, MaxN, N) ||
         !readNumber(in, {}, "the number of columns (0 to 20)", 0, MaxM, M))
-        return 1;
+        return false;
+    int pairColumn = 0;  // the column of the pair being read
     for (int r = 1; r <= N; ++r) {
         if (!readNumber(in, {r, 0}, "the row's pair count (a 32-bit integer)", intMin, intMax,
                         tabla[r][0]))
-            return 1;
-        // The bound is read afresh from the table: a pair for column 0
-        // changes it.
+            return false;
+        // The bound is read afresh from the table, as a pair for column 0
+        // changes it.  The counter is 64-bit so that it can pass a count of
+        // INT_MAX without overflowing.
         for (std::int64_t p = 1; p <= tabla[r][0]; ++p) {
-            if (!readNumber(in, {r, p}, "a column number (0 to 20)", 0, MaxM, k) ||
+            if (!readNumber(in, {r, p}, "a column number (0 to 20)", 0, MaxM, pairColumn) ||
                 !readNumber(in, {r, p}, "the cost (a 32-bit integer)", intMin, intMax,
-                            tabla[r][k]))
-                return 1;
+                            tabla[r][pairColumn]))
+                return false;
         }
     }
-
-    // ---- Echo the table, row 0 and column 0 included.
-    if (traceOn) {
-        for (int r = 0; r <= N; ++r) {
-            Line line;
-            for (int c = 0; c <= M; ++c) {
-                add(line, tabla[r][c]);
-                add(line, "\t");
-            }
-            add(line, "\n");
-            traceWrite(line);
-        }
-        trace("");
-    }
-
-    // ---- Search.  Invariant at the top of each pass: koltsegLehetoseg is the
-    // cost of columns 1..i-1 as X assigns them, and X[i] is the row that
-    // column i held last (0 when it is entered afresh).
-    int i = 1;
-    trace("i:", i);
-    std::int64_t koltsegLehetoseg = 0;
-    trace("koltsegLehetoseg:", koltsegLehetoseg);
-    bool VAN = false;
-    int melyik = 0;
-    while (i > 0) {
-        Jo_eset_kereses(N, X, i, tabla, minKoltseg, koltsegLehetoseg, VAN, melyik);
-        if (VAN) {  // step forward
-            trace("melyik: ", melyik);
-            X[i] = melyik;
-            koltsegLehetoseg += tabla[X[i]][i];
-            trace("koltsegLehetoseg:", koltsegLehetoseg);
-            ++i;
-            trace("i:", i);
-        } else {  // step back; the column before resumes after its row
-            trace("vissza");
-            X[i] = 0;
-            --i;
-            trace("i:", i);
-            koltsegLehetoseg -= tabla[X[i]][i];
-            trace("koltsegLehetoseg:", koltsegLehetoseg);
-        }
-        if (i > M) {  // a complete assignment
-            trace("ITT", koltsegLehetoseg);
-            if (koltsegLehetoseg < minKoltseg) {
-                minKoltseg = koltsegLehetoseg;
-                masolForrasCel(M, X, Y);
-            }
-            --i;
-            trace("i:", i);
-            koltsegLehetoseg -= tabla[X[i]][i];
-            trace("koltsegLehetoseg:", koltsegLehetoseg);
-        }
-    }
-
-    // ---- Result.
-    Line total;
-    Line rows;
-    if (minKoltseg < maxOsszeg) {
-        add(total, minKoltseg);
-        for (int c = 1; c <= M; ++c) {
-            add(rows, Y[c]);
-            add(rows, " ");
-        }
-        add(rows, "\n");
-    } else {
-        add(total, -1);
-    }
-    add(total, "\n");
-    if (!writeLine(STDOUT_FILENO, total) || !writeLine(STDOUT_FILENO, rows)) {
-        Line message;
-        add(message, "cannot write the result to standard output: ");
-        add(message, std::strerror(errno));
-        complain(message);
-        return 1;
-    }
-    return 0;
+    return true;
 }
