@@ -1,7 +1,8 @@
 // Every input of the fuzzing corpus, replayed: whatever it holds, the program
 // ends by itself with status 0 (a result) or 1 (a refused input), and a
-// sanitizer build reports nothing.  The trace of every accepted input is one
-// that hozzarendeles-fa accepts whole.
+// sanitizer build reports nothing, both traced and with the trace on
+// /dev/null (the result-only run), which must give the same result.  The
+// trace of every accepted input is one that hozzarendeles-fa accepts whole.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,11 @@ TEST_P(Corpus, EveryInputEndsCleanly) {
         EXPECT_TRUE(run.status == 0 || run.status == 1) << name << ": status " << run.status;
         EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << name << "\n" << run.err;
         EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << name << "\n" << run.err;
+        Outcome resultOnly = runProgram(readFile(files[n].string()),
+                                        {Stream::Captured, Stream::Captured, Stream::DevNull}, 60);
+        EXPECT_FALSE(resultOnly.timedOut) << name;
+        EXPECT_EQ(resultOnly.status, run.status) << name;
+        EXPECT_EQ(resultOnly.out, run.out) << name;
         if (run.status == 0 && !run.timedOut) {
             Outcome profile = runTool(HOZZA_FA, {}, run.err, {}, 60);
             EXPECT_EQ(profile.status, 0) << name << ": " << profile.err;

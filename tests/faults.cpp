@@ -100,6 +100,39 @@ TEST(Faults, TraceThatCannotBeWrittenLeavesTheResult) {
     }
 }
 
+// An 8 x 8 problem with costs 1..7 (one of them negated), ties enough for its trace
+// to run to hundreds of kilobytes.
+std::string problem8(bool negative) {
+    std::string text = "8 8\n";
+    for (int r = 1; r <= 8; ++r) {
+        text += "8";
+        for (int c = 1; c <= 8; ++c) {
+            const int cost = (r * 37 + c * 11 + r * c * 5) % 7 + 1;
+            text += " " + std::to_string(c) + " " + std::to_string(negative && r == 8 && c == 1 ? -cost : cost);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// A trace that cannot be written any further partway through (standard error
+// a file that may grow no more) is dropped there: the search goes on without
+// it, now skipping what cannot improve, and the result is the traced run's.
+TEST(Faults, TraceDroppedMidwayLeavesTheTracedResult) {
+    for (bool negative : {false, true}) {
+        const std::string problem = problem8(negative);
+        const Outcome full = runProgram(problem);
+        ASSERT_EQ(full.status, 0);
+        ASSERT_GT(full.err.size(), 100000u) << "the trace should be long";
+        Streams streams;
+        streams.fileSizeLimit = 5000;
+        const Outcome cut = runProgram(problem, streams);
+        EXPECT_EQ(cut.status, 0) << "negative: " << negative;
+        EXPECT_EQ(cut.out, full.out) << "negative: " << negative;
+        EXPECT_EQ(cut.err, full.err.substr(0, 5000)) << "negative: " << negative;
+    }
+}
+
 TEST(Faults, InputThatCannotBeReadIsRefused) {
     const std::string expected =
         "Feloz\nhozzarendeles: line 1: expected the number of rows (an integer of at most 20), ";

@@ -1,7 +1,12 @@
-// The program's answer against an independent brute-force enumeration of
-// every assignment, on many random small problems with costs of 0 or more.
-// The trace is written to a file on every run, and discarded (standard error
-// on /dev/null) on every run as well: the result must not depend on it.
+// The program's answer on many random small problems, held against an
+// independent brute-force enumeration of every assignment and against itself:
+// every problem is run with its trace to a file, where the search is the full
+// one, and again with standard error on /dev/null, where the result-only run
+// skips what cannot improve; both must give the same result.  Where every
+// cost is 0 or more that result must also be the true optimum (the first in
+// lexicographic order of the lowest totals below the ceiling).  With negative
+// costs the bound can cut off a cheaper assignment, so there the traced run's
+// own result is the reference.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +22,11 @@ namespace {
 struct Problem {
     int n = 0;
     int m = 0;
-    std::vector<std::vector<int>> cost;  // [row][column], 1-based, 0 = not allowed
+    // [row][column], 1-based; 0 = not allowed.  Written as a pair when given,
+    // so that a pair with cost 0 is read too.
+    std::vector<std::vector<int>> cost;
+    std::vector<std::vector<bool>> given;
+    bool negative = false;  // some cost is below 0
 };
 
 std::string inputOf(const Problem& p) {
@@ -26,7 +35,7 @@ std::string inputOf(const Problem& p) {
         std::string pairs;
         int count = 0;
         for (int c = 1; c <= p.m; ++c)
-            if (p.cost[r][c] != 0) {
+            if (p.given[r][c]) {
                 pairs += " " + std::to_string(c) + " " + std::to_string(p.cost[r][c]);
                 ++count;
             }
@@ -67,42 +76,69 @@ std::string bruteForce(const Problem& p) {
     return text + "\n";
 }
 
-Problem randomProblem(std::mt19937& rng) {
+// Kinds of costs, each up to the size at which its full traced search is
+// still quick: ties and totals near the ceiling make the bound cut little.
+struct Kind {
+    const char* name;
+    int maxSize;
+    int lo, hi;  // costs; for "near" and "above", in thousandths of a column's share of the ceiling
+    bool ofCeiling;
+};
+
+const Kind kinds[] = {
+    {"ties", 7, 1, 3, false},
+    {"spread", 9, 1, 1000, false},
+    {"large", 6, 1, 60000, false},
+    {"negative", 9, -50, 50, false},
+    {"near the ceiling", 6, 950, 1200, true},
+    {"above the ceiling", 8, 1000, 2000, true},
+};
+
+Problem randomProblem(std::mt19937& rng, const Kind& kind) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     Problem p;
-    p.n = pick(0, 6);
-    p.m = pick(1, 5);
-    // Small costs make ties common; large ones reach the ceiling.
-    const int maxCost = std::vector<int>{3, 20, 1000, 60000}[pick(0, 3)];
+    p.n = pick(0, kind.maxSize);
+    p.m = pick(1, kind.maxSize);
+    const int share = 100000 / p.m + 1;
     const int density = pick(30, 100);
+    const int zeros = pick(0, 1) ? 10 : 0;  // in percent of the pairs given
     p.cost.assign(p.n + 1, std::vector<int>(p.m + 1, 0));
+    p.given.assign(p.n + 1, std::vector<bool>(p.m + 1, false));
     for (int r = 1; r <= p.n; ++r)
-        for (int c = 1; c <= p.m; ++c)
-            if (pick(1, 100) <= density) p.cost[r][c] = pick(0, maxCost);
+        for (int c = 1; c <= p.m; ++c) {
+            if (pick(1, 100) > density) continue;
+            p.given[r][c] = true;
+            if (pick(1, 100) <= zeros) continue;
+            int v = pick(kind.lo, kind.hi);
+            if (kind.ofCeiling) v = static_cast<int>(std::int64_t{share} * v / 1000);
+            p.cost[r][c] = v;
+            p.negative |= v < 0;
+        }
     return p;
 }
 
-// Ten shards of 200 problems, each from its own seed, so that they can run
-// side by side.
+// Twelve shards, each from its own seed, so that they can run side by side.
 class Property : public testing::TestWithParam<int> {};
 
-TEST_P(Property, ResultEqualsBruteForce) {
+TEST_P(Property, ResultOnlyRunEqualsTracedRunAndBruteForce) {
     std::mt19937 rng(20261222 + GetParam());
-    for (int round = 0; round < 200; ++round) {
-        Problem p = randomProblem(rng);
+    for (int round = 0; round < 180; ++round) {
+        const Kind& kind = kinds[round % std::size(kinds)];
+        Problem p = randomProblem(rng, kind);
         const std::string input = inputOf(p);
-        const std::string expected = bruteForce(p);
 
         Outcome traced = runProgram(input);
-        ASSERT_EQ(traced.status, 0) << input;
-        ASSERT_EQ(traced.out, expected) << input;
+        ASSERT_EQ(traced.status, 0) << kind.name << "\n" << input;
+        if (!p.negative) {
+            ASSERT_EQ(traced.out, bruteForce(p)) << kind.name << "\n" << input;
+        }
 
         Outcome untraced = runProgram(input, {Stream::Captured, Stream::Captured, Stream::DevNull});
-        ASSERT_EQ(untraced.status, 0) << input;
-        ASSERT_EQ(untraced.out, expected) << input;
+        ASSERT_EQ(untraced.status, 0) << kind.name << "\n" << input;
+        ASSERT_EQ(untraced.out, traced.out) << kind.name << "\n" << input;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, Property, testing::Range(0, 10));
+INSTANTIATE_TEST_SUITE_P(Shards, Property, testing::Range(0, 12));
 
 }  // namespace
