@@ -50,6 +50,8 @@
 #include <limits>
 #include <string_view>
 
+#include <csignal>
+
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,8 +212,21 @@ void echoTable(const TablaTipus& tabla, int N, int M);
 bool writeResult(std::int64_t minKoltseg, std::int64_t maxOsszeg, int M, const TombTipus& Y);
 
 bool isDevNull(int fd);
+// Answers --help and --version, and refuses any other argument.  Returns the
+// exit status.
+int answerArguments(int argc, char** argv);
+// A reader of the trace that goes away must not cost the result: until the
+// result is written, SIGPIPE is ignored and a write to a broken pipe fails
+// like any other (the trace is dropped).  The result is written with the
+// disposition the program was started with, so that a reader of the result
+// that goes away ends it by SIGPIPE, as it does any filter.
+// holdBrokenPipes returns the disposition to give back.
+struct sigaction holdBrokenPipes();
+void releaseBrokenPipes(const struct sigaction& starting);
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) return answerArguments(argc, argv);
+    const struct sigaction startingPipeAction = holdBrokenPipes();
     traceOn = !isDevNull(STDERR_FILENO);
     trace("Feloz");
 
@@ -269,6 +284,7 @@ int main() {
         }
     }
 
+    releaseBrokenPipes(startingPipeAction);
     return writeResult(minKoltseg, maxOsszeg, M, Y) ? 0 : 1;
 }
 
@@ -443,6 +459,19 @@ bool isDevNull(int fd) {
            own.st_dev == null.st_dev && own.st_ino == null.st_ino;
 }
 
+struct sigaction holdBrokenPipes() {
+    struct sigaction ignore {};
+    struct sigaction starting {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &starting);
+    return starting;
+}
+
+void releaseBrokenPipes(const struct sigaction& starting) {
+    sigaction(SIGPIPE, &starting, nullptr);
+}
+
 void traceWrite(const Line& line) {
     if (traceOn && !writeLine(STDERR_FILENO, line)) traceOn = false;
 }
@@ -485,6 +514,51 @@ void complain(const Line& message) {
     writeLine(STDERR_FILENO, line);
 }
 
+#ifndef HOZZA_VERSION
+#define HOZZA_VERSION "(unversioned build)"
+#endif
+
+const char* const usage =
+    "usage: hozzarendeles < problem\n"
+    "\n"
+    "Solves one minimum-cost assignment problem by bounded backtracking.  Standard\n"
+    "input: N and M (at most 20 rows and 20 columns), then for each row its pair\n"
+    "count and that many \"column cost\" pairs; cost 0 means not allowed.\n"
+    "Standard output: the lowest total, and the row chosen for each column; -1\n"
+    "when no assignment costs less than 100000.  Standard error: a trace of the\n"
+    "whole search.  With standard error on /dev/null there is no trace, and the\n"
+    "result, the same, comes at once.\n"
+    "\n"
+    "  --help     this text\n"
+    "  --version  the program's name and version\n"
+    "\n"
+    "Exit status: 0 the result was written; 1 the input was refused, or the\n"
+    "result could not be written; 2 a bad argument.  A reader of the result that\n"
+    "goes away ends the program by SIGPIPE.  See hozzarendeles(1).\n";
+
+int answerArguments(int argc, char** argv) {
+    const std::string_view first = argv[1];
+    if (argc == 2 && (first == "--help" || first == "--version")) {
+        Line version;
+        add(version, "hozzarendeles " HOZZA_VERSION "\n");
+        const bool written = first == "--help" ? writeAll(STDOUT_FILENO, usage, std::strlen(usage))
+                                               : writeLine(STDOUT_FILENO, version);
+        if (written) return 0;
+        Line message;
+        add(message, "cannot write to standard output: ");
+        add(message, std::strerror(errno));
+        complain(message);
+        return 1;
+    }
+    const bool known = first == "--help" || first == "--version";
+    Line message;
+    add(message, known ? "unexpected argument \"" : "unknown argument \"");
+    add(message, known ? std::string_view(argv[2]) : first);
+    add(message, "\" (the problem is read from standard input; see hozzarendeles --help)");
+    complain(message);
+    return 2;
+}
+
 bool writeResult(std::int64_t minKoltseg, std::int64_t maxOsszeg, int M, const TombTipus& Y) {
     Line total;
     Line rows;
@@ -523,23 +597,42 @@ struct Input {
     char last = '\n';    // the last character taken, for "which line ended"
 };
 
+// Reads more of standard input into the buffer, after what it holds; at the
+// end of the input or on an error, sets atEnd (and readError).
+void readMore(Input& in) {
+    for (;;) {
+        ssize_t n = read(STDIN_FILENO, in.buffer.data() + in.end, in.buffer.size() - in.end);
+        if (n > 0) {
+            in.end += static_cast<std::size_t>(n);
+            return;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            waitFor(STDIN_FILENO, POLLIN);
+            continue;
+        }
+        in.atEnd = true;
+        if (n < 0) in.readError = errno;
+        return;
+    }
+}
+
 // The next character without taking it, or -1 at the end of the input.
 int peek(Input& in) {
-    while (in.pos == in.end && !in.atEnd) {
-        ssize_t n = read(STDIN_FILENO, in.buffer.data(), in.buffer.size());
-        if (n > 0) {
-            in.pos = 0;
-            in.end = static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            waitFor(STDIN_FILENO, POLLIN);
-        } else {
-            in.atEnd = true;
-            if (n < 0) in.readError = errno;
-        }
+    if (in.pos == in.end && !in.atEnd) {
+        in.pos = in.end = 0;
+        readMore(in);
     }
     return in.pos < in.end ? static_cast<unsigned char>(in.buffer[in.pos]) : -1;
+}
+
+// Skips a UTF-8 byte order mark at the very start of the input, which some
+// editors write.  The first read may bring fewer than its three bytes, so the
+// buffer is filled up to them first.
+void skipByteOrderMark(Input& in) {
+    const std::string_view mark = "\xEF\xBB\xBF";
+    while (in.end < mark.size() && !in.atEnd) readMore(in);
+    if (std::string_view(in.buffer.data(), in.end).substr(0, mark.size()) == mark) in.pos = mark.size();
 }
 
 void take(Input& in) {
@@ -664,6 +757,7 @@ bool readProblem(TablaTipus& tabla, int& N, int& M) {
     const std::int64_t intMin = std::numeric_limits<int>::min();
     const std::int64_t intMax = std::numeric_limits<int>::max();
     Input in;
+    skipByteOrderMark(in);
     if (!readNumber(in, {}, "the number of rows (an integer of at most 20)", intMin, MaxN, N) ||
         !readNumber(in, {}, "the number of columns (0 to 20)", 0, MaxM, M))
         return false;
