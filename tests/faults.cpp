@@ -1,5 +1,6 @@
 // The standard streams in unusual states: a result that cannot be written is
-// a failure; a trace that cannot be written costs only the trace; an input
+// a failure; a trace that cannot be written costs only the trace, whether the
+// device is full, the descriptor closed or the reader of a pipe gone; an input
 // that cannot be read is refused.
 
 #include <gtest/gtest.h>
@@ -9,10 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ostream>
 #include <string>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "runner.hpp"
 
@@ -23,103 +28,87 @@ namespace {
 const std::string worked = "2 2\n2 1 5 2 3\n1 1 4\n";
 const std::string workedResult = "7\n2 1 \n";
 
-TEST(Faults, ResultToFullDeviceFails) {
-    Outcome run = runProgram(worked, {Stream::Captured, Stream::DevFull, Stream::Captured});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("i:0\nkoltsegLehetoseg:0\nhozzarendeles: cannot write the result to "
-                           "standard output: No space left on device\n"),
-              std::string::npos)
-        << run.err;
-}
-
-TEST(Faults, ResultToClosedOutputFails) {
-    Outcome run = runProgram(worked, {Stream::Captured, Stream::Closed, Stream::Captured});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("hozzarendeles: cannot write the result to standard output: Bad file "
-                           "descriptor\n"),
-              std::string::npos)
-        << run.err;
-}
-
-// The second result line does not fit under a file size limit of 2 bytes.
-TEST(Faults, ResultCutShortFails) {
-    Streams streams{Stream::Captured, Stream::Captured, Stream::DevNull};
-    streams.fileSizeLimit = 2;
-    Outcome run = runProgram(worked, streams);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "7\n");
-}
-
-// Standard input and error as pipes that another program left non-blocking:
-// the program waits for them instead of losing input or trace.
-TEST(Faults, NonBlockingPipesLoseNothing) {
-    std::string problem = "6 6\n";
-    for (int r = 1; r <= 6; ++r) problem += "6 1 1 2 1 3 1 4 1 5 1 6 1\n";
-    const Outcome expected = runProgram(problem);
-    ASSERT_GT(expected.err.size(), 200000u);  // several times a pipe's buffer
-
-    int in[2], err[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(err), 0);
-    fcntl(in[0], F_SETFL, O_NONBLOCK);
-    fcntl(err[1], F_SETFL, O_NONBLOCK);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-    char* const argv[] = {const_cast<char*>(HOZZA_PROGRAM), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, HOZZA_PROGRAM, &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(err[1]);
-
-    // Input arrives late, and the trace is read only once the pipe is full.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(write(in[1], problem.data(), problem.size()), static_cast<ssize_t>(problem.size()));
-    close(in[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::string trace;
-    char buffer[65536];
-    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) trace.append(buffer, static_cast<std::size_t>(n));
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(trace, expected.err);
-}
-
-TEST(Faults, TraceThatCannotBeWrittenLeavesTheResult) {
-    for (Stream err : {Stream::Closed, Stream::DevFull, Stream::DevNull}) {
-        Outcome run = runProgram(worked, {Stream::Captured, Stream::Captured, err});
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, workedResult);
-    }
-}
-
-// An 8 x 8 problem with costs 1..7 (one of them negated), ties enough for its trace
-// to run to hundreds of kilobytes.
+// An 8 x 8 problem with costs 1..7 (one of them negated), ties enough for
+// its trace to run to hundreds of kilobytes.
 std::string problem8(bool negative) {
     std::string text = "8 8\n";
     for (int r = 1; r <= 8; ++r) {
         text += "8";
         for (int c = 1; c <= 8; ++c) {
             const int cost = (r * 37 + c * 11 + r * c * 5) % 7 + 1;
-            text += " " + std::to_string(c) + " " + std::to_string(negative && r == 8 && c == 1 ? -cost : cost);
+            text += " " + std::to_string(c) + " " +
+                    std::to_string(negative && r == 8 && c == 1 ? -cost : cost);
         }
         text += "\n";
     }
     return text;
 }
 
+struct StreamCase {
+    const char* name;
+    Streams streams;
+    std::string input;
+    int status;
+    std::string out;
+    std::string errEnd;  // how standard error ends
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
+Streams withLimit(Streams streams, long bytes) {
+    streams.fileSizeLimit = bytes;
+    return streams;
+}
+
+const std::string cannotWrite = "hozzarendeles: cannot write the result to standard output: ";
+const std::string cannotRead =
+    "Feloz\nhozzarendeles: line 1: expected the number of rows (an integer of at most 20), ";
+
+const StreamCase streamCases[] = {
+    // The result cannot be written: status 1, and the trace says why.
+    {"ResultToFullDevice", {Stream::Captured, Stream::DevFull, Stream::Captured}, worked, 1, "",
+     "i:0\nkoltsegLehetoseg:0\n" + cannotWrite + "No space left on device\n"},
+    {"ResultToClosedOutput", {Stream::Captured, Stream::Closed, Stream::Captured}, worked, 1, "",
+     cannotWrite + "Bad file descriptor\n"},
+    // The second line of the result does not fit under a file size limit of 2 bytes.
+    {"ResultCutShort", withLimit({Stream::Captured, Stream::Captured, Stream::DevNull}, 2), worked,
+     1, "7\n", ""},
+    // The trace cannot be written: the result is intact.
+    {"TraceToClosedError", {Stream::Captured, Stream::Captured, Stream::Closed}, worked, 0,
+     workedResult, ""},
+    {"TraceToFullDevice", {Stream::Captured, Stream::Captured, Stream::DevFull}, worked, 0,
+     workedResult, ""},
+    {"TraceToDevNull", {Stream::Captured, Stream::Captured, Stream::DevNull}, worked, 0,
+     workedResult, ""},
+    // The input cannot be read: refused.
+    {"InputClosed", {Stream::Closed, Stream::Captured, Stream::Captured}, "", 1, "",
+     cannotRead + "found an error reading standard input (Bad file descriptor)\n"},
+    {"InputADirectory", {Stream::Directory, Stream::Captured, Stream::Captured}, "", 1, "",
+     cannotRead + "found an error reading standard input (Is a directory)\n"},
+    {"InputEmpty", {Stream::DevNull, Stream::Captured, Stream::Captured}, "", 1, "",
+     cannotRead + "found the end of the input\n"},
+};
+
+class StreamState : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(StreamState, EndsAsItShould) {
+    const StreamCase& c = GetParam();
+    const Outcome run = runProgram(c.input, c.streams);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    ASSERT_GE(run.err.size(), c.errEnd.size()) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - c.errEnd.size()), c.errEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StreamState, testing::ValuesIn(streamCases),
+                         [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+
 // A trace that cannot be written any further partway through (standard error
 // a file that may grow no more) is dropped there: the search goes on without
 // it, now skipping what cannot improve, and the result is the traced run's.
 TEST(Faults, TraceDroppedMidwayLeavesTheTracedResult) {
     for (bool negative : {false, true}) {
+        SCOPED_TRACE(negative ? "with a negative cost" : "costs 1..7");
         const std::string problem = problem8(negative);
         const Outcome full = runProgram(problem);
         ASSERT_EQ(full.status, 0);
@@ -127,30 +116,156 @@ TEST(Faults, TraceDroppedMidwayLeavesTheTracedResult) {
         Streams streams;
         streams.fileSizeLimit = 5000;
         const Outcome cut = runProgram(problem, streams);
-        EXPECT_EQ(cut.status, 0) << "negative: " << negative;
-        EXPECT_EQ(cut.out, full.out) << "negative: " << negative;
-        EXPECT_EQ(cut.err, full.err.substr(0, 5000)) << "negative: " << negative;
+        EXPECT_EQ(cut.status, 0);
+        EXPECT_EQ(cut.out, full.out);
+        EXPECT_EQ(cut.err, full.err.substr(0, 5000));
     }
 }
 
-TEST(Faults, InputThatCannotBeReadIsRefused) {
-    const std::string expected =
-        "Feloz\nhozzarendeles: line 1: expected the number of rows (an integer of at most 20), ";
-    Outcome closed = runProgram("", {Stream::Closed, Stream::Captured, Stream::Captured});
-    EXPECT_EQ(closed.status, 1);
-    EXPECT_EQ(closed.out, "");
-    EXPECT_EQ(closed.err,
-              expected + "found an error reading standard input (Bad file descriptor)\n");
+// ---------------------------------------------------------------------------
+// Real pipes.
 
-    Outcome directory = runProgram("", {Stream::Directory, Stream::Captured, Stream::Captured});
-    EXPECT_EQ(directory.status, 1);
-    EXPECT_EQ(directory.out, "");
-    EXPECT_EQ(directory.err, expected + "found an error reading standard input (Is a directory)\n");
+struct Pipe {
+    int read = -1, write = -1;
+    Pipe() {
+        int fds[2];
+        if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+        read = fds[0];
+        write = fds[1];
+    }
+    ~Pipe() {
+        closeRead();
+        closeWrite();
+    }
+    void closeRead() {
+        if (read >= 0) close(read);
+        read = -1;
+    }
+    void closeWrite() {
+        if (write >= 0) close(write);
+        write = -1;
+    }
+};
 
-    Outcome empty = runProgram("", {Stream::DevNull, Stream::Captured, Stream::Captured});
-    EXPECT_EQ(empty.status, 1);
-    EXPECT_EQ(empty.out, "");
-    EXPECT_EQ(empty.err, expected + "found the end of the input\n");
+std::string readAll(int fd, std::size_t most = std::string::npos) {
+    std::string text;
+    char buffer[65536];
+    while (text.size() < most) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, most - text.size()));
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+// Starts the program with standard input from in, and standard output and
+// error from outFd and errFd; SIGPIPE as given (default or ignored).
+pid_t start(int in, int outFd, int errFd, bool ignorePipeSignal, const std::vector<int>& closeInChild) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in, 0);
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    for (int fd : closeInChild) posix_spawn_file_actions_addclose(&actions, fd);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+    posix_spawnattr_setflags(&attributes, ignorePipeSignal ? 0 : POSIX_SPAWN_SETSIGDEF);
+    // An ignored signal stays ignored across exec: the child inherits it.
+    void (*before)(int) = std::signal(SIGPIPE, ignorePipeSignal ? SIG_IGN : SIG_DFL);
+    char* const argv[] = {const_cast<char*>(HOZZA_PROGRAM), nullptr};
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, HOZZA_PROGRAM, &actions, &attributes, argv, environ);
+    std::signal(SIGPIPE, before);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) throw std::runtime_error("cannot start the program");
+    return pid;
+}
+
+// The input through a pipe of its own, written whole at once (it is small).
+struct InputPipe : Pipe {
+    explicit InputPipe(const std::string& text) {
+        if (::write(write, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            throw std::runtime_error("cannot write the input");
+        closeWrite();
+    }
+};
+
+// hozzarendeles < problem 2>&1 >result | head -c 200: the reader of the trace
+// goes away after a few lines, while the trace is far from done.
+TEST(Pipes, TraceReaderThatGoesAwayCostsOnlyTheTrace) {
+    const std::string problem = problem8(false);
+    const Outcome full = runProgram(problem);
+    ASSERT_GT(full.err.size(), 200000u) << "the trace should be longer than a pipe holds";
+    for (bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE default");
+        InputPipe in(problem);
+        Pipe out, err;
+        const pid_t pid = start(in.read, out.write, err.write, ignored, {out.read, err.read});
+        in.closeRead();
+        out.closeWrite();
+        err.closeWrite();
+        EXPECT_EQ(readAll(err.read, 200), full.err.substr(0, 200));
+        err.closeRead();
+        EXPECT_EQ(readAll(out.read), full.out);
+        EXPECT_EQ(waitForExit(pid), 0);
+    }
+}
+
+// hozzarendeles < problem 2>trace | (a reader that is already gone): a filter
+// ends by SIGPIPE; started with SIGPIPE ignored, it says so and ends with 1.
+TEST(Pipes, ResultReaderThatGoesAwayEndsTheRun) {
+    for (bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE default");
+        InputPipe in(worked);
+        Pipe out, err;
+        out.closeRead();
+        const pid_t pid = start(in.read, out.write, err.write, ignored, {err.read});
+        in.closeRead();
+        out.closeWrite();
+        err.closeWrite();
+        const std::string trace = readAll(err.read);
+        const std::string expected = cannotWrite + "Broken pipe\n";
+        if (ignored) {
+            EXPECT_EQ(waitForExit(pid), 1);
+            ASSERT_GE(trace.size(), expected.size());
+            EXPECT_EQ(trace.substr(trace.size() - expected.size()), expected);
+        } else {
+            EXPECT_EQ(waitForExit(pid), 128 + SIGPIPE);
+            EXPECT_EQ(trace, readFile(std::string(HOZZA_CASES) + "/worked.err"));
+        }
+    }
+}
+
+// Standard input and error as pipes that another program left non-blocking:
+// the program waits for them instead of losing input or trace.
+TEST(Pipes, NonBlockingPipesLoseNothing) {
+    std::string problem = "6 6\n";
+    for (int r = 1; r <= 6; ++r) problem += "6 1 1 2 1 3 1 4 1 5 1 6 1\n";
+    const Outcome expected = runProgram(problem);
+    ASSERT_GT(expected.err.size(), 200000u);  // several times a pipe's buffer
+
+    Pipe in, err;
+    fcntl(in.read, F_SETFL, O_NONBLOCK);
+    fcntl(err.write, F_SETFL, O_NONBLOCK);
+    const int devNull = open("/dev/null", O_WRONLY);
+    ASSERT_GE(devNull, 0);
+    const pid_t pid = start(in.read, devNull, err.write, false, {in.write, err.read, devNull});
+    close(devNull);
+    in.closeRead();
+    err.closeWrite();
+
+    // Input arrives late, and the trace is read only once the pipe is full.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(write(in.write, problem.data(), problem.size()), static_cast<ssize_t>(problem.size()));
+    in.closeWrite();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(readAll(err.read), expected.err);
+    EXPECT_EQ(waitForExit(pid), 0);
 }
 
 }  // namespace

@@ -12,19 +12,38 @@
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+extern char** environ;
+
 namespace {
 
-std::string tempPath() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/hozzarendeles-test-XXXXXX";
-    int fd = mkstemp(path.data());
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
-    close(fd);
-    return path;
+// A fresh temporary file, removed when this goes out of scope, whatever way.
+struct TempFile {
+    std::string path;
+    TempFile() {
+        const char* dir = std::getenv("TMPDIR");
+        path = std::string(dir && *dir ? dir : "/tmp") + "/hozzarendeles-test-XXXXXX";
+        int fd = mkstemp(path.data());
+        if (fd < 0) throw std::runtime_error("mkstemp failed");
+        close(fd);
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+};
+
+// waitpid, again when a signal interrupts it; a failure is an error of the
+// test, never an outcome of the program.
+pid_t waitFor(pid_t pid, int& wstatus, int options) {
+    for (;;) {
+        const pid_t got = waitpid(pid, &wstatus, options);
+        if (got >= 0) return got;
+        if (errno != EINTR) throw std::runtime_error(std::string("waitpid failed: ") + std::strerror(errno));
+    }
 }
 
 // Puts the chosen stream on fd in the child.
@@ -43,6 +62,16 @@ void place(posix_spawn_file_actions_t& actions, int fd, Stream stream, const std
 
 }  // namespace
 
+int statusOf(int wstatus) {
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+int waitForExit(pid_t pid) {
+    int wstatus = 0;
+    waitFor(pid, wstatus, 0);
+    return statusOf(wstatus);
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read " + path);
@@ -59,10 +88,12 @@ Outcome runTool(const std::string& program, const std::vector<std::string>& args
                 const std::string& input, Streams streams, double seconds) {
     setenv("ASAN_OPTIONS", "exitcode=86", 0);
     setenv("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1", 0);
-    const std::string inPath = tempPath(), outPath = tempPath(), errPath = tempPath();
+    const TempFile in, out, err;
+    const std::string &inPath = in.path, &outPath = out.path, &errPath = err.path;
     {
         std::ofstream file(inPath, std::ios::binary);
         file << input;
+        if (!file) throw std::runtime_error("cannot write " + inPath);
     }
     // posix_spawn rather than fork: a sanitizer build of the tests maps a
     // great deal of memory, which fork would have to copy for every run.
@@ -92,15 +123,12 @@ Outcome runTool(const std::string& program, const std::vector<std::string>& args
         setrlimit(RLIMIT_FSIZE, &oldLimit);
         std::signal(SIGXFSZ, oldHandler);
     }
-    if (failed != 0) {
-        for (const std::string& path : {inPath, outPath, errPath}) std::remove(path.c_str());
-        throw std::runtime_error("cannot start " + program);
-    }
+    if (failed != 0) throw std::runtime_error("cannot start " + program);
     Outcome run;
     int wstatus = 0;
     if (seconds > 0) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+        while (waitFor(pid, wstatus, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {
                 kill(pid, SIGKILL);
                 run.timedOut = true;
@@ -109,12 +137,9 @@ Outcome runTool(const std::string& program, const std::vector<std::string>& args
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    if (seconds <= 0 || run.timedOut)
-        while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-        }
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    if (seconds <= 0 || run.timedOut) waitFor(pid, wstatus, 0);
+    run.status = statusOf(wstatus);
     run.out = readFile(outPath);
     run.err = readFile(errPath);
-    for (const std::string& path : {inPath, outPath, errPath}) std::remove(path.c_str());
     return run;
 }

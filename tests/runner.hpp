@@ -2,6 +2,8 @@
 // collects what it wrote and how it ended.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -38,3 +40,9 @@ Outcome runTool(const std::string& program, const std::vector<std::string>& args
                 const std::string& input, Streams streams = {}, double seconds = 0);
 
 std::string readFile(const std::string& path);
+
+// The exit status of a child that waitpid reported, or 128 + signal number.
+int statusOf(int wstatus);
+// Waits for the child pid to end and returns statusOf it; throws when
+// waitpid fails.
+int waitForExit(pid_t pid);
