@@ -1,9 +1,11 @@
 // hozzarendeles-fa against the traces of hozzarendeles: golden pictures and
 // profile of the worked example, agreement with the program on random
-// problems, cut traces and trees, and a table of texts that are not traces.
+// problems, traces cut anywhere, the size of the pictures, its options, and a
+// table of texts that are not traces.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <sstream>
@@ -129,22 +131,146 @@ TEST(Fa, DotAcceptsEveryGraph) {
     }
 }
 
-TEST(Fa, CutTraceIsDrawnAndProfiledAsFarAsItGoes) {
-    const std::string cut = workedTrace.substr(0, workedTrace.find("ITT7"));
-    Outcome profile = fa(cut);
-    EXPECT_EQ(profile.status, 0);
-    EXPECT_EQ(field(profile.out, "search"),
-              "cut: the trace stops at line 30, before the search ended");
-    EXPECT_EQ(field(profile.out, "complete assignments"), "0");
-    Outcome graph = fa(cut, {"--dot"});
-    EXPECT_EQ(graph.status, 0);
-    EXPECT_NE(graph.out.find("the trace ends here"), std::string::npos) << graph.out;
+// A trace cut after any byte is shown as far as its last whole line: inside
+// the table echo (lines 2 to 5 of the worked example) it says so.
+TEST(Fa, TraceCutAnywhereIsShownAsFarAsItsLastWholeLine) {
+    for (std::size_t bytes = std::string("Feloz\n").size(); bytes < workedTrace.size(); ++bytes) {
+        const std::string cut = workedTrace.substr(0, bytes);
+        const long lines = static_cast<long>(std::count(cut.begin(), cut.end(), '\n'));
+        const std::string where = "line " + std::to_string(lines);
+        Outcome profile = fa(cut);
+        ASSERT_EQ(profile.status, 0) << bytes << profile.err;
+        EXPECT_EQ(field(profile.out, "trace lines"), std::to_string(lines)) << bytes;
+        EXPECT_EQ(field(profile.out, "search"),
+                  lines < 5 ? "cut: the trace stops inside the table echo, at " + where
+                            : "cut: the trace stops at " + where + ", before the search ended")
+            << bytes;
+        Outcome graph = fa(cut, {"--dot", "--rejected"});
+        ASSERT_EQ(graph.status, 0) << bytes << graph.err;
+        EXPECT_NE(graph.out.find(lines < 5 ? "the trace stops inside the table echo" : "the trace ends here"),
+                  std::string::npos)
+            << bytes << graph.out;
+    }
+    Outcome graph = fa(workedTrace.substr(0, workedTrace.find("ITT7")), {"--dot"});
     EXPECT_NE(graph.out.find("n4 -> end"), std::string::npos) << graph.out;
+}
+
+// The columns of the profile stay aligned whatever the counts: this 20 x 5
+// problem with costs 1..3 steps back more than 10000 times, and turns more
+// than 100000 rows down on the bound.
+TEST(Fa, ProfileColumnsStayAligned) {
+    Outcome profile = fa(runProgram(readFile(faDir + "ties-20x5.in")).err);
+    ASSERT_EQ(profile.status, 0) << profile.err;
+    std::istringstream lines(profile.out);
+    std::vector<std::string> table;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("column", 0) == 0 || (!table.empty() && !line.empty() && table.size() < 7))
+            table.push_back(line);
+    ASSERT_EQ(table.size(), 7u) << profile.out;  // header, 5 columns, all
+    EXPECT_NE(table.back().find("  12130"), std::string::npos) << profile.out;   // steps back
+    EXPECT_NE(table.back().find("  207802"), std::string::npos) << profile.out;  // over the bound
+    for (const std::string& line : table) {
+        EXPECT_EQ(line.size(), table[0].size()) << profile.out;
+        // Every field ends where its header ends, before two spaces.
+        const std::string& header = table[0];
+        for (std::size_t at = 1; at + 1 < header.size(); ++at)
+            if (header[at - 1] != ' ' && header[at] == ' ' && header[at + 1] == ' ') {
+                EXPECT_NE(line[at - 1], ' ') << line << "\n" << profile.out;
+            }
+    }
+}
+
+// The width and height of a PNG image, from its header.
+std::pair<unsigned, unsigned> pngSize(const std::string& png) {
+    if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return {0, 0};
+    auto at = [&](std::size_t i) {
+        unsigned v = 0;
+        for (std::size_t b = 0; b < 4; ++b) v = v << 8 | static_cast<unsigned char>(png[i + b]);
+        return v;
+    };
+    return {at(16), at(20)};
+}
+
+// With default options every picture fits in 3000 x 3000 pixels at dot's
+// default resolution, however large the search: deep (20 columns), wide
+// (20 rows for 2 columns) or both (a 7 x 7 full enumeration).
+TEST(Fa, DefaultPictureFitsIn3000Pixels) {
+    try {
+        runTool("dot", {"-V"}, "");
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "Graphviz's dot is not installed";
+    }
+    auto full = [](int n, int m) {
+        std::string text = std::to_string(n) + " " + std::to_string(m) + "\n";
+        for (int r = 1; r <= n; ++r) {
+            text += std::to_string(m);
+            for (int c = 1; c <= m; ++c) text += " " + std::to_string(c) + " 1";
+            text += "\n";
+        }
+        return text;
+    };
+    // 20 x 20 never ends traced: what half a second writes is drawn as a
+    // cut trace.
+    for (const std::string& trace : {runProgram(full(7, 7)).err, runProgram(full(20, 2)).err,
+                                     runProgram(full(20, 20), {}, 0.5).err}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--dot"}, {"--dot", "--rejected"}}) {
+            Outcome graph = fa(trace, args);
+            ASSERT_EQ(graph.status, 0) << graph.err;
+            Outcome png = runTool("dot", {"-Tpng"}, graph.out);
+            ASSERT_EQ(png.status, 0) << png.err;
+            const auto [width, height] = pngSize(png.out);
+            EXPECT_GT(width, 0u);
+            EXPECT_LE(width, 3000u) << args.size();
+            EXPECT_LE(height, 3000u) << args.size();
+        }
+    }
+}
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;  // after "hozzarendeles-fa: "
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
+const OptionCase badOptions[] = {
+    {"MaxNodesWithoutValue", {"--dot", "--max-nodes"}, "--max-nodes needs a value"},
+    {"MaxNodesNotANumber", {"--dot", "--max-nodes", "ten"}, "--max-nodes needs a number of at least 1, not \"ten\""},
+    {"MaxNodesZero", {"--dot", "--max-nodes=0"}, "--max-nodes needs a number of at least 1, not \"0\""},
+    {"RejectedWithoutDot", {"--rejected"}, "--rejected goes with --dot only"},
+    {"MaxNodesWithoutDot", {"--max-nodes", "5"}, "--max-nodes goes with --dot only"},
+    {"MaxLinesWithoutHtml", {"--dot", "--max-lines=5"}, "--max-lines goes with --html only"},
+    {"DotAndHtml", {"--dot", "--html"}, "--dot and --html cannot go together"},
+    {"Unknown", {"--tree"}, "unknown option \"--tree\""},
+};
+
+class FaOptions : public testing::TestWithParam<OptionCase> {};
+
+// A bad option is refused before anything is read: status 2, nothing on
+// standard output.
+TEST_P(FaOptions, BadOneIsRefusedWithStatus2) {
+    Outcome run = fa(workedTrace, GetParam().args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "hozzarendeles-fa: " + GetParam().message + " (see --help)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bad, FaOptions, testing::ValuesIn(badOptions),
+                         [](const testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
+
+TEST(Fa, HelpListsTheExitStatuses) {
+    Outcome help = fa("", {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Exit status: 0 shown; 1 "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("2 a bad option"), std::string::npos) << help.out;
 }
 
 TEST(Fa, NodeLimitCutsTheTreeVisibly) {
     Outcome graph = fa(workedTrace, {"--dot", "--max-nodes", "2"});
     EXPECT_EQ(graph.status, 0);
+    EXPECT_EQ(fa(workedTrace, {"--dot", "--max-nodes=2"}).out, graph.out);
     EXPECT_NE(graph.out.find("tree cut here:\\nonly the first 2 nodes are drawn"), std::string::npos)
         << graph.out;
     EXPECT_EQ(graph.out.find("n3 ["), std::string::npos) << graph.out;
@@ -165,13 +291,14 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 const Malformed malformed[] = {
-    {"Empty", "", "line 0: expected a trace of hozzarendeles, starting with \"Feloz\", found the end of the input"},
+    {"Empty", "", "line 1: expected a trace of hozzarendeles, starting with \"Feloz\", found the end of the input"},
+    {"OnlyPartOfTheFirstLine", "Felo", "line 1: expected a trace of hozzarendeles, starting with \"Feloz\", found the end of the input"},
     {"ForeignFirstLine", "hello\n", "line 1: expected \"Feloz\", found \"hello\""},
     {"EchoWithoutTabs", "Feloz\n0 0 0\n", "line 2: expected the table echo's row 0: zeros, each followed by a TAB, found \"0 0 0\""},
     {"EchoRowsOfUnequalWidth", replaced(workedTrace, "1\t4\t0\t\n", "1\t4\t\n"),
      "line 4: expected a row of the table echo with 3 values, found \"1\\x094\\x09\""},
-    {"ProgramRefusedItsInput", "Feloz\nhozzarendeles: line 1: expected the number of rows\n",
-     "line 2: expected the table echo's row 0: zeros, each followed by a TAB, found \"hozzarendeles: line 1: expected the number of rows\""},
+    {"ProgramRefusedItsInput", "Feloz\nhozzarendeles: line 3, row 2, pair 1: expected a column number (0 to 20), found 25\n",
+     "the program refused its input: line 3, row 2, pair 1: expected a column number (0 to 20), found 25"},
     {"WrongRow", replaced(workedTrace, "melyik: 2", "melyik: 1"), "line 22: expected \"melyik: 2\", found \"melyik: 1\""},
     {"MissingColumnCheck", replaced(workedTrace, " j:1\n  k:1\n  k:2\n", " j:1\n  k:1\n"),
      "line 27: expected \"  k:2\", found \"melyik: 1\""},
@@ -184,10 +311,15 @@ const Malformed malformed[] = {
 
 class FaRefuses : public testing::TestWithParam<Malformed> {};
 
+// Refused with the message, and nothing on standard output, whatever is asked.
 TEST_P(FaRefuses, WithLineAndStatus1) {
-    Outcome run = fa(GetParam().trace);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "hozzarendeles-fa: " + GetParam().message + "\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"--dot", "--rejected"}, {"--html"}}) {
+        Outcome run = fa(GetParam().trace, args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "") << args.size();
+        EXPECT_EQ(run.err, "hozzarendeles-fa: " + GetParam().message + "\n");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Malformed, FaRefuses, testing::ValuesIn(malformed),

@@ -1,0 +1,55 @@
+// What the replay of a trace tells the parts of hozzarendeles-fa that show
+// it: one event for each line of the trace, in the search's own terms, and
+// how the trace ends.  The profile, the DOT graph and the page are each a
+// Sink that listens to these events; none of them reads the trace itself.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+const int MaxN = 20;  // as in hozzarendeles: the highest row and column numbers
+const int MaxM = 20;
+const std::int64_t Ceiling = 100000;  // no total at or above it is a result
+
+using TableRow = std::array<std::int64_t, MaxM + 1>;
+using Table = std::array<TableRow, MaxN + 1>;
+using Rows = std::array<int, MaxM + 2>;  // rows[c]: the row that column c holds, 0 for none
+
+// The problem as the table echo gives it.
+struct Problem {
+    int n = 0;  // rows (0 when the echo shows none: N was 0 or below)
+    int m = 0;  // columns
+    Table cost{};
+};
+
+// What becomes of a row considered for a column (a " j:" line).
+enum class Fate {
+    NoCost,             // the row has no cost for the column
+    OverBound,          // its cost would take the running total past the best total
+    Taken,              // an earlier column holds it
+    NoCostOrOverBound,  // one of the two (with M = 0 column 1 is not echoed)
+    Takes,              // it takes the column: the search steps forward
+    NoneLeft            // j is N+1: no row is left, the search steps back
+};
+
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual void banner(long /*line*/) {}                                    // "Feloz"
+    virtual void echoRow(long /*line*/, int /*row*/, const TableRow& /*values*/, int /*width*/) {}
+    virtual void echoEnd(long /*line*/, const Problem& /*problem*/) {}       // the empty line
+    virtual void column(long /*line*/, int /*i*/) {}                         // "i:"
+    virtual void runningCost(long /*line*/, std::int64_t /*total*/) {}       // "koltsegLehetoseg:"
+    virtual void candidate(long /*line*/, int /*i*/, int /*j*/, Fate /*fate*/) {}  // " j:"
+    // "  k:": row j is compared with the row that column k holds (0 when
+    // k = i: no column before i holds row j, which is free).
+    virtual void check(long /*line*/, int /*i*/, int /*j*/, int /*k*/, int /*held*/) {}
+    virtual void forward(long /*line*/, int /*i*/, int /*j*/) {}             // "melyik: "
+    virtual void back(long /*line*/, int /*i*/) {}                           // "vissza"
+    // "ITT": a complete assignment; improves when it becomes the best.
+    virtual void complete(long /*line*/, std::int64_t /*total*/, bool /*improves*/, const Rows& /*rows*/) {}
+    virtual void end(long /*line*/) {}  // the search ended at this line, the last
+    // The trace stops after this line, the last whole one, before the
+    // search ended; inEcho when it stops inside the table echo.
+    virtual void cut(long /*line*/, bool /*inEcho*/) {}
+};

@@ -1,0 +1,158 @@
+// hozzarendeles-fa ("fa" is tree): reads a trace of hozzarendeles, the
+// standard error of a run with its banner and table echo, checks it against
+// the search by replaying it, and shows it: as a profile of the search (the
+// default), as a Graphviz graph of the search tree (--dot), or as a page that
+// plays the search step by step (--html).
+//
+// Whatever is shown is written only once the trace has been read to its end
+// and accepted: a text that is not a trace leaves nothing on standard output.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "dot.hpp"
+#include "page.hpp"
+#include "profile.hpp"
+#include "replay.hpp"
+
+#ifndef HOZZA_VERSION
+#define HOZZA_VERSION "(unversioned build)"
+#endif
+
+namespace {
+
+const char* const usage =
+    "usage: hozzarendeles-fa [--dot [--rejected] [--max-nodes N] | --html [--max-lines N]] < trace\n"
+    "\n"
+    "Reads a trace of hozzarendeles (its standard error: the banner, the table\n"
+    "echo and the search) on standard input, for instance\n"
+    "  hozzarendeles < problem 2>&1 >/dev/null | hozzarendeles-fa --dot | dot -Tsvg > tree.svg\n"
+    "\n"
+    "With no option it writes a profile of the search: for each column the\n"
+    "candidate rows tried, those turned down for each reason (no cost, over the\n"
+    "bound, row already taken), the steps forward and back; then the complete\n"
+    "assignments, how many improved the best, the best total and its rows, and\n"
+    "the number of trace lines.  It streams: memory stays the same however long\n"
+    "the trace.\n"
+    "\n"
+    "  --dot          write the search tree as a Graphviz DOT graph instead: a node\n"
+    "                 for each step forward (column, row, running cost), a leaf for\n"
+    "                 each complete assignment with its total (the reported one\n"
+    "                 filled), and a mark where a column found no row and the\n"
+    "                 search stepped back\n"
+    "  --rejected     with --dot, also draw the candidate rows that were turned\n"
+    "                 down: one node for each reason in each scan of a column\n"
+    "  --max-nodes N  with --dot, stop adding nodes after N (default 120); the\n"
+    "                 picture shows where the tree was cut\n"
+    "  --html         write a page that plays the search line by line instead:\n"
+    "                 the cost table with the assignment, the running cost, the\n"
+    "                 bound, the best so far, the trace and the current branch\n"
+    "  --max-lines N  with --html, hold at most N trace lines (default 1000000,\n"
+    "                 which keeps the page under about 5 MB); the page says where\n"
+    "                 it stops\n"
+    "  --help         this text\n"
+    "  --version      the name and version\n"
+    "\n"
+    "A trace that stops early (a run stopped by hand, or cut anywhere, even inside\n"
+    "a line) is shown as far as its last whole line, and says so.  The trace of a\n"
+    "run that refused its input is reported as such.\n"
+    "\n"
+    "Exit status: 0 shown; 1 the text is not a trace of hozzarendeles (a message\n"
+    "names the line), the program refused its input, or standard input or output\n"
+    "failed; 2 a bad option.\n";
+
+[[noreturn]] void fail(const std::string& message, int status) {
+    std::fprintf(stderr, "hozzarendeles-fa: %s\n", message.c_str());
+    std::exit(status);
+}
+
+[[noreturn]] void badOption(const std::string& message) { fail(message + " (see --help)", 2); }
+
+// A count of at least 1 for option name, from text.
+long long count(const std::string& name, const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || end == text || n < 1)
+        badOption(name + " needs a number of at least 1, not \"" + text + "\"");
+    return n;
+}
+
+struct Options {
+    enum { Profile, Dot, Html } show = Profile;
+    bool rejected = false;
+    long long maxNodes = 120;
+    long long maxLines = 1000000;
+    bool maxNodesGiven = false, maxLinesGiven = false;
+};
+
+// Reads the options; answers --help and --version itself.
+Options parse(int argc, char** argv) {
+    Options o;
+    bool dot = false, html = false;
+    for (int a = 1; a < argc; ++a) {
+        const std::string arg = argv[a];
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        auto value = [&]() -> const char* {
+            if (equals != std::string::npos) return argv[a] + equals + 1;
+            if (a + 1 >= argc) badOption(name + " needs a value");
+            return argv[++a];
+        };
+        if (arg == "--help" || arg == "--version") {
+            std::fputs(arg == "--help" ? usage : "hozzarendeles-fa " HOZZA_VERSION "\n", stdout);
+            if (std::fflush(stdout) != 0) fail(std::string("cannot write standard output: ") + std::strerror(errno), 1);
+            std::exit(0);
+        } else if (arg == "--dot") {
+            dot = true;
+        } else if (arg == "--html") {
+            html = true;
+        } else if (arg == "--rejected") {
+            o.rejected = true;
+        } else if (name == "--max-nodes") {
+            o.maxNodes = count(name, value());
+            o.maxNodesGiven = true;
+        } else if (name == "--max-lines") {
+            o.maxLines = count(name, value());
+            o.maxLinesGiven = true;
+        } else {
+            badOption("unknown option \"" + arg + "\"");
+        }
+    }
+    if (dot && html) badOption("--dot and --html cannot go together");
+    if ((o.rejected || o.maxNodesGiven) && !dot)
+        badOption(std::string(o.rejected ? "--rejected" : "--max-nodes") + " goes with --dot only");
+    if (o.maxLinesGiven && !html) badOption("--max-lines goes with --html only");
+    o.show = dot ? Options::Dot : html ? Options::Html : Options::Profile;
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    ProfileSink profile;
+    DotSink dot(options.rejected, options.maxNodes);
+    PageSink page(options.maxLines);
+    Sink* sink = options.show == Options::Dot    ? static_cast<Sink*>(&dot)
+                 : options.show == Options::Html ? static_cast<Sink*>(&page)
+                                                 : static_cast<Sink*>(&profile);
+    Reader in;
+    try {
+        replay(in, *sink);
+    } catch (const Refusal& refusal) {
+        fail(refusal.message, 1);
+    }
+    if (std::ferror(stdin)) fail(std::string("cannot read standard input: ") + std::strerror(errno), 1);
+
+    const std::string text = options.show == Options::Dot    ? dot.text()
+                             : options.show == Options::Html ? page.text()
+                                                             : profile.text();
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        fail(std::string("cannot write standard output: ") + std::strerror(errno), 1);
+    return 0;
+}

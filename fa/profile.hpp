@@ -1,0 +1,42 @@
+// The profile of a search: for each column the candidate rows tried, those
+// turned down for each reason, the steps forward and back; then the complete
+// assignments, how many improved the best, the best total and its rows, and
+// the number of trace lines.  It keeps counts only: memory stays the same
+// however long the trace.
+#pragma once
+
+#include <string>
+
+#include "events.hpp"
+
+class ProfileSink : public Sink {
+public:
+    void banner(long line) override;
+    void echoRow(long line, int row, const TableRow& values, int width) override;
+    void echoEnd(long line, const Problem& problem) override;
+    void candidate(long line, int i, int j, Fate fate) override;
+    void forward(long line, int i, int j) override;
+    void back(long line, int i) override;
+    void complete(long line, std::int64_t total, bool improves, const Rows& rows) override;
+    void end(long line) override;
+    void cut(long line, bool inEcho) override;
+    // The profile as text.
+    std::string text() const;
+
+private:
+    struct Counts {
+        long long tried = 0;
+        std::array<long long, 4> rejected{};  // by Fate: no cost, over bound, taken, one of the first two
+        long long forward = 0;
+        long long back = 0;
+    };
+    int n_ = 0, m_ = 0;
+    int echoRows_ = 0, echoWidth_ = 0;
+    bool echoed_ = false;
+    std::array<Counts, MaxM + 2> columns_{};
+    long long complete_ = 0, improvements_ = 0;
+    std::int64_t best_ = Ceiling;
+    Rows bestRows_{};
+    long lines_ = 0;
+    enum { Running, Finished, Cut, CutInEcho } state_ = Running;
+};

@@ -1,0 +1,193 @@
+// The replay (see replay.hpp).
+#include "replay.hpp"
+
+namespace {
+
+[[noreturn]] void refuse(const Reader& in, const std::string& expected) {
+    throw Refusal{"line " + std::to_string(in.number) + ": expected " + expected + ", found " +
+                  (in.atEnd ? std::string("the end of the input") : shown(in))};
+}
+
+std::string quoted(std::string_view label, std::int64_t value) {
+    return "\"" + std::string(label) + std::to_string(value) + "\"";
+}
+
+// The next line must be exactly label+value.
+void expect(Reader& in, std::string_view label, std::int64_t value) {
+    take(in);
+    std::int64_t found = 0;
+    if (!isLabelled(in, label, found) || found != value) refuse(in, quoted(label, value));
+}
+
+// The next line must be label followed by some integer, which is returned.
+std::int64_t expectAny(Reader& in, std::string_view label) {
+    take(in);
+    std::int64_t found = 0;
+    if (!isLabelled(in, label, found)) refuse(in, "\"" + std::string(label) + "\" and a number");
+    return found;
+}
+
+void expectWord(Reader& in, std::string_view word) {
+    take(in);
+    if (in.tooLong || lineText(in) != word) refuse(in, "\"" + std::string(word) + "\"");
+}
+
+// The banner, then the table echo up to its empty line.  A run that refused
+// its input wrote its message right after the banner.
+void readEcho(Reader& in, Sink& sink, Problem& p) {
+    expectWord(in, "Feloz");
+    sink.banner(in.number);
+    const std::string_view message = "hozzarendeles: ";
+    if (peekLine(in) && lineText(in).substr(0, message.size()) == message) {
+        take(in);
+        throw Refusal{"the program refused its input: " +
+                      std::string(lineText(in).substr(message.size())) + (in.tooLong ? "..." : "")};
+    }
+    int rows = 0;
+    int width = -1;
+    for (;;) {
+        take(in);
+        std::string_view s = lineText(in);
+        if (s.empty()) break;
+        if (rows > MaxN) refuse(in, "the empty line that ends the table echo");
+        // Values, each followed by a TAB.
+        TableRow values{};
+        int c = 0;
+        while (!s.empty()) {
+            std::size_t tab = s.find('\t');
+            std::int64_t v = 0;
+            if (tab == std::string_view::npos || c > MaxM || !parseInt(s.substr(0, tab), v) ||
+                v < INT32_MIN || v > INT32_MAX || (rows == 0 && v != 0) || in.tooLong)
+                refuse(in, rows == 0 ? "the table echo's row 0: zeros, each followed by a TAB"
+                                     : "a row of the table echo: numbers, each followed by a TAB");
+            values[static_cast<std::size_t>(c)] = v;
+            s.remove_prefix(tab + 1);
+            ++c;
+        }
+        if (width >= 0 && c != width)
+            refuse(in, "a row of the table echo with " + std::to_string(width) + " values");
+        width = c;
+        p.cost[static_cast<std::size_t>(rows)] = values;
+        sink.echoRow(in.number, rows, values, c);
+        ++rows;
+    }
+    // No echo row at all means N was below 0, which searches as N = 0 does.
+    p.n = rows > 0 ? rows - 1 : 0;
+    p.m = width > 0 ? width - 1 : 0;
+    sink.echoEnd(in.number, p);
+}
+
+// Which of no cost and over the bound turns row j down for a column that
+// was not echoed (M = 0): the trace tells whether the row got "  k:" lines.
+bool passesUnechoed(Reader& in, int j) {
+    std::int64_t v = 0;
+    if (!peekLine(in)) throw TraceEnds{};
+    if (isLabelled(in, "  k:", v)) return true;
+    if (!isLabelled(in, " j:", v)) refuse(in, quoted("  k:", 1) + " or " + quoted(" j:", j + 1));
+    return false;
+}
+
+void search(Reader& in, Sink& sink, const Problem& p) {
+    const int N = p.n;
+    const int M = p.m;
+    Rows X{};                                      // row of each column
+    std::array<std::int64_t, MaxM + 2> added{};    // what each column added to the total
+    int i = 1;
+    std::int64_t total = 0;
+    std::int64_t bound = Ceiling;
+    expect(in, "i:", i);
+    sink.column(in.number, i);
+    expect(in, "koltsegLehetoseg:", total);
+    sink.runningCost(in.number, total);
+
+    while (i > 0) {
+        const auto column = static_cast<std::size_t>(i);
+        const bool echoed = i <= M;  // with M = 0 column 1 is searched but not echoed
+        int j = X[column] + 1;
+        for (;; ++j) {
+            expect(in, " j:", j);
+            if (j > N) {
+                sink.candidate(in.number, i, j, Fate::NoneLeft);
+                break;
+            }
+            const long line = in.number;
+            Fate fate = Fate::NoCostOrOverBound;
+            bool passes = false;
+            if (echoed) {
+                const std::int64_t c = p.cost[static_cast<std::size_t>(j)][column];
+                fate = c == 0 ? Fate::NoCost : Fate::OverBound;
+                passes = c != 0 && total + c <= bound;
+            } else {
+                passes = passesUnechoed(in, j);
+            }
+            // Rossz_eset: compared with the rows of columns 1.. until one
+            // holds row j or column i is reached.
+            int k = 1;
+            while (passes && k < i && X[static_cast<std::size_t>(k)] != j) ++k;
+            if (passes) fate = k < i ? Fate::Taken : Fate::Takes;
+            sink.candidate(line, i, j, fate);
+            if (passes) {
+                for (int c = 1; c <= k; ++c) {
+                    expect(in, "  k:", c);
+                    sink.check(in.number, i, j, c, c < i ? X[static_cast<std::size_t>(c)] : 0);
+                }
+            }
+            if (fate == Fate::Takes) break;
+        }
+
+        if (j <= N) {  // step forward
+            expect(in, "melyik: ", j);
+            sink.forward(in.number, i, j);
+            X[column] = j;
+            const std::int64_t after =
+                echoed ? total + p.cost[static_cast<std::size_t>(j)][column] : 0;
+            if (echoed) expect(in, "koltsegLehetoseg:", after);
+            added[column] = (echoed ? after : expectAny(in, "koltsegLehetoseg:")) - total;
+            total += added[column];
+            sink.runningCost(in.number, total);
+            expect(in, "i:", ++i);
+            sink.column(in.number, i);
+        } else {  // step back
+            expectWord(in, "vissza");
+            sink.back(in.number, i);
+            X[column] = 0;
+            expect(in, "i:", --i);
+            sink.column(in.number, i);
+            total -= added[static_cast<std::size_t>(i)];
+            expect(in, "koltsegLehetoseg:", total);
+            sink.runningCost(in.number, total);
+        }
+
+        if (i > M && i > 0) {  // a complete assignment
+            expect(in, "ITT", total);
+            const bool improves = total < bound;
+            if (improves) bound = total;  // below the bound, so below the ceiling too
+            sink.complete(in.number, total, improves, X);
+            expect(in, "i:", --i);
+            sink.column(in.number, i);
+            total -= added[static_cast<std::size_t>(i)];
+            expect(in, "koltsegLehetoseg:", total);
+            sink.runningCost(in.number, total);
+        }
+    }
+    if (peekLine(in)) refuse(in, "the end of the trace after \"i:0\"");
+    sink.end(in.number);
+}
+
+}  // namespace
+
+void replay(Reader& in, Sink& sink) {
+    Problem p;
+    bool inEcho = true;
+    try {
+        readEcho(in, sink, p);
+        inEcho = false;
+        search(in, sink, p);
+    } catch (const TraceEnds&) {
+        if (in.number == 0) {
+            in.number = 1;
+            refuse(in, "a trace of hozzarendeles, starting with \"Feloz\"");
+        }
+        sink.cut(in.number, inEcho);
+    }
+}
