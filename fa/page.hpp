@@ -1,11 +1,52 @@
-// placeholder
+// The page that plays a search step by step: one self-contained HTML file
+// (its CSS and JavaScript inline, no request to any server) that shows, at
+// each line of the trace, the cost table with the assignment and the row
+// under consideration, the running cost, the bound, the best so far, the
+// trace itself and the current branch.
+//
+// This side hands the page what the replay found, one step for each trace
+// line, as a data block; the page's script draws and moves through them and
+// does not search.  A step is a letter and, for most, a number:
+//   F banner   E echo row (its row number)   e the echo's empty line
+//   i "i:"     c "koltsegLehetoseg:"         k "  k:"    m "melyik: "
+//   v "vissza" I "ITT" (B when it improves the best)
+//   " j:" by what becomes of the row: n no cost, o over the bound, t taken,
+//   u no cost or over the bound, a takes the column, x no row left
 #pragma once
+
 #include <string>
+#include <vector>
+
 #include "events.hpp"
+
 class PageSink : public Sink {
 public:
     explicit PageSink(long long maxLines) : maxLines_(maxLines) {}
-    std::string text() const { return ""; }
+    void banner(long line) override;
+    void echoRow(long line, int row, const TableRow& values, int width) override;
+    void echoEnd(long line, const Problem& problem) override;
+    void column(long line, int i) override;
+    void runningCost(long line, std::int64_t total) override;
+    void candidate(long line, int i, int j, Fate fate) override;
+    void check(long line, int i, int j, int k, int held) override;
+    void forward(long line, int i, int j) override;
+    void back(long line, int i) override;
+    void complete(long line, std::int64_t total, bool improves, const Rows& rows) override;
+    void end(long line) override;
+    void cut(long line, bool inEcho) override;
+    // The whole page.
+    std::string text() const;
+
 private:
+    // Adds the step of trace line `line`, unless the page is full.
+    void step(long line, char code);
+    void step(long line, char code, std::int64_t value);
+
     long long maxLines_;
+    std::string steps_;
+    long held_ = 0;   // trace lines the page holds
+    long lines_ = 0;  // trace lines read
+    std::vector<std::vector<std::int64_t>> echo_;
+    int n_ = -1, m_ = -1;
+    std::string ending_ = "complete";
 };

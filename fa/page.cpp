@@ -1,0 +1,93 @@
+// The page that plays a search (see page.hpp).
+#include "page.hpp"
+
+#include <cstddef>
+
+// The page's files, embedded at build time (see embed.cmake).
+extern const char pageHtml[];
+extern const char pageCss[];
+extern const char pageJs[];
+
+void PageSink::step(long line, char code) {
+    lines_ = line;
+    if (held_ >= maxLines_) return;
+    ++held_;
+    steps_ += code;
+}
+
+void PageSink::step(long line, char code, std::int64_t value) {
+    lines_ = line;
+    if (held_ >= maxLines_) return;
+    ++held_;
+    steps_ += code;
+    steps_ += std::to_string(value);
+}
+
+void PageSink::banner(long line) { step(line, 'F'); }
+
+void PageSink::echoRow(long line, int row, const TableRow& values, int width) {
+    echo_.emplace_back(values.begin(), values.begin() + width);
+    step(line, 'E', row);
+}
+
+void PageSink::echoEnd(long line, const Problem& problem) {
+    n_ = problem.n;
+    m_ = problem.m;
+    step(line, 'e');
+}
+
+void PageSink::column(long line, int i) { step(line, 'i', i); }
+
+void PageSink::runningCost(long line, std::int64_t total) { step(line, 'c', total); }
+
+void PageSink::candidate(long line, int /*i*/, int j, Fate fate) {
+    const char codes[] = {'n', 'o', 't', 'u', 'a', 'x'};
+    step(line, codes[static_cast<std::size_t>(fate)], j);
+}
+
+void PageSink::check(long line, int /*i*/, int /*j*/, int k, int /*held*/) { step(line, 'k', k); }
+
+void PageSink::forward(long line, int /*i*/, int j) { step(line, 'm', j); }
+
+void PageSink::back(long line, int /*i*/) { step(line, 'v'); }
+
+void PageSink::complete(long line, std::int64_t total, bool improves, const Rows& /*rows*/) {
+    step(line, improves ? 'B' : 'I', total);
+}
+
+void PageSink::end(long line) { lines_ = line; }
+
+void PageSink::cut(long line, bool inEcho) {
+    lines_ = line;
+    ending_ = inEcho ? "cut in echo" : "cut";
+}
+
+namespace {
+
+// Replaces the first `mark` in page by `with`.
+void fill(std::string& page, const std::string& mark, const std::string& with) {
+    const std::size_t at = page.find(mark);
+    if (at != std::string::npos) page.replace(at, mark.size(), with);
+}
+
+}  // namespace
+
+std::string PageSink::text() const {
+    // The data block: numbers, letters and these few marks only, so nothing
+    // in it can end the script element that holds it.
+    std::string echo = "[";
+    for (std::size_t r = 0; r < echo_.size(); ++r) {
+        echo += r > 0 ? ",[" : "[";
+        for (std::size_t c = 0; c < echo_[r].size(); ++c) echo += (c > 0 ? "," : "") + std::to_string(echo_[r][c]);
+        echo += "]";
+    }
+    echo += "]";
+    const std::string data = "{\"echo\":" + echo + ",\"n\":" + std::to_string(n_) + ",\"m\":" + std::to_string(m_) +
+                             ",\"held\":" + std::to_string(held_) + ",\"lines\":" + std::to_string(lines_) +
+                             ",\"ending\":\"" + ending_ + "\",\"steps\":\"" + steps_ + "\"}";
+    std::string page = pageHtml;
+    fill(page, "/*PAGE CSS*/", pageCss);
+    fill(page, "/*PAGE DATA*/", data);
+    fill(page, "/*PAGE JS*/", pageJs);
+    return page;
+}

@@ -1,0 +1,393 @@
+// The script of the page of hozzarendeles-fa --html.  hozzarendeles-fa
+// replays the trace and hands this page one step for each trace line (see
+// fa/page.hpp for the letters); the script keeps the state those steps build
+// (the assignment, the running cost, the bound, the best so far, the rows
+// tried at each column), draws it at the current line, and moves.  It does
+// not search: every decision was made by the replay.
+'use strict';
+
+(function () {
+  const data = JSON.parse(document.getElementById('trace-data').textContent);
+  const CEILING = 100000;
+  const LINE_HEIGHT = 20.8;  // px: 1.3rem, as .tl in the style
+  const SNAPSHOT_EVERY = 1024;
+
+  // ---- The steps, as letters and numbers.
+  const held = data.held;
+  const codes = new Array(held);
+  const values = new Float64Array(held);
+  {
+    const pattern = /([A-Za-z])(-?\d+)?/g;
+    let n = 0;
+    for (let match; (match = pattern.exec(data.steps)) !== null && n < held; ++n) {
+      codes[n] = match[1];
+      values[n] = match[2] === undefined ? NaN : Number(match[2]);
+    }
+  }
+  const echo = data.echo;
+  const N = data.n;  // -1 when the trace stops inside the table echo
+  const M = data.m;
+  const width = echo.length > 0 ? echo[0].length : 0;  // columns echoed, column 0 included
+  const lastColumn = Math.max(M, 1);
+  const CANDIDATE = 'noutax';
+  const REJECTED = 'notu';
+
+  // ---- The state after a line: what the steps up to it have built.
+  function initial() {
+    return {
+      line: 0, echoRows: 0, i: 0, cost: null, j: 0, fate: '', k: 0,
+      bound: CEILING, best: null, bestTotal: null,
+      X: new Array(lastColumn + 2).fill(0),
+      tried: Array.from({ length: lastColumn + 2 }, () => []),
+    };
+  }
+
+  function copy(s) {
+    return Object.assign({}, s, {
+      X: s.X.slice(),
+      tried: s.tried.map((rows) => rows.slice()),
+      best: s.best && s.best.slice(),
+    });
+  }
+
+  // Applies trace line n (counted from 1) to s.
+  function apply(s, n) {
+    const code = codes[n - 1];
+    const v = values[n - 1];
+    s.line = n;
+    s.k = 0;
+    if (code === 'E') {
+      s.echoRows = v + 1;
+    } else if (code === 'i') {
+      s.i = v;
+      s.j = 0;
+      s.fate = '';
+    } else if (code === 'c') {
+      s.cost = v;
+    } else if (CANDIDATE.includes(code)) {
+      s.j = v;
+      s.fate = code;
+      if (code !== 'x') s.tried[s.i].push({ row: v, fate: code });
+    } else if (code === 'k') {
+      s.k = v;
+    } else if (code === 'm') {
+      s.X[s.i] = v;
+    } else if (code === 'v') {
+      s.X[s.i] = 0;
+      s.tried[s.i] = [];
+    } else if (code === 'B') {
+      s.bound = v;
+      s.best = s.X.slice(1, M + 1);
+      s.bestTotal = v;
+    }
+  }
+
+  // States at every SNAPSHOT_EVERY lines, so that any line is reached
+  // quickly: snapshots[t] is the state after line t * SNAPSHOT_EVERY.
+  const snapshots = [initial()];
+  {
+    const s = initial();
+    for (let n = 1; n <= held; ++n) {
+      apply(s, n);
+      if (n % SNAPSHOT_EVERY === 0) snapshots.push(copy(s));
+    }
+  }
+
+  function stateAt(n) {
+    const s = copy(snapshots[Math.floor(n / SNAPSHOT_EVERY)]);
+    for (let m = s.line + 1; m <= n; ++m) apply(s, m);
+    return s;
+  }
+
+  // ---- The text of a trace line, as the program wrote it.
+  function lineText(n) {
+    const code = codes[n - 1];
+    const v = values[n - 1];
+    switch (code) {
+      case 'F': return 'Feloz';
+      case 'E': return echo[v].map((x) => x + '\t').join('');
+      case 'e': return '';
+      case 'i': return 'i:' + v;
+      case 'c': return 'koltsegLehetoseg:' + v;
+      case 'k': return '  k:' + v;
+      case 'm': return 'melyik: ' + v;
+      case 'v': return 'vissza';
+      case 'I': case 'B': return 'ITT' + v;
+      default: return ' j:' + v;
+    }
+  }
+
+  // ---- Drawing.
+  const $ = (id) => document.getElementById(id);
+  const el = (tag, className, text) => {
+    const e = document.createElement(tag);
+    if (className) e.className = className;
+    if (text !== undefined) e.textContent = text;
+    return e;
+  };
+
+  function costOf(row, column) {
+    return row < echo.length && column < width ? echo[row][column] : 0;
+  }
+
+  function drawTable(s) {
+    const table = $('costs');
+    table.replaceChildren();
+    if (width === 0) return;
+    const head = table.insertRow();
+    head.appendChild(el('th', '', 'row'));
+    for (let c = 0; c < width; ++c) {
+      const th = el('th', c === 0 ? 'pairs' : '', c === 0 ? 'pairs' : String(c));
+      if (c >= 1 && c === s.i && s.i <= M) th.classList.add('current');
+      head.appendChild(th);
+    }
+    const assigned = Math.min(s.i - 1, M);  // columns 1..i-1 hold their rows
+    const rows = N >= 0 ? N : echo.length - 1;
+    for (let r = 1; r <= rows; ++r) {
+      const tr = table.insertRow();
+      const th = el('th', '', String(r));
+      for (let c = 1; c <= assigned; ++c) if (s.X[c] === r) th.classList.add('taken');
+      tr.appendChild(th);
+      for (let c = 0; c < width; ++c) {
+        const td = tr.insertCell();
+        td.dataset.row = r;
+        td.dataset.column = c;
+        if (r >= s.echoRows) {
+          td.className = 'pending';
+          continue;
+        }
+        const cost = costOf(r, c);
+        if (c === 0) {
+          td.className = 'pairs';
+          td.textContent = String(cost);
+          continue;
+        }
+        td.textContent = cost === 0 ? '\u2013' : String(cost);
+        if (cost === 0) td.classList.add('none');
+        if (c <= assigned && s.X[c] === r) td.classList.add('held');
+        if (s.best && s.best[c - 1] === r) td.classList.add('best');
+        if (s.j === r && s.i === c && s.fate && s.fate !== 'x') {
+          td.classList.add('candidate', REJECTED.includes(s.fate) ? 'rejected' : 'takes');
+        }
+      }
+    }
+  }
+
+  function fate(text, good) {
+    const span = el('span', 'fate ' + (good ? 'yes' : 'no'), text);
+    return span;
+  }
+
+  // What happens at this line, in words.
+  function drawStep(s) {
+    const p = $('step-text');
+    p.replaceChildren();
+    const add = (...parts) => parts.forEach((x) => p.append(x));
+    const code = codes[s.line - 1];
+    const v = values[s.line - 1];
+    const i = s.i;
+    const j = s.j;
+    const cost = costOf(j, i);
+    switch (code) {
+      case 'F': add('The banner: a trace of hozzarendeles begins.'); break;
+      case 'E':
+        add(v === 0 ? 'The table echo begins with row 0, all zeros.'
+          : `The table echo: row ${v}, with its pair count (${costOf(v, 0)}) and its costs.`);
+        break;
+      case 'e': add(`The echo ends: ${N} rows, ${M} columns. The search begins.`); break;
+      case 'i':
+        if (v === 0) add('The search has stepped back past column 1: it is over.');
+        else if (v > lastColumn) add(`Column position ${v}: every column has a row, an assignment is complete.`);
+        else add(`The search is at column ${v}.`);
+        break;
+      case 'c': add(`The running cost of the columns before column ${i} is ${v}.`); break;
+      case 'n': add(`Row ${j} has no cost for column ${i}: `, fate('turned down', false), ', no k lines.'); break;
+      case 'o':
+        add(`Row ${j} costs ${cost} for column ${i}: the running cost would be ${s.cost + cost}, over the bound ${s.bound}: `,
+          fate('turned down', false), ', no k lines.');
+        break;
+      case 'u': add(`Row ${j} has no cost for column 1 or is over the bound (column 1 is not in the echo): `,
+        fate('turned down', false), '.'); break;
+      case 't': add(`Row ${j} costs ${cost} and keeps within the bound; is it free? An earlier column holds it: `,
+        fate('row taken', false), '.'); break;
+      case 'a': add(`Row ${j} costs ${cost}, keeps within the bound, and no earlier column holds it: it `,
+        fate('takes the column', true), '.'); break;
+      case 'x': add(`No row is left for column ${i} (row ${v} is past the last): the search steps back.`); break;
+      case 'k':
+        if (v < i && s.X[v] === j) add(`Column ${v} holds row ${j}: row ${j} is `, fate('taken', false), '.');
+        else if (v < i) add(`Column ${v} holds row ${s.X[v]}, not row ${j}.`);
+        else add(`No column before column ${i} holds row ${j}: it is `, fate('free', true), '.');
+        break;
+      case 'm': add(`Row ${v} `, fate(`takes column ${i}`, true), ': the search steps forward.'); break;
+      case 'v': add(`Column ${i} has no row left: it is cleared, and the search steps back to the column before, which resumes after its row.`); break;
+      case 'I': add(`A complete assignment of total ${v}: not below the best total ${s.bound}, so the best stays.`); break;
+      case 'B': add(`A complete assignment of total ${v}: `, fate('the best so far', true), `; ${v} is the bound from now on.`); break;
+      default: break;
+    }
+  }
+
+  function drawFigures(s) {
+    $('running').textContent = s.cost === null ? '\u2013' : String(s.cost);
+    $('bound').textContent = String(s.bound);
+    $('best').textContent = s.best ? `total ${s.bestTotal}: rows ${s.best.join(' ')}` : 'none yet';
+  }
+
+  function drawBranch(s) {
+    const list = $('branch');
+    list.replaceChildren();
+    const upTo = Math.min(s.i, lastColumn);
+    for (let c = 1; c <= upTo; ++c) {
+      const li = el('li');
+      li.append(`column ${c}: `);
+      if (s.tried[c].length === 0) li.append(el('span', 'empty', 'no row tried yet'));
+      for (const t of s.tried[c]) {
+        // A row that took the column earlier in this scan was stepped back from.
+        const state = REJECTED.includes(t.fate) ? 'no' : t.row === s.X[c] || c === s.i ? 'yes' : 'past';
+        const span = el('span', 'row ' + state, String(t.row));
+        if (c === s.i && t.row === s.j) span.classList.add('now');
+        span.title = { n: 'no cost', o: 'over the bound', t: 'taken', u: 'no cost or over the bound',
+          a: state === 'past' ? 'took the column, stepped back from' : 'takes the column' }[t.fate];
+        li.append(span);
+      }
+      list.append(li);
+    }
+    if (upTo === 0) list.append(el('li', 'empty', s.line <= echo.length + 1 ? 'the search has not begun' : 'the search is over'));
+  }
+
+  // The trace, drawn only where it is in view: a long trace has a million lines.
+  const traceBox = $('trace');
+  const traceLines = $('trace-lines');
+  traceLines.style.height = held * LINE_HEIGHT + 'px';
+  let current = 1;
+
+  function drawTrace() {
+    const first = Math.max(1, Math.floor(traceBox.scrollTop / LINE_HEIGHT) - 10);
+    const last = Math.min(held, Math.ceil((traceBox.scrollTop + traceBox.clientHeight) / LINE_HEIGHT) + 10);
+    traceLines.replaceChildren();
+    for (let n = first; n <= last; ++n) {
+      const div = el('div', 'tl');
+      div.dataset.line = n;
+      div.style.top = (n - 1) * LINE_HEIGHT + 'px';
+      div.append(el('span', 'no', String(n)), lineText(n));
+      if (n === current) div.classList.add('current');
+      if (codes[n - 1] === 'I' || codes[n - 1] === 'B') div.classList.add('itt');
+      traceLines.append(div);
+    }
+  }
+
+  function keepInView(n) {
+    const top = (n - 1) * LINE_HEIGHT;
+    if (top < traceBox.scrollTop || top + LINE_HEIGHT > traceBox.scrollTop + traceBox.clientHeight) {
+      traceBox.scrollTop = Math.max(0, top - traceBox.clientHeight / 2);
+    }
+  }
+
+  function drawWhere() {
+    $('line-number').textContent = String(current);
+    $('line-count').textContent = String(held);
+    $('line-text').textContent = held > 0 ? lineText(current) : '';
+  }
+
+  function drawNotice() {
+    const notes = [];
+    if (held < data.lines) notes.push(`This page holds the first ${held} of the trace's ${data.lines} lines (hozzarendeles-fa --max-lines): it stops at line ${held}.`);
+    if (data.ending === 'cut') notes.push(`The trace stops at line ${data.lines}, before the search ended.`);
+    if (data.ending === 'cut in echo') notes.push(`The trace stops inside the table echo, at line ${data.lines}.`);
+    $('notice').textContent = notes.join(' ');
+    $('notice').hidden = notes.length === 0;
+  }
+
+  function draw() {
+    const s = stateAt(current);
+    drawWhere();
+    drawTable(s);
+    drawStep(s);
+    drawFigures(s);
+    drawBranch(s);
+    keepInView(current);
+    drawTrace();
+    $('slider').value = current;
+  }
+
+  // ---- Moving.
+  function go(n) {
+    if (held === 0) return;
+    current = Math.min(Math.max(1, Math.round(n) || 1), held);
+    draw();
+    if (location.hash !== '#L' + current) history.replaceState(null, '', '#L' + current);
+  }
+
+  function find(from, step, wanted) {
+    for (let n = from + step; n >= 1 && n <= held; n += step) if (wanted.includes(codes[n - 1])) return n;
+    return from;
+  }
+
+  let playing = null;
+  function pause() {
+    if (playing === null) return;
+    cancelAnimationFrame(playing.frame);
+    playing = null;
+    $('play').textContent = '\u25B6 play';
+    $('play').setAttribute('aria-pressed', 'false');
+  }
+  function play() {
+    if (playing !== null) return pause();
+    if (current >= held) go(1);
+    playing = { last: performance.now(), owed: 0, frame: 0 };
+    $('play').textContent = '\u23F8 pause';
+    $('play').setAttribute('aria-pressed', 'true');
+    const tick = (now) => {
+      playing.owed += (now - playing.last) / 1000 * Number($('speed').value);
+      playing.last = now;
+      const lines = Math.floor(playing.owed);
+      if (lines > 0) {
+        playing.owed -= lines;
+        go(current + lines);
+      }
+      if (current >= held) return pause();
+      playing.frame = requestAnimationFrame(tick);
+    };
+    playing.frame = requestAnimationFrame(tick);
+  }
+
+  const moves = {
+    start: () => go(1),
+    end: () => go(held),
+    prev: () => go(current - 1),
+    next: () => go(current + 1),
+    'prev-complete': () => go(find(current, -1, 'IB')),
+    'next-complete': () => go(find(current, 1, 'IB')),
+    'next-improvement': () => go(find(current, 1, 'B')),
+  };
+  for (const [id, move] of Object.entries(moves)) {
+    $(id).addEventListener('click', () => { pause(); move(); });
+  }
+  $('play').addEventListener('click', play);
+  $('slider').max = Math.max(held, 1);
+  $('slider').addEventListener('input', (e) => { pause(); go(Number(e.target.value)); });
+  traceBox.addEventListener('scroll', drawTrace);
+  traceLines.addEventListener('click', (e) => {
+    const line = e.target.closest('.tl');
+    if (line) { pause(); go(Number(line.dataset.line)); }
+  });
+  document.addEventListener('keydown', (e) => {
+    if (e.target.tagName === 'SELECT' || e.target.tagName === 'INPUT' || e.altKey || e.ctrlKey || e.metaKey) return;
+    const keys = { ArrowRight: moves.next, ArrowLeft: moves.prev, Home: moves.start, End: moves.end };
+    if (keys[e.key]) {
+      e.preventDefault();
+      pause();
+      keys[e.key]();
+    } else if (e.key === ' ') {
+      e.preventDefault();
+      play();
+    }
+  });
+  window.addEventListener('hashchange', () => {
+    const match = /^#L(\d+)$/.exec(location.hash);
+    if (match) go(Number(match[1]));
+  });
+
+  drawNotice();
+  const match = /^#L(\d+)$/.exec(location.hash);
+  go(match ? Number(match[1]) : 1);
+})();

@@ -1,0 +1,37 @@
+// Finding and starting a headless Chromium for the page's tests and its
+// screenshot: the browser given by HOZZA_CHROMIUM, or chromium on PATH
+// (Debian's package), driven by playwright-core from this folder's
+// node_modules.  When either is missing, skip() says why and ends the run with
+// status 77, which ctest reports as skipped.
+import { spawnSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { createRequire } from 'node:module';
+
+export function skip(why) {
+  console.log(`SKIPPED: ${why}`);
+  process.exit(77);
+}
+
+function findChromium() {
+  if (process.env.HOZZA_CHROMIUM) return existsSync(process.env.HOZZA_CHROMIUM) ? process.env.HOZZA_CHROMIUM : null;
+  for (const name of ['chromium', 'chromium-browser']) {
+    const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
+    if (found.status === 0 && found.stdout.trim()) return found.stdout.trim();
+  }
+  return null;
+}
+
+export async function launch() {
+  const executablePath = findChromium();
+  if (!executablePath) skip('no Chromium found (install Debian\'s chromium, or set HOZZA_CHROMIUM)');
+  let chromium;
+  try {
+    ({ chromium } = createRequire(import.meta.url)('playwright-core'));
+  } catch {
+    skip('playwright-core is not installed (npm ci --prefix tests/page)');
+  }
+  // Without these, Chromium keeps trying to reach services on a closed network.
+  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync', '--no-first-run', '--disable-quic'];
+  return chromium.launch({ executablePath, args });
+}

@@ -1,0 +1,205 @@
+// The page of hozzarendeles-fa --html in a real browser (headless Chromium):
+// the worked example at a line, moving by keys and buttons, playing, clicking
+// the trace, and a 7 x 7 full enumeration that must open and reach its end in
+// good time.  No console error and no request but the page itself.
+//
+//   node page.test.mjs HOZZARENDELES-FA HOZZARENDELES WORKED-TRACE
+//
+// Exit status 0 when every test passes, 1 when one fails, 77 (skipped) when
+// there is no Chromium or no playwright-core.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import { launch } from './browser.mjs';
+
+const [fa, program, workedTrace] = process.argv.slice(2);
+if (!fa || !program || !workedTrace) {
+  console.error('usage: node page.test.mjs HOZZARENDELES-FA HOZZARENDELES WORKED-TRACE');
+  process.exit(2);
+}
+
+const browser = await launch();
+const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-page-'));
+
+// Writes the page of a trace to a file and returns its address.
+function pageOf(name, trace, args = []) {
+  const run = spawnSync(fa, ['--html', ...args], { input: trace, maxBuffer: 1 << 30 });
+  assert.equal(run.status, 0, run.stderr.toString());
+  const file = join(dir, name + '.html');
+  writeFileSync(file, run.stdout);
+  return { url: pathToFileURL(file).href, bytes: run.stdout.length };
+}
+
+function traceOf(problem) {
+  const run = spawnSync(program, [], { input: problem, maxBuffer: 1 << 30 });
+  assert.equal(run.status, 0);
+  return run.stderr;
+}
+
+// A page opened in a fresh tab, with every console error and every request
+// it makes kept for checking.
+async function open(url) {
+  const tab = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+  const problems = [];
+  const requests = [];
+  tab.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
+  tab.on('pageerror', (e) => problems.push(e.message));
+  tab.on('request', (r) => requests.push(r.url()));
+  await tab.goto(url);
+  await tab.waitForSelector('.tl.current');
+  return { tab, problems, requests };
+}
+
+async function close({ tab, problems, requests }, url) {
+  await tab.close();
+  assert.deepEqual(problems, [], 'console errors');
+  assert.deepEqual(requests.filter((r) => r !== url.split('#')[0]), [], 'requests other than the page');
+}
+
+// What the page shows: the line, the cells marked in the table, the figures.
+function shown(tab) {
+  return tab.evaluate(() => {
+    const cells = (selector) => [...document.querySelectorAll(selector)]
+      .map((td) => `${td.dataset.row},${td.dataset.column}`);
+    return {
+      hash: location.hash,
+      line: Number(document.getElementById('line-number').textContent),
+      highlighted: [...document.querySelectorAll('.tl.current')].map((e) => Number(e.dataset.line)),
+      held: cells('#costs td.held'),
+      candidate: cells('#costs td.candidate'),
+      takes: cells('#costs td.candidate.takes'),
+      rejected: cells('#costs td.candidate.rejected'),
+      running: document.getElementById('running').textContent,
+      bound: document.getElementById('bound').textContent,
+      best: document.getElementById('best').textContent,
+      step: document.getElementById('step-text').textContent,
+      notice: document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent,
+    };
+  });
+}
+
+let worked;
+before(() => { worked = pageOf('worked', readFileSync(workedTrace)); });
+after(async () => {
+  await browser.close();
+  rmSync(dir, { recursive: true, force: true });
+});
+
+// Line 25 of the worked example is " j:1" at column 2, after row 2 has taken
+// column 1 for a running cost of 4 and before any assignment is complete: the
+// replay finds that row 1 (cost 3, free) takes column 2 there.
+test('the worked example at #L25 shows what the replay says of that line', async () => {
+  const url = worked.url + '#L25';
+  const page = await open(url);
+  assert.deepEqual(await shown(page.tab), {
+    hash: '#L25', line: 25, highlighted: [25], held: ['2,1'], candidate: ['1,2'], takes: ['1,2'], rejected: [],
+    running: '4', bound: '100000', best: 'none yet',
+    step: 'Row 1 costs 3, keeps within the bound, and no earlier column holds it: it takes the column.',
+    notice: '',
+  });
+  await close(page, url);
+});
+
+// Line 14: row 1 is compared with column 1's row and found taken.
+test('keys move one line, to the start and to the end, and the address follows', async () => {
+  const url = worked.url + '#L13';
+  const page = await open(url);
+  const { tab } = page;
+  await tab.keyboard.press('ArrowRight');
+  let s = await shown(tab);
+  assert.equal(s.hash, '#L14');
+  assert.deepEqual(s.rejected, ['1,2']);
+  assert.equal(s.step, 'Column 1 holds row 1: row 1 is taken.');
+  await tab.keyboard.press('ArrowLeft');
+  assert.equal((await shown(tab)).hash, '#L13');
+  await tab.keyboard.press('Home');
+  s = await shown(tab);
+  assert.equal(s.hash, '#L1');
+  assert.equal(s.step, 'The banner: a trace of hozzarendeles begins.');
+  await tab.keyboard.press('End');
+  s = await shown(tab);
+  assert.deepEqual([s.hash, s.line, s.running, s.bound, s.best], ['#L42', 42, '0', '7', 'total 7: rows 2 1']);
+  await close(page, url);
+});
+
+test('buttons go to complete assignments and improvements; a trace line goes to itself when clicked', async () => {
+  const url = worked.url + '#L1';
+  const page = await open(url);
+  const { tab } = page;
+  await tab.click('#next-complete');
+  let s = await shown(tab);
+  assert.deepEqual([s.line, s.best, s.bound], [31, 'total 7: rows 2 1', '7']);
+  await tab.click('#start');
+  await tab.click('#next-improvement');
+  assert.equal((await shown(tab)).line, 31);
+  await tab.click('.tl[data-line="28"]');
+  s = await shown(tab);
+  assert.deepEqual([s.hash, s.highlighted, s.step], ['#L28', [28], 'Row 1 takes column 2: the search steps forward.']);
+  await close(page, url);
+});
+
+test('play advances through the lines and pauses', async () => {
+  const url = worked.url + '#L1';
+  const page = await open(url);
+  const { tab } = page;
+  await tab.selectOption('#speed', '50');
+  await tab.keyboard.press(' ');
+  await tab.waitForFunction(() => Number(document.getElementById('line-number').textContent) >= 10);
+  await tab.keyboard.press(' ');
+  const paused = (await shown(tab)).line;
+  await tab.waitForTimeout(300);
+  assert.equal((await shown(tab)).line, paused);
+  assert.ok(paused >= 10 && paused < 42, `paused at ${paused}`);
+  await close(page, url);
+});
+
+test('stepping through the echo fills the table row by row', async () => {
+  const url = worked.url + '#L3';
+  const page = await open(url);
+  const pending = () => page.tab.evaluate(() => document.querySelectorAll('#costs td.pending').length);
+  assert.equal(await pending(), 3);  // row 2 is not echoed yet: its three cells
+  await page.tab.keyboard.press('ArrowRight');
+  assert.equal(await pending(), 0);
+  await close(page, url);
+});
+
+test('a trace cut short says where it stops', async () => {
+  const trace = readFileSync(workedTrace);
+  const cut = pageOf('cut', trace.subarray(0, trace.indexOf('ITT7') + 2));
+  const page = await open(cut.url);
+  await page.tab.keyboard.press('End');
+  const s = await shown(page.tab);
+  assert.equal(s.line, 30);
+  assert.equal(s.notice, 'The trace stops at line 30, before the search ended.');
+  await close(page, cut.url);
+});
+
+test('a 7 x 7 full enumeration opens and reaches its last line in good time', async () => {
+  let problem = '7 7\n';
+  for (let r = 1; r <= 7; ++r) problem += '7 1 1 2 1 3 1 4 1 5 1 6 1 7 1\n';
+  const big = pageOf('full7', traceOf(problem));
+  assert.ok(big.bytes < 5e6, `${big.bytes} bytes`);
+  const started = Date.now();
+  const page = await open(big.url);
+  await page.tab.keyboard.press('End');
+  const s = await shown(page.tab);
+  const seconds = (Date.now() - started) / 1000;
+  assert.deepEqual([s.line, s.highlighted, s.best], [387123, [387123], 'total 7: rows 1 2 3 4 5 6 7']);
+  assert.ok(seconds < 30, `${seconds} s`);
+  console.log(`# 7 x 7: ${big.bytes} bytes, opened and at its end in ${seconds} s`);
+  await close(page, big.url);
+
+  // Held to its first 1000 lines, the page says where it stops.
+  const capped = pageOf('capped', traceOf(problem), ['--max-lines', '1000']);
+  const cappedPage = await open(capped.url);
+  await cappedPage.tab.keyboard.press('End');
+  const c = await shown(cappedPage.tab);
+  assert.equal(c.line, 1000);
+  assert.equal(c.notice, 'This page holds the first 1000 of the trace\'s 387123 lines (hozzarendeles-fa --max-lines): it stops at line 1000.');
+  await close(cappedPage, capped.url);
+});
