@@ -131,6 +131,9 @@ TEST(Arguments, HelpAndVersionOnStandardOutput) {
     Outcome version = runTool(HOZZA_PROGRAM, {"--version"}, "");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "hozzarendeles " HOZZA_VERSION "\n");
+    Outcome full = runTool(HOZZA_PROGRAM, {"--help"}, "", {Stream::Captured, Stream::DevFull, Stream::Captured});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "hozzarendeles: cannot write to standard output: No space left on device\n");
 }
 
 }  // namespace

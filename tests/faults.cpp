@@ -28,16 +28,18 @@ namespace {
 const std::string worked = "2 2\n2 1 5 2 3\n1 1 4\n";
 const std::string workedResult = "7\n2 1 \n";
 
-// An 8 x 8 problem with costs 1..7 (one of them negated), ties enough for
-// its trace to run to hundreds of kilobytes.
-std::string problem8(bool negative) {
+// An 8 x 8 problem with costs 1..7 (one of them negated, or none for the
+// last column), ties enough for its trace to run to hundreds of kilobytes.
+enum Variant { Plain, Negative, NoLastColumn };
+
+std::string problem8(Variant variant) {
     std::string text = "8 8\n";
     for (int r = 1; r <= 8; ++r) {
-        text += "8";
-        for (int c = 1; c <= 8; ++c) {
+        text += variant == NoLastColumn ? "7" : "8";
+        for (int c = 1; c <= (variant == NoLastColumn ? 7 : 8); ++c) {
             const int cost = (r * 37 + c * 11 + r * c * 5) % 7 + 1;
             text += " " + std::to_string(c) + " " +
-                    std::to_string(negative && r == 8 && c == 1 ? -cost : cost);
+                    std::to_string(variant == Negative && r == 8 && c == 1 ? -cost : cost);
         }
         text += "\n";
     }
@@ -80,6 +82,9 @@ const StreamCase streamCases[] = {
      workedResult, ""},
     {"TraceToDevNull", {Stream::Captured, Stream::Captured, Stream::DevNull}, worked, 0,
      workedResult, ""},
+    // A file that stops growing inside the table echo: the rest of the echo
+    // is dropped with the rest of the trace.
+    {"TraceCutInsideTheEcho", withLimit({}, 10), worked, 0, workedResult, "Feloz\n0\t0\t"},
     // The input cannot be read: refused.
     {"InputClosed", {Stream::Closed, Stream::Captured, Stream::Captured}, "", 1, "",
      cannotRead + "found an error reading standard input (Bad file descriptor)\n"},
@@ -107,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, StreamState, testing::ValuesIn(streamCases),
 // a file that may grow no more) is dropped there: the search goes on without
 // it, now skipping what cannot improve, and the result is the traced run's.
 TEST(Faults, TraceDroppedMidwayLeavesTheTracedResult) {
-    for (bool negative : {false, true}) {
-        SCOPED_TRACE(negative ? "with a negative cost" : "costs 1..7");
-        const std::string problem = problem8(negative);
+    for (Variant variant : {Plain, Negative, NoLastColumn}) {
+        SCOPED_TRACE(variant == Plain ? "costs 1..7" : variant == Negative ? "a negative cost" : "no assignment");
+        const std::string problem = problem8(variant);
         const Outcome full = runProgram(problem);
         ASSERT_EQ(full.status, 0);
         ASSERT_GT(full.err.size(), 100000u) << "the trace should be long";
@@ -198,7 +203,7 @@ struct InputPipe : Pipe {
 // hozzarendeles < problem 2>&1 >result | head -c 200: the reader of the trace
 // goes away after a few lines, while the trace is far from done.
 TEST(Pipes, TraceReaderThatGoesAwayCostsOnlyTheTrace) {
-    const std::string problem = problem8(false);
+    const std::string problem = problem8(Plain);
     const Outcome full = runProgram(problem);
     ASSERT_GT(full.err.size(), 200000u) << "the trace should be longer than a pipe holds";
     for (bool ignored : {false, true}) {
