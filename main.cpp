@@ -367,8 +367,9 @@ void solveOne(int N, int M, const TombTipus& X, int i, const TablaTipus& tabla, 
         s = CompletionBound{};
         for (int r = 1; r <= N; ++r) s.free[r] = true;
         const int columns = std::max(M, 1);
-        const int spare = N - columns;
-        s.feasible = spare >= 0;
+        // N may be any number down to INT_MIN: compared, never subtracted from.
+        s.feasible = N >= columns;
+        const int spare = s.feasible ? N - columns : 0;
         for (int c = 1; c <= columns && s.feasible; ++c) s.feasible = augment(s, c, N, tabla);
         for (int d = 1; d <= spare && s.feasible; ++d) s.feasible = augment(s, DummyBase + d, N, tabla);
     } else {

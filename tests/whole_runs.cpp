@@ -1,6 +1,7 @@
 // Whole runs held byte for byte: every cases/NAME.in is run and its standard
 // output and standard error must equal cases/NAME.out and cases/NAME.err,
-// with exit status 0.
+// with exit status 0.  Run again with standard error on /dev/null (the
+// result-only run), it must give the same standard output.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,9 @@ TEST_P(WholeRun, MatchesExpectedOutputAndTrace) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, readFile(base + ".out"));
     EXPECT_EQ(run.err, readFile(base + ".err"));
+    Outcome resultOnly = runProgram(readFile(base + ".in"), {Stream::Captured, Stream::Captured, Stream::DevNull});
+    EXPECT_EQ(resultOnly.status, 0);
+    EXPECT_EQ(resultOnly.out, readFile(base + ".out"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WholeRun, testing::ValuesIn(caseNames()),
