@@ -103,16 +103,17 @@ struct CompletionBound {
     bool solved = false;    // made for the rows that columns 1..i-1 hold now
     bool feasible = false;  // columns i.. can be given distinct free rows at all
     int column = 0;         // i
-    std::int64_t value = 0;             // the cost of the optimal assignment
+    std::int64_t value = 0;             // the sum of all potentials: the optimal cost
     std::array<bool, MaxN + 1> free{};   // the rows that columns 1..i-1 do not hold
     std::array<int, MaxN + 1> holder{};  // holder[r]: the column holding row r (0: none, or row r is not free)
     std::array<std::int64_t, MaxM + MaxN + 1> u{};  // u[c] + v[r] <= the cost of (r, c),
     std::array<std::int64_t, MaxN + 1> v{};         // equal where c holds r
 };
 
-// rest for row j: whatever rows the columns after i then take, they cost at
-// least this.  Weak duality: their potentials u, and those of the rows but j,
-// add up to no more than any assignment of them costs.
+// Returns L for row j: when row j takes column i, the columns after i cost at
+// least this, whatever free rows they then take.  Weak duality: the sum of
+// their potentials and those of the rows but j (the whole sum less u of
+// column i and v of row j) is no more than any assignment of them costs.
 std::int64_t rest(const CompletionBound& bound, int j) {
     return bound.value - bound.u[bound.column] - bound.v[j];
 }
@@ -211,6 +212,7 @@ void echoTable(const TablaTipus& tabla, int N, int M);
 // written, after saying so on standard error.
 bool writeResult(std::int64_t minKoltseg, std::int64_t maxOsszeg, int M, const TombTipus& Y);
 
+// Whether fd is /dev/null: the same device and inode.
 bool isDevNull(int fd);
 // Answers --help and --version, and refuses any other argument.  Returns the
 // exit status.
@@ -251,6 +253,8 @@ int main(int argc, char** argv) {
     int melyik = 0;
     Bounds bounds{};
     while (i > 0) {
+        // Without a trace, the column's completion bound is made before its
+        // scan, once for each set of rows that the columns before it hold.
         if (skipping && !traceOn && !bounds[i].solved) solveCompletion(N, M, X, i, tabla, bounds);
         Jo_eset_kereses(N, X, i, tabla, minKoltseg, koltsegLehetoseg, bounds[i], VAN, melyik);
         if (VAN) {  // step forward
