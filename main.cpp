@@ -44,13 +44,12 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string_view>
-
-#include <csignal>
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -324,9 +323,9 @@ bool augment(CompletionBound& s, int start, int N, const TablaTipus& tabla) {
         int nearest = -1;  // its place in outside
         for (int n = 0; n < outsideCount; ++n) {
             const int r = outside[n];
-            const bool isEdge = column > DummyBase || tabla[r][column] != 0;
-            if (isEdge) {
-                const std::int64_t cost = column > DummyBase ? 0 : tabla[r][column];
+            const bool dummy = column > DummyBase;
+            const std::int64_t cost = dummy ? 0 : tabla[r][column];
+            if (dummy || cost != 0) {
                 const std::int64_t reduced = cost - s.u[column] - s.v[r];
                 if (!reached[r] || reduced < dist[r]) {
                     dist[r] = reduced;
@@ -544,11 +543,9 @@ const char* const usage =
 int answerArguments(int argc, char** argv) {
     const std::string_view first = argv[1];
     if (argc == 2 && (first == "--help" || first == "--version")) {
-        Line version;
-        add(version, "hozzarendeles " HOZZA_VERSION "\n");
-        const bool written = first == "--help" ? writeAll(STDOUT_FILENO, usage, std::strlen(usage))
-                                               : writeLine(STDOUT_FILENO, version);
-        if (written) return 0;
+        const std::string_view text = first == "--help" ? std::string_view(usage)
+                                                        : "hozzarendeles " HOZZA_VERSION "\n";
+        if (writeAll(STDOUT_FILENO, text.data(), text.size())) return 0;
         Line message;
         add(message, "cannot write to standard output: ");
         add(message, std::strerror(errno));

@@ -1,6 +1,7 @@
 // The page that plays a search (see page.hpp).
 #include "page.hpp"
 
+#include <charconv>
 #include <cstddef>
 
 // The page's files, embedded at build time (see embed.cmake).
@@ -8,51 +9,50 @@ extern const char pageHtml[];
 extern const char pageCss[];
 extern const char pageJs[];
 
-void PageSink::step(long line, char code) {
-    lines_ = line;
+void PageSink::step(char code) {
     if (held_ >= maxLines_) return;
     ++held_;
     steps_ += code;
 }
 
-void PageSink::step(long line, char code, std::int64_t value) {
-    lines_ = line;
+void PageSink::step(char code, std::int64_t value) {
     if (held_ >= maxLines_) return;
     ++held_;
     steps_ += code;
-    steps_ += std::to_string(value);
+    char digits[24];
+    steps_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-void PageSink::banner(long line) { step(line, 'F'); }
+void PageSink::banner(long /*line*/) { step('F'); }
 
-void PageSink::echoRow(long line, int row, const TableRow& values, int width) {
+void PageSink::echoRow(long /*line*/, int row, const TableRow& values, int width) {
     echo_.emplace_back(values.begin(), values.begin() + width);
-    step(line, 'E', row);
+    step('E', row);
 }
 
-void PageSink::echoEnd(long line, const Problem& problem) {
+void PageSink::echoEnd(long /*line*/, const Problem& problem) {
     n_ = problem.n;
     m_ = problem.m;
-    step(line, 'e');
+    step('e');
 }
 
-void PageSink::column(long line, int i) { step(line, 'i', i); }
+void PageSink::column(long /*line*/, int i) { step('i', i); }
 
-void PageSink::runningCost(long line, std::int64_t total) { step(line, 'c', total); }
+void PageSink::runningCost(long /*line*/, std::int64_t total) { step('c', total); }
 
-void PageSink::candidate(long line, int /*i*/, int j, Fate fate) {
+void PageSink::candidate(long /*line*/, int /*i*/, int j, Fate fate) {
     const char codes[] = {'n', 'o', 't', 'u', 'a', 'x'};
-    step(line, codes[static_cast<std::size_t>(fate)], j);
+    step(codes[static_cast<std::size_t>(fate)], j);
 }
 
-void PageSink::check(long line, int /*i*/, int /*j*/, int k, int /*held*/) { step(line, 'k', k); }
+void PageSink::check(long /*line*/, int /*i*/, int /*j*/, int k, int /*held*/) { step('k', k); }
 
-void PageSink::forward(long line, int /*i*/, int j) { step(line, 'm', j); }
+void PageSink::forward(long /*line*/, int /*i*/, int j) { step('m', j); }
 
-void PageSink::back(long line, int /*i*/) { step(line, 'v'); }
+void PageSink::back(long /*line*/, int /*i*/) { step('v'); }
 
-void PageSink::complete(long line, std::int64_t total, bool improves, const Rows& /*rows*/) {
-    step(line, improves ? 'B' : 'I', total);
+void PageSink::complete(long /*line*/, std::int64_t total, bool improves, const Rows& /*rows*/) {
+    step(improves ? 'B' : 'I', total);
 }
 
 void PageSink::end(long line) { lines_ = line; }

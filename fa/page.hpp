@@ -38,14 +38,14 @@ public:
     std::string text() const;
 
 private:
-    // Adds the step of trace line `line`, unless the page is full.
-    void step(long line, char code);
-    void step(long line, char code, std::int64_t value);
+    // Adds the step of the next trace line, unless the page is full.
+    void step(char code);
+    void step(char code, std::int64_t value);
 
     long long maxLines_;
     std::string steps_;
     long held_ = 0;   // trace lines the page holds
-    long lines_ = 0;  // trace lines read
+    long lines_ = 0;  // trace lines read, as end or cut tell it
     std::vector<std::vector<std::int64_t>> echo_;
     int n_ = -1, m_ = -1;
     std::string ending_ = "complete";

@@ -4,41 +4,33 @@
 #include <algorithm>
 #include <vector>
 
-void ProfileSink::banner(long line) { lines_ = line; }
-
-void ProfileSink::echoRow(long line, int /*row*/, const TableRow& /*values*/, int width) {
-    lines_ = line;
+void ProfileSink::echoRow(long /*line*/, int /*row*/, const TableRow& /*values*/, int width) {
     ++echoRows_;
     echoWidth_ = width;
 }
 
-void ProfileSink::echoEnd(long line, const Problem& problem) {
-    lines_ = line;
+void ProfileSink::echoEnd(long /*line*/, const Problem& problem) {
     n_ = problem.n;
     m_ = problem.m;
     echoed_ = true;
 }
 
-void ProfileSink::candidate(long line, int i, int /*j*/, Fate fate) {
-    lines_ = line;
+void ProfileSink::candidate(long /*line*/, int i, int /*j*/, Fate fate) {
     Counts& c = columns_[static_cast<std::size_t>(i)];
     if (fate == Fate::NoneLeft) return;
     ++c.tried;
     if (fate != Fate::Takes) ++c.rejected[static_cast<std::size_t>(fate)];
 }
 
-void ProfileSink::forward(long line, int i, int /*j*/) {
-    lines_ = line;
+void ProfileSink::forward(long /*line*/, int i, int /*j*/) {
     ++columns_[static_cast<std::size_t>(i)].forward;
 }
 
-void ProfileSink::back(long line, int i) {
-    lines_ = line;
+void ProfileSink::back(long /*line*/, int i) {
     ++columns_[static_cast<std::size_t>(i)].back;
 }
 
-void ProfileSink::complete(long line, std::int64_t total, bool improves, const Rows& rows) {
-    lines_ = line;
+void ProfileSink::complete(long /*line*/, std::int64_t total, bool improves, const Rows& rows) {
     ++complete_;
     if (!improves) return;
     ++improvements_;

@@ -11,7 +11,6 @@
 
 class ProfileSink : public Sink {
 public:
-    void banner(long line) override;
     void echoRow(long line, int row, const TableRow& values, int width) override;
     void echoEnd(long line, const Problem& problem) override;
     void candidate(long line, int i, int j, Fate fate) override;
@@ -37,6 +36,6 @@ private:
     long long complete_ = 0, improvements_ = 0;
     std::int64_t best_ = Ceiling;
     Rows bestRows_{};
-    long lines_ = 0;
+    long lines_ = 0;  // the last line read, as end or cut tell it
     enum { Running, Finished, Cut, CutInEcho } state_ = Running;
 };
