@@ -50,10 +50,13 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "bound.hpp"
 
 const int MaxN = 20;  // highest row number
 const int MaxM = 20;  // highest column number
@@ -86,44 +89,10 @@ void trace(std::string_view word) {
     if (traceOn) traceLine(word);
 }
 
-// A lower bound on what the columns after column i can still cost, for each
-// row that might take column i: what lets a run without a trace skip every
-// row that cannot lead to a better total.  It comes from an optimal
-// assignment of the columns i.. to the free rows, kept with its dual solution
-// (the potentials u and v) so that the next column's is derived from it in
-// one augmenting path instead of solved afresh.
-//
-// The columns are numbered as in tabla, 1..MaxM, and the problem is made
-// square with dummy columns MaxM+1.. that cost 0 for every row: as many as
-// there are rows to spare, so that every free row is held by some column.
-const int DummyBase = MaxM;
-
-struct CompletionBound {
-    bool solved = false;    // made for the rows that columns 1..i-1 hold now
-    bool feasible = false;  // columns i.. can be given distinct free rows at all
-    int column = 0;         // i
-    std::int64_t value = 0;             // the sum of all potentials: the optimal cost
-    std::array<bool, MaxN + 1> free{};   // the rows that columns 1..i-1 do not hold
-    std::array<int, MaxN + 1> holder{};  // holder[r]: the column holding row r (0: none, or row r is not free)
-    std::array<std::int64_t, MaxM + MaxN + 1> u{};  // u[c] + v[r] <= the cost of (r, c),
-    std::array<std::int64_t, MaxN + 1> v{};         // equal where c holds r
-};
-
-// Returns L for row j: when row j takes column i, the columns after i cost at
-// least this, whatever free rows they then take.  Weak duality: the sum of
-// their potentials and those of the rows but j (the whole sum less u of
-// column i and v of row j) is no more than any assignment of them costs.
-std::int64_t rest(const CompletionBound& bound, int j) {
-    return bound.value - bound.u[bound.column] - bound.v[j];
-}
-
-// bounds[i] serves column i as long as columns 1..i-1 keep their rows.
-using Bounds = std::array<CompletionBound, MaxM + 2>;
-
-// Makes bounds[i] (and those of the columns before it that are not made yet)
-// for the rows that X gives to columns 1..i-1.
-void solveCompletion(int N, int M, const TombTipus& X, int i, const TablaTipus& tabla,
-                     Bounds& bounds);
+// The bounds that let a run without a trace turn down rows that cannot change
+// its result (bound.hpp) work on the program's own table and assignments.
+static_assert(std::is_same_v<TablaTipus, bound::Table>);
+static_assert(std::is_same_v<TombTipus, bound::Assignment>);
 
 // Built with HOZZA_EXHAUSTIVE defined (the benchmark does, to time the full
 // search), the run without a trace turns no row down on the bound.
@@ -149,20 +118,59 @@ bool Rossz_eset(int i, const TombTipus& X, int j) {
     return k < i;
 }
 
-// Whether the run without a trace may turn row j down for column i: even the
-// cheapest way to finish the assignment from there costs minKoltseg or more.
+// Whether the run without a trace may turn row j down for column i, where
+// withRowJ is the running total with row j's cost added.  Three reasons, each
+// of which leaves the result byte for byte the full search's; the first two
+// hold for any costs, negative ones included.
 //
-// Why this leaves the result as the full search has it, for any costs,
-// negative ones included: a complete assignment replaces Y only when its total
-// is strictly below minKoltseg at the moment it is reached, and minKoltseg
-// never rises.  A subtree skipped here holds no completion below the current
-// minKoltseg, so none of its assignments could ever have replaced Y; skipping
-// it changes neither minKoltseg nor Y, nor the order in which the rest of the
-// search is visited.
-bool cannotImprove(const CompletionBound& bound, int j, std::int64_t withRowJ,
+// What they rest on: the full search turns a row down when the running total
+// with its cost exceeds minKoltseg, a complete assignment replaces Y only when
+// its total is strictly below minKoltseg when it is reached, and minKoltseg
+// never rises.  So an assignment below row j can change the result only if it
+// totals below the current minKoltseg and its running total after each of its
+// columns stays within minKoltseg.
+//
+// 1. Even the cheapest completion of row j reaches minKoltseg (the final
+//    stage's bound): nothing below row j totals below minKoltseg.
+// 2. For some column k further on, even the cheapest way to fill the columns
+//    up to k takes the running total past minKoltseg (a stage that ends at
+//    k): every path below row j is turned down by the full search at or
+//    before column k, as minKoltseg will be no higher then.
+// Either way, nothing below row j could have replaced Y or lowered minKoltseg,
+// so skipping it changes neither, nor the order in which the rest of the
+// search is visited: the search goes on exactly as the full one.
+//
+// 3. Only when the search has had no trace from its start and no cost is
+//    negative (bounds.aimed): even the cheapest completion of row j totals
+//    more than the optimum O.  With no negative cost a running total never
+//    falls, so every running total of an assignment of total O is at most O,
+//    and minKoltseg, a total that was reached, is never below O: the full
+//    search turns none of its rows down on the bound.  It therefore reaches
+//    A, the first assignment of total O in its order, whatever it found
+//    before; nothing before A totals O or less, so A replaces Y and
+//    minKoltseg becomes O, and nothing after A is below O: the result is
+//    (O, A), or -1 when O is at the ceiling or above.  Skipping rows that lead
+//    only to totals above O skips no assignment of total O, and A's rows are
+//    turned down by none of the three reasons (by 1 only if minKoltseg were
+//    already O, which only an assignment of total O before A could make it),
+//    so this search too reaches A first among the assignments of total O,
+//    and its result is (O, A) as well.  What it skips may hold improvements
+//    above O, found by the full search on its way: they only lowered
+//    minKoltseg in the meantime, which A's rows never depended on.
+bool cannotImprove(const bound::Bounds& bounds, int i, int j, std::int64_t withRowJ,
                    std::int64_t minKoltseg) {
-    if (!bound.solved) return false;  // the trace is on: every row is searched
-    return !bound.feasible || withRowJ + rest(bound, j) >= minKoltseg;
+    const bound::Node& node = bounds.node[i];
+    if (!node.solved) return false;  // the trace is on: every row is searched
+    const bound::Stage& total = node.stages[node.stageCount - 1];
+    if (!total.feasible) return true;  // no completion at all
+    const std::int64_t least = withRowJ + bound::restOf(total, i, j);
+    if (least >= minKoltseg) return true;                         // 1
+    if (bounds.aimed && least > bounds.optimum) return true;      // 3
+    for (int s = 0; s + 1 < node.stageCount; ++s) {               // 2
+        const bound::Stage& prefix = node.stages[s];
+        if (!prefix.feasible || withRowJ + bound::restOf(prefix, i, j) > minKoltseg) return true;
+    }
+    return false;
 }
 
 // Finds the first row after X[i] that may take column i, and returns it in j
@@ -180,12 +188,12 @@ bool cannotImprove(const CompletionBound& bound, int j, std::int64_t withRowJ,
 // it may say either thing: Rossz_eset turns that row down anyway.
 void Jo_eset_kereses(int N, const TombTipus& X, int i, const TablaTipus& tabla,
                      std::int64_t minKoltseg, std::int64_t koltsegLehetoseg,
-                     const CompletionBound& bound, bool& VAN, int& j) {
+                     const bound::Bounds& bounds, bool& VAN, int& j) {
     j = X[i] + 1;
     trace(" j:", j);
     while (j <= N && (tabla[j][i] == 0 ||
                       koltsegLehetoseg + tabla[j][i] > minKoltseg ||
-                      cannotImprove(bound, j, koltsegLehetoseg + tabla[j][i], minKoltseg) ||
+                      cannotImprove(bounds, i, j, koltsegLehetoseg + tabla[j][i], minKoltseg) ||
                       Rossz_eset(i, X, j))) {
         ++j;
         trace(" j:", j);
@@ -250,19 +258,21 @@ int main(int argc, char** argv) {
     trace("koltsegLehetoseg:", koltsegLehetoseg);
     bool VAN = false;
     int melyik = 0;
-    Bounds bounds{};
+    // Without a trace, the column's bounds are made before its scan, once for
+    // each set of rows that the columns before it hold.
+    bound::Bounds bounds{};
+    const bool untracedFromStart = !traceOn;
     while (i > 0) {
-        // Without a trace, the column's completion bound is made before its
-        // scan, once for each set of rows that the columns before it hold.
-        if (skipping && !traceOn && !bounds[i].solved) solveCompletion(N, M, X, i, tabla, bounds);
-        Jo_eset_kereses(N, X, i, tabla, minKoltseg, koltsegLehetoseg, bounds[i], VAN, melyik);
+        if (skipping && !traceOn && !bounds.node[i].solved)
+            bound::solve(tabla, N, M, X, i, untracedFromStart, bounds);
+        Jo_eset_kereses(N, X, i, tabla, minKoltseg, koltsegLehetoseg, bounds, VAN, melyik);
         if (VAN) {  // step forward
             trace("melyik: ", melyik);
             X[i] = melyik;
             koltsegLehetoseg += tabla[X[i]][i];
             trace("koltsegLehetoseg:", koltsegLehetoseg);
             ++i;
-            bounds[i].solved = false;  // column i-1 holds a new row
+            bounds.node[i].solved = false;  // column i-1 holds a new row
             trace("i:", i);
         } else {  // step back; the column before resumes after its row
             trace("vissza");
@@ -289,119 +299,6 @@ int main(int argc, char** argv) {
 
     releaseBrokenPipes(startingPipeAction);
     return writeResult(minKoltseg, maxOsszeg, M, Y) ? 0 : 1;
-}
-
-// ---------------------------------------------------------------------------
-// The completion bound: a minimum-cost assignment by shortest augmenting
-// paths (the Hungarian method), on the square problem of the columns i..M
-// (i..1 when M is 0) and the dummies against the free rows.  Only pairs with a
-// cost are edges; the dummies have an edge of cost 0 to every row.
-//
-// Every value is 64-bit and at most a few times 20 * 2^31 in size; there is
-// no "infinite" sentinel: rows not yet reached are flagged instead.
-
-// Gives column start a row that no column holds, along a shortest path of
-// reduced costs, with the rows held by other columns passed on along it; keeps
-// u and v a dual solution that is tight on every held pair, and value the sum
-// of all potentials.  Returns false when no such row can be reached: then
-// there is no complete assignment at all.
-bool augment(CompletionBound& s, int start, int N, const TablaTipus& tabla) {
-    // The tree of shortest paths grows from column start one row at a time;
-    // via[r] is the row whose column reaches r (0: column start itself).
-    std::array<int, MaxN> outside{};  // free rows not in the tree yet
-    int outsideCount = 0;
-    for (int r = 1; r <= N; ++r)
-        if (s.free[r]) outside[outsideCount++] = r;
-    std::array<int, MaxN> tree{};
-    int treeCount = 0;
-    std::array<std::int64_t, MaxN + 1> dist{};
-    std::array<int, MaxN + 1> via{};
-    std::array<bool, MaxN + 1> reached{};
-    int from = 0;  // the row last added to the tree
-    int column = start;
-    for (;;) {
-        int nearest = -1;  // its place in outside
-        for (int n = 0; n < outsideCount; ++n) {
-            const int r = outside[n];
-            const bool dummy = column > DummyBase;
-            const std::int64_t cost = dummy ? 0 : tabla[r][column];
-            if (dummy || cost != 0) {
-                const std::int64_t reduced = cost - s.u[column] - s.v[r];
-                if (!reached[r] || reduced < dist[r]) {
-                    dist[r] = reduced;
-                    via[r] = from;
-                    reached[r] = true;
-                }
-            }
-            if (reached[r] && (nearest < 0 || dist[r] < dist[outside[nearest]])) nearest = n;
-        }
-        if (nearest < 0) return false;
-        // Raising the tree's columns by delta and lowering its rows by as
-        // much keeps every held pair tight; the sum gains delta, as the tree
-        // has one column more than rows.
-        const int next = outside[nearest];
-        const std::int64_t delta = dist[next];
-        s.value += delta;
-        s.u[start] += delta;
-        for (int n = 0; n < treeCount; ++n) {
-            s.u[s.holder[tree[n]]] += delta;
-            s.v[tree[n]] -= delta;
-        }
-        for (int n = 0; n < outsideCount; ++n)
-            if (reached[outside[n]]) dist[outside[n]] -= delta;
-        outside[nearest] = outside[--outsideCount];
-        if (s.holder[next] == 0) {
-            // A row that no column holds: pass the rows on along the path,
-            // each column on it taking the next row.
-            for (int r = next; r != 0; r = via[r]) s.holder[r] = via[r] == 0 ? start : s.holder[via[r]];
-            return true;
-        }
-        tree[treeCount++] = next;
-        from = next;
-        column = s.holder[next];
-    }
-}
-
-// Makes bounds[i] from scratch (i = 1) or from bounds[i-1], whose columns and
-// rows are those of bounds[i] plus column i-1 and the row X[i-1] it took.
-void solveOne(int N, int M, const TombTipus& X, int i, const TablaTipus& tabla, Bounds& bounds) {
-    CompletionBound& s = bounds[i];
-    if (i == 1) {
-        s = CompletionBound{};
-        for (int r = 1; r <= N; ++r) s.free[r] = true;
-        const int columns = std::max(M, 1);
-        // N may be any number down to INT_MIN: compared, never subtracted from.
-        s.feasible = N >= columns;
-        const int spare = s.feasible ? N - columns : 0;
-        for (int c = 1; c <= columns && s.feasible; ++c) s.feasible = augment(s, c, N, tabla);
-        for (int d = 1; d <= spare && s.feasible; ++d) s.feasible = augment(s, DummyBase + d, N, tabla);
-    } else {
-        s = bounds[i - 1];
-        if (s.feasible) {
-            // Column i-1 and row j leave, and the sum of potentials loses
-            // theirs.  The column that held row j, if it was not i-1, takes
-            // over the row that i-1 held, or another, by one augmenting path.
-            const int j = X[i - 1];
-            const int orphan = s.holder[j];
-            s.value = rest(s, j);
-            s.free[j] = false;
-            s.holder[j] = 0;
-            for (int r = 1; r <= N; ++r)
-                if (s.holder[r] == i - 1) s.holder[r] = 0;
-            if (orphan != i - 1) s.feasible = augment(s, orphan, N, tabla);
-        }
-    }
-    s.solved = true;
-    s.column = i;
-}
-
-void solveCompletion(int N, int M, const TombTipus& X, int i, const TablaTipus& tabla,
-                     Bounds& bounds) {
-    // The columns whose bounds are made form a prefix 1..s: a step forward
-    // unmakes only the next column's.
-    int first = i;
-    while (first > 1 && !bounds[first - 1].solved) --first;
-    for (int c = first; c <= i; ++c) solveOne(N, M, X, c, tabla, bounds);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,19 @@
 //                                     is below the ceiling
 //   gen nocolumn ROWS COLUMNS SEED    costs 1..99, but no row has a cost for
 //                                     the last column
+//   gen dear ROWS COLUMNS             every cost 1, but row 1 costs 2 for
+//                                     column 1 and the last row -2 for the
+//                                     last column: the cheapest total passes
+//                                     the bound before its -2 comes
+//   gen lastneg ROWS COLUMNS K SEED   as sparse, and each of the last three
+//                                     columns has one cost of -1..-99
+//   gen fivesix ROWS COLUMNS K SEED   K random columns a row, costs 5 or 6, and
+//                                     one cost of -1..-30 in the last column
+//   gen wide ROWS COLUMNS SEED        costs -100..1000 (never 0)
+//   gen geometric ROWS COLUMNS        row r costs (ROWS-r) * (ROWS-1)^(4-c) + 1
+//                                     for columns c = 1..4, every other cost 1:
+//                                     each better total lies on a new path
+//   gen tiesneg ROWS COLUMNS SEED     costs 1..3, one in twenty negated
 // The random problems depend only on the seed: mt19937's sequence is the same
 // everywhere, and it is reduced with % rather than a library distribution.
 #include <algorithm>
@@ -25,8 +38,8 @@
 namespace {
 
 const char* const usage =
-    "usage: gen full ROWS COLUMNS | gen sparse ROWS COLUMNS K SEED |\n"
-    "       gen dense|ties|negative|near|above|nocolumn ROWS COLUMNS SEED\n";
+    "usage: gen full|dear|geometric ROWS COLUMNS | gen sparse|lastneg|fivesix ROWS COLUMNS K SEED |\n"
+    "       gen dense|ties|negative|near|above|nocolumn|wide|tiesneg ROWS COLUMNS SEED\n";
 
 [[noreturn]] void refuse() {
     std::fputs(usage, stderr);
@@ -41,6 +54,16 @@ int number(const char* text, int lo, int hi) {
     return static_cast<int>(value);
 }
 
+// The arguments each kind takes after ROWS and COLUMNS: 0, a seed, or K and a seed.
+int extraArguments(const std::string& kind) {
+    if (kind == "full" || kind == "dear" || kind == "geometric") return 0;
+    if (kind == "sparse" || kind == "lastneg" || kind == "fivesix") return 2;
+    if (kind == "dense" || kind == "ties" || kind == "negative" || kind == "near" ||
+        kind == "above" || kind == "nocolumn" || kind == "wide" || kind == "tiesneg")
+        return 1;
+    refuse();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,35 +71,62 @@ int main(int argc, char** argv) {
     const std::string kind = argv[1];
     const int rows = number(argv[2], 0, 20);
     const int columns = number(argv[3], 1, 20);
-    const int expected = kind == "full" ? 4 : kind == "sparse" ? 6 : 5;
-    const bool known = kind == "full" || kind == "sparse" || kind == "dense" || kind == "ties" ||
-                       kind == "negative" || kind == "near" || kind == "above" || kind == "nocolumn";
-    if (!known || argc != expected) refuse();
-    const int perRow = kind == "sparse" ? number(argv[4], 1, 20) : columns;
-    std::mt19937 rng(kind == "full" ? 1u : static_cast<unsigned>(number(argv[argc - 1], 0, 1 << 30)));
+    const int extra = extraArguments(kind);
+    if (argc != 4 + extra) refuse();
+    const bool sparse = extra == 2;
+    const int perRow = sparse ? number(argv[4], 1, 20) : columns;
+    std::mt19937 rng(extra == 0 ? 1u : static_cast<unsigned>(number(argv[argc - 1], 0, 1 << 30)));
     const int share = 100000 / columns;  // a column's share of the ceiling
 
-    auto cost = [&]() -> long {
+    auto cost = [&](int r, int c) -> long {
         if (kind == "full") return 1;
+        if (kind == "dear") return r == 1 && c == 1 ? 2 : r == rows && c == columns ? -2 : 1;
+        if (kind == "geometric") {
+            long scale = 1;
+            for (int e = c; e < 4; ++e) scale *= rows - 1;
+            return c <= 4 ? (rows - r) * scale + 1 : 1;
+        }
         if (kind == "ties") return rng() % 3 + 1;
+        if (kind == "tiesneg") {
+            const long t = rng() % 3 + 1;
+            return rng() % 20 == 0 ? -t : t;
+        }
+        if (kind == "fivesix") return rng() % 2 + 5;
+        if (kind == "wide") {
+            const long w = static_cast<long>(rng() % 1100) - 100;  // -100..999
+            return w >= 0 ? w + 1 : w;
+        }
         if (kind == "near") return share - share / 40 + rng() % (share / 4 + share / 40 + 1);
         if (kind == "above") return share + rng() % share;
-        const long c = rng() % 99 + 1;
-        return kind == "negative" && rng() % 4 == 0 ? -c : c;
+        const long v = rng() % 99 + 1;
+        return kind == "negative" && rng() % 4 == 0 ? -v : v;
     };
 
-    std::printf("%d %d\n", rows, columns);
+    // cost[r][c], 0 where the row has no pair for the column.
+    std::vector<std::vector<long>> table(rows + 1, std::vector<long>(columns + 1, 0));
     for (int r = 1; r <= rows; ++r) {
         std::vector<int> chosen(static_cast<std::size_t>(columns));
         std::iota(chosen.begin(), chosen.end(), 1);
         int k = std::min(perRow, columns);
-        if (kind == "sparse") {
+        if (sparse) {
             for (int i = 0; i < k; ++i) std::swap(chosen[i], chosen[i + rng() % (columns - i)]);
             std::sort(chosen.begin(), chosen.begin() + k);
         }
         if (kind == "nocolumn") --k;  // the last column is left out
-        std::printf("%d", k);
-        for (int i = 0; i < k; ++i) std::printf(" %d %ld", chosen[i], cost());
+        for (int i = 0; i < k; ++i) table[r][chosen[i]] = cost(r, chosen[i]);
+    }
+    if (rows > 0 && kind == "lastneg")
+        for (int c = std::max(1, columns - 2); c <= columns; ++c)
+            table[1 + rng() % rows][c] = -static_cast<long>(rng() % 99 + 1);
+    if (rows > 0 && kind == "fivesix") table[1 + rng() % rows][columns] = -static_cast<long>(rng() % 30 + 1);
+
+    std::printf("%d %d\n", rows, columns);
+    for (int r = 1; r <= rows; ++r) {
+        int count = 0;
+        for (int c = 1; c <= columns; ++c) count += table[r][c] != 0;
+        std::printf("%d", count);
+        for (int c = 1; c <= columns; ++c)
+            if (table[r][c] != 0) std::printf(" %d %ld", c, table[r][c]);
         std::printf("\n");
     }
     return 0;

@@ -1,0 +1,254 @@
+// bound.hpp - what the run without a trace consults to turn down rows that
+// cannot change its result: lower bounds on what the columns after the
+// current one can still cost, all of them and up to a given column.
+//
+// Nothing here reads or writes a stream, and nothing decides: the search
+// (main.cpp) asks, and the tests hold every bound against brute force.
+//
+// The bounds come from optimal assignments, made by shortest augmenting
+// paths (the Hungarian method) and kept with their dual solution: a potential
+// u[c] for each column and v[r] for each row, never more than the cost of a
+// pair together and equal to it where the column holds the row.  For any
+// columns and rows taken out, the sum of the potentials that are left is no
+// more than any assignment of what is left costs (weak duality): that is how
+// one subtraction bounds what the columns after the current one cost once a
+// given row takes it.
+//
+// Every value is 64-bit and at most a few times 20 * 2^31 in size; there is no
+// "infinite" sentinel: rows not yet reached are flagged instead.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace bound {
+
+constexpr int Rows = 20;     // the highest row number
+constexpr int Columns = 20;  // the highest column number
+// [row][column], 0 meaning not allowed; column 0 and row 0 are not costs.
+using Table = std::array<std::array<int, Columns + 1>, Rows + 1>;
+// [column]: the row it holds, 0 for none.
+using Assignment = std::array<int, Columns + 1>;
+
+// The problem is made square with dummy columns DummyBase+1.. that cost 0 for
+// every row, as many as there are free rows to spare, so that every free row
+// is held by some column and the dual needs no sign condition on the rows.
+constexpr int DummyBase = Columns;
+
+// An optimal assignment of the columns first..last (first is the column the
+// Node is for) and the dummies to the free rows, with its dual.
+struct Stage {
+    int last = 0;
+    bool feasible = false;   // the columns first..last can be given distinct free rows
+    std::int64_t value = 0;  // the sum of all potentials: the optimal cost
+    std::array<int, Rows + 1> holder{};  // holder[r]: the column holding row r (0: none)
+    std::array<std::int64_t, Columns + Rows + 1> u{};
+    std::array<std::int64_t, Rows + 1> v{};
+};
+
+// What the search consults at one column, for the rows that the columns
+// before it hold now.  The stages are in increasing order of last; the final
+// one reaches the last column, the others end just before a column that has a
+// negative cost (a bound on the running total there, which a negative cost
+// further on can take below it).
+struct Node {
+    bool solved = false;
+    int column = 0;
+    std::array<bool, Rows + 1> free{};  // the rows that the earlier columns do not hold
+    int stageCount = 0;
+    std::array<Stage, Columns> stages{};
+};
+
+// What holds for the whole problem, worked out once.
+struct Plan {
+    int rows = 0;         // N, which may be 0 or negative: no row then
+    int columns = 0;      // the columns the search visits: M, or 1 when M is 0
+    bool noNegative = true;
+    int stageCount = 0;
+    std::array<int, Columns> lasts{};  // the last column of each stage
+};
+
+// Everything the run without a trace keeps: node[i] serves column i as long
+// as the columns before it keep their rows.
+struct Bounds {
+    bool planned = false;
+    Plan plan;
+    // When the search runs without a trace from its start and no cost is
+    // negative, it also turns down every row that cannot lead to the
+    // optimum, the root's value (see aimedAtOptimum in main.cpp).
+    bool aimed = false;
+    std::int64_t optimum = 0;
+    std::array<Node, Columns + 2> node{};
+};
+
+// Returns the plan of a problem: its rows and columns, whether some cost is
+// negative, and the stages.
+inline Plan makePlan(int N, int M, const Table& tabla) {
+    Plan plan;
+    plan.rows = N;
+    plan.columns = std::max(M, 1);
+    std::array<bool, Columns + 2> negative{};
+    for (int r = 1; r <= N; ++r)
+        for (int c = 1; c <= plan.columns; ++c)
+            if (tabla[r][c] < 0) negative[c] = true;
+    for (int c = 1; c <= plan.columns; ++c) plan.noNegative = plan.noNegative && !negative[c];
+    // A running total can only fall after column k when column k+1 or a later
+    // one has a negative cost; where it cannot, the bound on the running
+    // total after the next column is at least as strong.
+    for (int k = 2; k < plan.columns; ++k)
+        if (negative[k + 1]) plan.lasts[plan.stageCount++] = k;
+    plan.lasts[plan.stageCount++] = plan.columns;
+    return plan;
+}
+
+// Returns the least that the columns after `column` up to the stage's last
+// cost when row j takes `column`: the potentials of the stage less those of
+// column and row j.  0 when the stage ends at `column`.
+inline std::int64_t restOf(const Stage& s, int column, int j) {
+    return s.last > column ? s.value - s.u[column] - s.v[j] : 0;
+}
+
+// Gives column start a free row that no column holds, along a shortest path
+// of reduced costs, with the rows held by other columns passed on along it;
+// keeps u and v a dual solution that is tight on every held pair, and value
+// the sum of all potentials.  Rows that no column held keep v = 0 and no v
+// ever rises, so that the assignment of the columns so far is optimal even
+// before the dummies come.  Returns false when no such row can be reached:
+// then the columns cannot all be given rows.
+inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start, int N,
+                    const Table& tabla) {
+    // The tree of shortest paths grows from column start one row at a time;
+    // via[r] is the row whose column reaches r (0: column start itself).
+    std::array<int, Rows> outside{};  // free rows not in the tree yet
+    int outsideCount = 0;
+    for (int r = 1; r <= N; ++r)
+        if (free[r]) outside[outsideCount++] = r;
+    std::array<int, Rows> tree{};
+    int treeCount = 0;
+    std::array<std::int64_t, Rows + 1> dist{};
+    std::array<int, Rows + 1> via{};
+    std::array<bool, Rows + 1> reached{};
+    int from = 0;  // the row last added to the tree
+    int column = start;
+    for (;;) {
+        int nearest = -1;  // its place in outside
+        const bool dummy = column > DummyBase;
+        for (int n = 0; n < outsideCount; ++n) {
+            const int r = outside[n];
+            const std::int64_t cost = dummy ? 0 : tabla[r][column];
+            if (dummy || cost != 0) {
+                const std::int64_t reduced = cost - s.u[column] - s.v[r];
+                if (!reached[r] || reduced < dist[r]) {
+                    dist[r] = reduced;
+                    via[r] = from;
+                    reached[r] = true;
+                }
+            }
+            if (reached[r] && (nearest < 0 || dist[r] < dist[outside[nearest]])) nearest = n;
+        }
+        if (nearest < 0) return false;
+        // Raising the tree's columns by delta and lowering its rows by as
+        // much keeps every held pair tight; the sum gains delta, as the tree
+        // has one column more than rows.
+        const int next = outside[nearest];
+        const std::int64_t delta = dist[next];
+        s.value += delta;
+        s.u[start] += delta;
+        for (int n = 0; n < treeCount; ++n) {
+            s.u[s.holder[tree[n]]] += delta;
+            s.v[tree[n]] -= delta;
+        }
+        for (int n = 0; n < outsideCount; ++n)
+            if (reached[outside[n]]) dist[outside[n]] -= delta;
+        outside[nearest] = outside[--outsideCount];
+        if (s.holder[next] == 0) {
+            // A row that no column holds: pass the rows on along the path,
+            // each column on it taking the next row.
+            for (int r = next; r != 0; r = via[r]) s.holder[r] = via[r] == 0 ? start : s.holder[via[r]];
+            return true;
+        }
+        tree[treeCount++] = next;
+        from = next;
+        column = s.holder[next];
+    }
+}
+
+// Makes the first column's node, for all rows free: the columns are added one
+// at a time, and after column k the assignment is optimal for columns 1..k, so
+// that each stage is taken as the columns reach its last and completed with
+// dummies that hold the rows left over, at potential 0 (the rows' v are 0).
+inline void solveRoot(const Plan& plan, const Table& tabla, Node& node) {
+    node = Node{};
+    node.solved = true;
+    node.column = 1;
+    for (int r = 1; r <= plan.rows; ++r) node.free[r] = true;
+    Stage s;
+    s.feasible = true;
+    for (int c = 1, next = 0; c <= plan.columns; ++c) {
+        s.feasible = s.feasible && augment(s, node.free, c, plan.rows, tabla);
+        if (c != plan.lasts[next]) continue;
+        Stage& stage = node.stages[node.stageCount++];
+        stage = s;
+        stage.last = c;
+        int dummy = DummyBase;
+        for (int r = 1; r <= plan.rows && stage.feasible; ++r)
+            if (stage.holder[r] == 0) stage.holder[r] = ++dummy;
+        ++next;
+    }
+}
+
+// Makes the node of the column after parent's, where row j takes parent's
+// column: each stage loses that column and row j, and the column that held
+// row j, if it was not parent's column, takes over the row that parent's
+// column held, or another, by one augmenting path.  Stages that end at the
+// new column are left out, as they bound nothing there, except the final one.
+inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent, int j, Node& child) {
+    const int i = parent.column;
+    child.solved = true;
+    child.column = i + 1;
+    child.free = parent.free;
+    child.free[j] = false;
+    child.stageCount = 0;
+    for (int n = 0; n < parent.stageCount; ++n) {
+        const Stage& from = parent.stages[n];
+        if (from.last <= child.column && from.last != plan.columns) continue;
+        Stage& s = child.stages[child.stageCount++];
+        s = from;
+        if (!s.feasible) continue;
+        const int orphan = s.holder[j];
+        s.value = restOf(s, i, j);
+        s.holder[j] = 0;
+        for (int r = 1; r <= plan.rows; ++r)
+            if (s.holder[r] == i) s.holder[r] = 0;
+        if (orphan != i) s.feasible = augment(s, child.free, orphan, plan.rows, tabla);
+    }
+}
+
+// Makes bounds.node[i] (and those of the columns before it that are not made
+// yet) for the rows that X gives to columns 1..i-1.  The first call plans the
+// problem; when it comes before the search has taken a step (atStart), it
+// also decides whether the search aims at the optimum.
+inline void solve(const Table& tabla, int N, int M, const Assignment& X, int i, bool atStart,
+                  Bounds& bounds) {
+    if (!bounds.planned) {
+        bounds.planned = true;
+        bounds.plan = makePlan(N, M, tabla);
+    }
+    // The nodes that are made form a prefix 1..s: a step forward unmakes
+    // only the next column's.
+    int first = i;
+    while (first > 1 && !bounds.node[first - 1].solved) --first;
+    for (int c = first; c <= i; ++c) {
+        if (c == 1) {
+            solveRoot(bounds.plan, tabla, bounds.node[1]);
+            const Stage& total = bounds.node[1].stages[bounds.node[1].stageCount - 1];
+            bounds.aimed = atStart && bounds.plan.noNegative && total.feasible;
+            bounds.optimum = total.value;
+        } else {
+            solveChild(bounds.plan, tabla, bounds.node[c - 1], X[c - 1], bounds.node[c]);
+        }
+    }
+}
+
+}  // namespace bound
