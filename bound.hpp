@@ -36,10 +36,25 @@ using Assignment = std::array<int, Columns + 1>;
 // is held by some column and the dual needs no sign condition on the rows.
 constexpr int DummyBase = Columns;
 
+// How a stage counts the costs of its last column.  Over a path, the larger
+// of the running totals before and after column q is the running total before
+// it plus the cost at q if that is positive, plus 0 if it is negative: with
+// the costs at q clamped so, a stage that ends at q bounds the running total
+// at the column before q too.  The final column's clamp adds 1 to a positive
+// cost besides: an assignment changes the result only if its total is below
+// minKoltseg and the running total before a negative last cost is within it,
+// that is, exactly when this clamped total is within minKoltseg.
+enum class Clamp { None, AtZero, AtZeroAndStrict };
+
+// The cost of the pair (r, column) as stage s counts it; raw is its cost in
+// the table, not 0.
+inline std::int64_t costIn(const struct Stage& s, int column, int raw);
+
 // An optimal assignment of the columns first..last (first is the column the
 // Node is for) and the dummies to the free rows, with its dual.
 struct Stage {
     int last = 0;
+    Clamp clamp = Clamp::None;  // how the costs of column last count
     bool feasible = false;   // the columns first..last can be given distinct free rows
     std::int64_t value = 0;  // the sum of all potentials: the optimal cost
     std::array<int, Rows + 1> holder{};  // holder[r]: the column holding row r (0: none)
@@ -47,17 +62,23 @@ struct Stage {
     std::array<std::int64_t, Rows + 1> v{};
 };
 
+inline std::int64_t costIn(const Stage& s, int column, int raw) {
+    if (s.clamp == Clamp::None || column != s.last) return raw;
+    if (raw < 0) return 0;
+    return s.clamp == Clamp::AtZeroAndStrict ? std::int64_t{raw} + 1 : raw;
+}
+
 // What the search consults at one column, for the rows that the columns
-// before it hold now.  The stages are in increasing order of last; the final
-// one reaches the last column, the others end just before a column that has a
-// negative cost (a bound on the running total there, which a negative cost
-// further on can take below it).
+// before it hold now.  The stages are in increasing order of last, and the
+// final one, unclamped, reaches the last column; the others end at a column
+// that has a negative cost, clamped there (a bound on the running total just
+// before it, which that negative cost takes lower).
 struct Node {
     bool solved = false;
     int column = 0;
     std::array<bool, Rows + 1> free{};  // the rows that the earlier columns do not hold
     int stageCount = 0;
-    std::array<Stage, Columns> stages{};
+    std::array<Stage, Columns + 1> stages{};
 };
 
 // What holds for the whole problem, worked out once.
@@ -66,7 +87,7 @@ struct Plan {
     int columns = 0;      // the columns the search visits: M, or 1 when M is 0
     bool noNegative = true;
     int stageCount = 0;
-    std::array<int, Columns> lasts{};  // the last column of each stage
+    std::array<int, Columns + 1> lasts{};  // the last column of each stage, all but the final one clamped
 };
 
 // Everything the run without a trace keeps: node[i] serves column i as long
@@ -93,11 +114,12 @@ inline Plan makePlan(int N, int M, const Table& tabla) {
         for (int c = 1; c <= plan.columns; ++c)
             if (tabla[r][c] < 0) negative[c] = true;
     for (int c = 1; c <= plan.columns; ++c) plan.noNegative = plan.noNegative && !negative[c];
-    // A running total can only fall after column k when column k+1 or a later
-    // one has a negative cost; where it cannot, the bound on the running
-    // total after the next column is at least as strong.
-    for (int k = 2; k < plan.columns; ++k)
-        if (negative[k + 1]) plan.lasts[plan.stageCount++] = k;
+    // A running total can only fall at a column that has a negative cost;
+    // elsewhere the bound on the running total at the next such column, or
+    // on the total, is at least as strong.  Column 1 is left out: before it
+    // the running total is 0.
+    for (int q = 2; q <= plan.columns; ++q)
+        if (negative[q]) plan.lasts[plan.stageCount++] = q;
     plan.lasts[plan.stageCount++] = plan.columns;
     return plan;
 }
@@ -136,8 +158,9 @@ inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start,
         const bool dummy = column > DummyBase;
         for (int n = 0; n < outsideCount; ++n) {
             const int r = outside[n];
-            const std::int64_t cost = dummy ? 0 : tabla[r][column];
-            if (dummy || cost != 0) {
+            const int raw = dummy ? 0 : tabla[r][column];
+            if (dummy || raw != 0) {
+                const std::int64_t cost = dummy ? 0 : costIn(s, column, raw);
                 const std::int64_t reduced = cost - s.u[column] - s.v[r];
                 if (!reached[r] || reduced < dist[r]) {
                     dist[r] = reduced;
@@ -183,26 +206,52 @@ inline void solveRoot(const Plan& plan, const Table& tabla, Node& node) {
     node.solved = true;
     node.column = 1;
     for (int r = 1; r <= plan.rows; ++r) node.free[r] = true;
-    Stage s;
-    s.feasible = true;
-    for (int c = 1, next = 0; c <= plan.columns; ++c) {
-        s.feasible = s.feasible && augment(s, node.free, c, plan.rows, tabla);
-        if (c != plan.lasts[next]) continue;
-        Stage& stage = node.stages[node.stageCount++];
-        stage = s;
-        stage.last = c;
+    // Adds the dummies that make stage square, holding the rows left over.
+    auto square = [&](Stage& stage) {
         int dummy = DummyBase;
         for (int r = 1; r <= plan.rows && stage.feasible; ++r)
             if (stage.holder[r] == 0) stage.holder[r] = ++dummy;
-        ++next;
+    };
+    Stage s;
+    s.feasible = true;
+    for (int c = 1, next = 0; c <= plan.columns; ++c) {
+        // A clamped stage that ends at c branches off before c is added.
+        for (; next + 1 < plan.stageCount && plan.lasts[next] == c; ++next) {
+            Stage& stage = node.stages[node.stageCount++];
+            stage = s;
+            stage.last = c;
+            stage.clamp = c == plan.columns ? Clamp::AtZeroAndStrict : Clamp::AtZero;
+            stage.feasible = stage.feasible && augment(stage, node.free, c, plan.rows, tabla);
+            square(stage);
+        }
+        s.feasible = s.feasible && augment(s, node.free, c, plan.rows, tabla);
     }
+    Stage& final = node.stages[node.stageCount++];
+    final = s;
+    final.last = plan.columns;
+    square(final);
+}
+
+// Takes column i and row j out of stage s, for the node of column i+1 whose
+// free rows are childFree: the column that held row j, if it was not column
+// i, takes over the row that column i held, or another, by one augmenting
+// path.  Returns whether the stage is still feasible.
+inline bool takeOut(Stage& s, int i, int j, const std::array<bool, Rows + 1>& childFree, int N,
+                    const Table& tabla) {
+    if (!s.feasible) return false;
+    const int orphan = s.holder[j];
+    s.value = restOf(s, i, j);
+    s.holder[j] = 0;
+    for (int r = 1; r <= N; ++r)
+        if (s.holder[r] == i) s.holder[r] = 0;
+    if (orphan != i && s.last > i) s.feasible = augment(s, childFree, orphan, N, tabla);
+    return s.feasible;
 }
 
 // Makes the node of the column after parent's, where row j takes parent's
-// column: each stage loses that column and row j, and the column that held
-// row j, if it was not parent's column, takes over the row that parent's
-// column held, or another, by one augmenting path.  Stages that end at the
-// new column are left out, as they bound nothing there, except the final one.
+// column: each stage loses that column and row j (takeOut).  Stages that end
+// at the new column are left out, as they bound nothing there, except the
+// final one.
 inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent, int j, Node& child) {
     const int i = parent.column;
     child.solved = true;
@@ -215,14 +264,68 @@ inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent,
         if (from.last <= child.column && from.last != plan.columns) continue;
         Stage& s = child.stages[child.stageCount++];
         s = from;
-        if (!s.feasible) continue;
-        const int orphan = s.holder[j];
-        s.value = restOf(s, i, j);
-        s.holder[j] = 0;
-        for (int r = 1; r <= plan.rows; ++r)
-            if (s.holder[r] == i) s.holder[r] = 0;
-        if (orphan != i) s.feasible = augment(s, child.free, orphan, plan.rows, tabla);
+        takeOut(s, i, j, child.free, plan.rows, tabla);
     }
+}
+
+// What a row of the current column comes to, once its whole subtree is known.
+enum class Verdict {
+    Visit,    // the subtree must be searched
+    Skip,     // nothing in it totals below minKoltseg
+    Settled,  // its outcome is known: the first assignment of its lowest total
+};
+
+// Works out the subtree below row j of node's column, whose running total with
+// row j is withRowJ.  Returns Skip when its lowest total is minKoltseg or
+// more.  Returns Settled, with that total in total and the assignment's rows
+// for the node's column and those after it in rows, when the first assignment
+// of that total in the search's order (rows ascending at each column) keeps
+// every running total on its way within the total; otherwise Visit.
+//
+// The assignment is found column by column: at each, the rows are tried in
+// increasing order, and a row belongs to it when its cost and the optimum of
+// the columns after it make up the optimum left.  Only a row whose pair is
+// tight (cost = u + v) can, by complementary slackness, so the others are
+// passed over without a solve.
+inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, int j,
+                      std::int64_t withRowJ, std::int64_t minKoltseg, std::int64_t& total,
+                      Assignment& rows) {
+    const int i = node.column;
+    Stage s = node.stages[node.stageCount - 1];
+    std::array<bool, Rows + 1> free = node.free;
+    free[j] = false;
+    if (!takeOut(s, i, j, free, plan.rows, tabla) || withRowJ + s.value >= minKoltseg) return Verdict::Skip;
+    // The clamped stages, solved for row j too: when one of them is above
+    // minKoltseg, every path below row j is turned down on the bound.
+    for (int n = 0; n + 1 < node.stageCount; ++n) {
+        Stage clamped = node.stages[n];
+        if (clamped.last > i &&
+            (!takeOut(clamped, i, j, free, plan.rows, tabla) || withRowJ + clamped.value > minKoltseg))
+            return Verdict::Skip;
+    }
+    total = withRowJ + s.value;
+    if (withRowJ > total) return Verdict::Visit;
+    rows[i] = j;
+    std::int64_t running = withRowJ;
+    for (int column = i + 1; column <= plan.columns; ++column) {
+        bool found = false;
+        for (int r = 1; r <= plan.rows && !found; ++r) {
+            const int cost = tabla[r][column];
+            if (!free[r] || cost == 0 || cost - s.u[column] - s.v[r] != 0) continue;
+            Stage next = s;
+            std::array<bool, Rows + 1> nextFree = free;
+            nextFree[r] = false;
+            if (!takeOut(next, column, r, nextFree, plan.rows, tabla) || cost + next.value != s.value) continue;
+            if (running + cost > total) return Verdict::Visit;
+            running += cost;
+            s = next;
+            free = nextFree;
+            rows[column] = r;
+            found = true;
+        }
+        if (!found) return Verdict::Visit;  // not reached: an optimum has a row at every column
+    }
+    return Verdict::Settled;
 }
 
 // Makes bounds.node[i] (and those of the columns before it that are not made

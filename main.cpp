@@ -173,28 +173,69 @@ bool cannotImprove(const bound::Bounds& bounds, int i, int j, std::int64_t withR
     return false;
 }
 
+// Whether the run without a trace is done with row j of column i without
+// stepping into it, where withRowJ is the running total with row j's cost.
+// Either nothing below row j totals below minKoltseg (the exact bound, for a
+// row that the cheap ones let through), or what the full search would find
+// there is known: then this is what it would leave on stepping back, the
+// lowest total below row j as minKoltseg and its first assignment in Y.
+//
+// Why the second leaves the result as the full search has it, for any costs:
+// say the subtree below row j has the lowest total O < minKoltseg, and A, its
+// first assignment of total O in the search's order, has every running total
+// on its way at most O.  In the subtree, minKoltseg starts above O and only
+// reached totals lower it, all O or more: the full search turns none of A's
+// rows down on the bound and reaches A.  Nothing before A in the subtree
+// totals O or less, so A replaces Y and minKoltseg becomes O, and nothing
+// after A is below O.  So the full search leaves the subtree with minKoltseg
+// O and Y = A, and with the later columns cleared, whatever it met in there;
+// and that is all the rest of the search depends on.
+bool settledWithoutVisit(const bound::Bounds& bounds, int i, int j, std::int64_t withRowJ,
+                         const TablaTipus& tabla, const TombTipus& X, std::int64_t& minKoltseg,
+                         TombTipus& Y) {
+    const bound::Node& node = bounds.node[i];
+    if (!node.solved) return false;  // the trace is on: every row is searched
+    std::int64_t total = 0;
+    TombTipus rows{};
+    switch (bound::settle(bounds.plan, tabla, node, j, withRowJ, minKoltseg, total, rows)) {
+    case bound::Verdict::Visit:
+        return false;
+    case bound::Verdict::Skip:
+        return true;
+    case bound::Verdict::Settled:
+        minKoltseg = total;
+        for (int c = 1; c < i; ++c) Y[c] = X[c];
+        for (int c = i; c <= MaxM; ++c) Y[c] = rows[c];
+        return true;
+    }
+    return false;
+}
+
 // Finds the first row after X[i] that may take column i, and returns it in j
 // with VAN true; when none is left, VAN is false and j is N+1.
 // Writes " j:" with each row it considers, from X[i]+1 up to the one it
 // returns (or N+1), and through Rossz_eset the "  k:" lines of each row it
-// checks for being taken.
+// checks for being taken.  Without a trace it may also settle rows, which
+// sets minKoltseg and Y as the full search would on leaving them.
 //
 // The order of the tests decides the trace, not only the speed: a row without
 // a cost for the column, or one that would take the running total past
 // minKoltseg, is turned down before Rossz_eset runs, so only the rows that
-// pass both get "  k:" lines.  The completion bound runs only when the trace
-// is off, where Rossz_eset writes nothing, so its place changes no trace; it
-// comes before Rossz_eset because it costs one comparison.  For a taken row
-// it may say either thing: Rossz_eset turns that row down anyway.
+// pass both get "  k:" lines.  The bounds run only when the trace is off,
+// where Rossz_eset writes nothing, so their place changes no trace; the cheap
+// ones come before Rossz_eset, which turns a taken row down whatever they say,
+// and a row is settled only once it is known to be free.
 void Jo_eset_kereses(int N, const TombTipus& X, int i, const TablaTipus& tabla,
-                     std::int64_t minKoltseg, std::int64_t koltsegLehetoseg,
-                     const bound::Bounds& bounds, bool& VAN, int& j) {
+                     std::int64_t& minKoltseg, std::int64_t koltsegLehetoseg,
+                     const bound::Bounds& bounds, TombTipus& Y, bool& VAN, int& j) {
     j = X[i] + 1;
     trace(" j:", j);
     while (j <= N && (tabla[j][i] == 0 ||
                       koltsegLehetoseg + tabla[j][i] > minKoltseg ||
                       cannotImprove(bounds, i, j, koltsegLehetoseg + tabla[j][i], minKoltseg) ||
-                      Rossz_eset(i, X, j))) {
+                      Rossz_eset(i, X, j) ||
+                      settledWithoutVisit(bounds, i, j, koltsegLehetoseg + tabla[j][i], tabla, X,
+                                          minKoltseg, Y))) {
         ++j;
         trace(" j:", j);
     }
@@ -265,7 +306,7 @@ int main(int argc, char** argv) {
     while (i > 0) {
         if (skipping && !traceOn && !bounds.node[i].solved)
             bound::solve(tabla, N, M, X, i, untracedFromStart, bounds);
-        Jo_eset_kereses(N, X, i, tabla, minKoltseg, koltsegLehetoseg, bounds, VAN, melyik);
+        Jo_eset_kereses(N, X, i, tabla, minKoltseg, koltsegLehetoseg, bounds, Y, VAN, melyik);
         if (VAN) {  // step forward
             trace("melyik: ", melyik);
             X[i] = melyik;
