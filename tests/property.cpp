@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,30 +80,69 @@ std::string bruteForce(const Problem& p) {
 
 // Kinds of costs, each up to the size at which its full traced search is
 // still quick: ties and totals near the ceiling make the bound cut little.
+enum class Shape {
+    Uniform,     // costs lo..hi anywhere
+    OfCeiling,   // lo..hi in thousandths of a column's share of the ceiling
+    LastNegative,  // lo..hi, and negative costs down to -30 in the last two columns
+    FewNegative,   // lo..hi, one in ten negated
+    Dear,        // every cost 1, but 2 at the first pair and -2 at the last, and a few others
+    Geometric,   // falling geometrically over the first four columns, 1 elsewhere
+};
+
 struct Kind {
     const char* name;
     int maxSize;
-    int lo, hi;  // costs; for "near" and "above", in thousandths of a column's share of the ceiling
-    bool ofCeiling;
+    int lo, hi;
+    Shape shape;
 };
 
 const Kind kinds[] = {
-    {"ties", 7, 1, 3, false},
-    {"spread", 9, 1, 1000, false},
-    {"large", 6, 1, 60000, false},
-    {"negative", 9, -50, 50, false},
-    {"near the ceiling", 6, 950, 1200, true},
-    {"above the ceiling", 8, 1000, 2000, true},
+    {"ties", 7, 1, 3, Shape::Uniform},
+    {"spread", 9, 1, 1000, Shape::Uniform},
+    {"large", 6, 1, 60000, Shape::Uniform},
+    {"negative", 9, -50, 50, Shape::Uniform},
+    {"near the ceiling", 6, 950, 1200, Shape::OfCeiling},
+    {"above the ceiling", 8, 1000, 2000, Shape::OfCeiling},
+    {"negative in the last columns", 9, 1, 20, Shape::LastNegative},
+    {"wide, -100 to 1000", 9, -100, 1000, Shape::Uniform},
+    {"ties, a few negative", 8, 1, 3, Shape::FewNegative},
+    {"one dear pair", 7, 1, 1, Shape::Dear},
+    {"geometric", 7, 1, 1, Shape::Geometric},
 };
+
+// The cost of (r, c) in problem p for the kind, before any is left out.
+int costOf(const Kind& kind, const Problem& p, int r, int c, const std::function<int(int, int)>& pick) {
+    switch (kind.shape) {
+    case Shape::Uniform:
+        return pick(kind.lo, kind.hi);
+    case Shape::OfCeiling:
+        return static_cast<int>(std::int64_t{100000 / p.m + 1} * pick(kind.lo, kind.hi) / 1000);
+    case Shape::LastNegative:
+        return c >= p.m - 1 && pick(1, 4) == 1 ? -pick(1, 30) : pick(kind.lo, kind.hi);
+    case Shape::FewNegative:
+        return pick(kind.lo, kind.hi) * (pick(1, 10) == 1 ? -1 : 1);
+    case Shape::Dear:
+        if (r == 1 && c == 1) return 2;
+        if (r == p.n && c == p.m) return -2;
+        return pick(1, 12) == 1 ? pick(-3, 3) : 1;
+    case Shape::Geometric: {
+        if (c > 4) return 1;
+        int scale = 1;
+        for (int e = c; e < 4; ++e) scale *= std::max(p.n - 1, 1);
+        return (p.n - r) * scale + 1;
+    }
+    }
+    return 1;
+}
 
 Problem randomProblem(std::mt19937& rng, const Kind& kind) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     Problem p;
     p.n = pick(0, kind.maxSize);
     p.m = pick(1, kind.maxSize);
-    const int share = 100000 / p.m + 1;
-    const int density = pick(30, 100);
-    const int zeros = pick(0, 1) ? 10 : 0;  // in percent of the pairs given
+    const bool dense = kind.shape == Shape::Dear || kind.shape == Shape::Geometric;
+    const int density = dense ? 100 : pick(30, 100);
+    const int zeros = !dense && pick(0, 1) ? 10 : 0;  // in percent of the pairs given
     p.cost.assign(p.n + 1, std::vector<int>(p.m + 1, 0));
     p.given.assign(p.n + 1, std::vector<bool>(p.m + 1, false));
     for (int r = 1; r <= p.n; ++r)
@@ -109,8 +150,7 @@ Problem randomProblem(std::mt19937& rng, const Kind& kind) {
             if (pick(1, 100) > density) continue;
             p.given[r][c] = true;
             if (pick(1, 100) <= zeros) continue;
-            int v = pick(kind.lo, kind.hi);
-            if (kind.ofCeiling) v = static_cast<int>(std::int64_t{share} * v / 1000);
+            const int v = costOf(kind, p, r, c, pick);
             p.cost[r][c] = v;
             p.negative |= v < 0;
         }
@@ -122,7 +162,7 @@ class Property : public testing::TestWithParam<int> {};
 
 TEST_P(Property, ResultOnlyRunEqualsTracedRunAndBruteForce) {
     std::mt19937 rng(20261222 + GetParam());
-    for (int round = 0; round < 180; ++round) {
+    for (int round = 0; round < 198; ++round) {
         const Kind& kind = kinds[round % std::size(kinds)];
         Problem p = randomProblem(rng, kind);
         const std::string input = inputOf(p);

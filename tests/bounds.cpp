@@ -1,0 +1,250 @@
+// The bounds that the run without a trace consults (bound.hpp), held against
+// brute force at every node of the search tree of many small problems: each
+// stage's value must be the exact optimum of what it covers, each bound for a
+// row must be at most the true optimum below that row, and what settle says
+// of a row must be what the full search would find below it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../bound.hpp"
+
+namespace {
+
+using bound::Table;
+
+struct Problem {
+    int n = 0;
+    int m = 0;
+    Table tabla{};
+};
+
+// The cheapest way to give the columns from..last distinct free rows, with
+// stage's clamp at its last column; nullopt when there is none.
+std::optional<std::int64_t> cheapest(const Problem& p, const bound::Stage& stage, int from,
+                                     std::vector<bool>& free) {
+    if (from > stage.last) return 0;
+    std::optional<std::int64_t> best;
+    for (int r = 1; r <= p.n; ++r) {
+        const int raw = p.tabla[r][from];
+        if (!free[r] || raw == 0) continue;
+        free[r] = false;
+        auto rest = cheapest(p, stage, from + 1, free);
+        free[r] = true;
+        if (rest && (!best || bound::costIn(stage, from, raw) + *rest < *best))
+            best = bound::costIn(stage, from, raw) + *rest;
+    }
+    return best;
+}
+
+// Every assignment of the columns from..columns to free rows, in the search's
+// order, with its total and whether every running total on its way, starting
+// at running, stays within limit.
+struct Leaf {
+    std::int64_t total;
+    std::int64_t highest;  // the highest running total on the way
+    std::vector<int> rows;
+};
+
+void leaves(const Problem& p, int columns, int from, std::vector<bool>& free, std::int64_t running,
+            std::int64_t highest, std::vector<int>& rows, std::vector<Leaf>& out) {
+    if (from > columns) {
+        out.push_back({running, highest, rows});
+        return;
+    }
+    for (int r = 1; r <= p.n; ++r) {
+        if (!free[r] || p.tabla[r][from] == 0) continue;
+        free[r] = false;
+        rows.push_back(r);
+        const std::int64_t next = running + p.tabla[r][from];
+        leaves(p, columns, from + 1, free, next, std::max(highest, next), rows, out);
+        rows.pop_back();
+        free[r] = true;
+    }
+}
+
+Problem randomProblem(std::mt19937& rng, int kind) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    Problem p;
+    p.n = pick(0, 7);
+    p.m = pick(1, 7);
+    const int density = pick(40, 100);
+    for (int r = 1; r <= p.n; ++r)
+        for (int c = 1; c <= p.m; ++c) {
+            if (pick(1, 100) > density) continue;
+            int v = 0;
+            switch (kind) {
+            case 0: v = pick(1, 9); break;                                   // positive
+            case 1: v = pick(-9, 9); break;                                  // any sign
+            case 2: v = c >= p.m - 1 && pick(0, 2) == 0 ? -pick(1, 20) : pick(1, 6); break;  // negative at the end
+            default: v = pick(1, 3) * (pick(0, 9) == 0 ? -1 : 1); break;     // ties, a few negative
+            }
+            p.tabla[r][c] = v;
+        }
+    return p;
+}
+
+// Checks the node for `column` below the rows in `taken`, then each child.
+class Walk {
+public:
+    Walk(const Problem& p, std::mt19937& rng) : p_(p), rng_(rng) {
+        plan_ = bound::makePlan(p.n, p.m, p.tabla);
+    }
+
+    void run() {
+        bound::Node root;
+        bound::solveRoot(plan_, p_.tabla, root);
+        std::vector<int> taken;
+        visit(root, taken, 0);
+    }
+
+private:
+    void visit(const bound::Node& node, std::vector<int>& taken, std::int64_t running) {
+        const int i = node.column;
+        std::vector<bool> free(p_.n + 1, false);
+        for (int r = 1; r <= p_.n; ++r) free[r] = node.free[r];
+        SCOPED_TRACE("column " + std::to_string(i) + " below " + describe(taken));
+
+        // Every stage is exact.
+        for (int s = 0; s < node.stageCount; ++s) {
+            const bound::Stage& stage = node.stages[s];
+            auto best = cheapest(p_, stage, i, free);
+            ASSERT_EQ(stage.feasible, best.has_value()) << "stage ending at " << stage.last;
+            if (best) {
+                ASSERT_EQ(stage.value, *best) << "stage ending at " << stage.last;
+            }
+        }
+        if (i > plan_.columns) return;
+
+        for (int j = 1; j <= p_.n; ++j) {
+            const int cost = p_.tabla[j][i];
+            if (!free[j] || cost == 0) continue;
+            free[j] = false;
+            // Each stage's bound for row j is at most the true optimum below it.
+            for (int s = 0; s < node.stageCount; ++s) {
+                const bound::Stage& stage = node.stages[s];
+                if (!stage.feasible || stage.last <= i) continue;
+                auto below = cheapest(p_, stage, i + 1, free);
+                if (below) {
+                    ASSERT_LE(bound::restOf(stage, i, j), *below) << "row " << j << ", stage ending at " << stage.last;
+                }
+            }
+            checkSettle(node, j, running + cost, free);
+            free[j] = true;
+
+            if (i < plan_.columns) {
+                bound::Node child;
+                bound::solveChild(plan_, p_.tabla, node, j, child);
+                taken.push_back(j);
+                visit(child, taken, running + cost);
+                taken.pop_back();
+            }
+        }
+    }
+
+    // What settle says of row j, for a few values of minKoltseg around the
+    // optimum below it, against the assignments below row j.
+    void checkSettle(const bound::Node& node, int j, std::int64_t withRowJ, std::vector<bool>& free) {
+        std::vector<Leaf> below;
+        std::vector<int> rows;
+        leaves(p_, plan_.columns, node.column + 1, free, withRowJ, withRowJ, rows, below);
+        std::int64_t lowest = below.empty() ? 0 : below.front().total;
+        for (const Leaf& l : below) lowest = std::min(lowest, l.total);
+        for (int shift : {-1, 0, 1, 3, std::uniform_int_distribution<int>(4, 40)(rng_)}) {
+            const std::int64_t minKoltseg = lowest + shift;
+            std::int64_t total = 0;
+            bound::Assignment settled{};
+            const bound::Verdict verdict = bound::settle(plan_, p_.tabla, node, j, withRowJ, minKoltseg, total, settled);
+            // An assignment the full search could reach and take: below
+            // minKoltseg, every running total within it.
+            bool improvable = false;
+            for (const Leaf& l : below) improvable |= l.total < minKoltseg && l.highest <= minKoltseg;
+            SCOPED_TRACE("row " + std::to_string(j) + ", minKoltseg " + std::to_string(minKoltseg));
+            if (verdict == bound::Verdict::Skip) {
+                ASSERT_FALSE(improvable);
+            } else if (verdict == bound::Verdict::Settled) {
+                ASSERT_FALSE(below.empty());
+                ASSERT_LT(lowest, minKoltseg);
+                ASSERT_EQ(total, lowest);
+                const Leaf* first = nullptr;
+                for (const Leaf& l : below)
+                    if (!first && l.total == lowest) first = &l;
+                ASSERT_LE(first->highest, lowest);
+                ASSERT_EQ(settled[node.column], j);
+                for (std::size_t k = 0; k < first->rows.size(); ++k)
+                    ASSERT_EQ(settled[node.column + 1 + static_cast<int>(k)], first->rows[k]);
+            } else {
+                // Visit: there is something to find, and it cannot be settled.
+                ASSERT_FALSE(below.empty());
+                ASSERT_LT(lowest, minKoltseg);
+            }
+        }
+    }
+
+    std::string describe(const std::vector<int>& taken) const {
+        std::string text = "rows";
+        for (int r : taken) text += " " + std::to_string(r);
+        return text;
+    }
+
+    const Problem& p_;
+    std::mt19937& rng_;
+    bound::Plan plan_;
+};
+
+std::string inputOf(const Problem& p) {
+    std::string text = std::to_string(p.n) + " " + std::to_string(p.m) + "\n";
+    for (int r = 1; r <= p.n; ++r)
+        for (int c = 1; c <= p.m; ++c) text += std::to_string(p.tabla[r][c]) + (c == p.m ? "\n" : " ");
+    return text;
+}
+
+class Bounds : public testing::TestWithParam<int> {};
+
+TEST_P(Bounds, EveryNodeOfSmallSearchesAgreesWithBruteForce) {
+    std::mt19937 rng(7000 + GetParam());
+    for (int round = 0; round < 250; ++round) {
+        const Problem p = randomProblem(rng, round % 4);
+        SCOPED_TRACE("problem (table by rows):\n" + inputOf(p));
+        Walk(p, rng).run();
+        if (HasFatalFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, Bounds, testing::Range(0, 4));
+
+// The stages follow the negative costs: one ends at each column from the
+// second on that has one, clamped there, and the final one is unclamped.
+TEST(Plan, StagesEndAtColumnsWithANegativeCost) {
+    Problem p;
+    p.n = 2;
+    p.m = 4;
+    p.tabla[1] = {0, -1, 2, 3, 4};
+    p.tabla[2] = {0, 1, 2, -3, -4};
+    const bound::Plan plan = bound::makePlan(p.n, p.m, p.tabla);
+    EXPECT_FALSE(plan.noNegative);
+    ASSERT_EQ(plan.stageCount, 3);
+    EXPECT_EQ(plan.lasts[0], 3);
+    EXPECT_EQ(plan.lasts[1], 4);
+    EXPECT_EQ(plan.lasts[2], 4);
+    bound::Node root;
+    bound::solveRoot(plan, p.tabla, root);
+    EXPECT_EQ(root.stages[0].clamp, bound::Clamp::AtZero);
+    EXPECT_EQ(root.stages[1].clamp, bound::Clamp::AtZeroAndStrict);
+    EXPECT_EQ(root.stages[2].clamp, bound::Clamp::None);
+
+    p.tabla[1][1] = 1;
+    p.tabla[2][3] = 3;
+    p.tabla[2][4] = 4;
+    const bound::Plan positive = bound::makePlan(p.n, p.m, p.tabla);
+    EXPECT_TRUE(positive.noNegative);
+    EXPECT_EQ(positive.stageCount, 1);
+}
+
+}  // namespace
