@@ -15,9 +15,10 @@
 // are tried in increasing order, so assignments come in lexicographic order.
 //
 // When nobody reads the trace (standard error is /dev/null, or a trace write
-// failed), the search also turns down every row that cannot lead to a total
-// below the best one, using a lower bound on the cost of the columns after
-// it.  The result is the same as the full search's, in milliseconds.
+// failed), the search also does without what cannot change its result: rows
+// whose subtree holds nothing it would take, and subtrees whose outcome is
+// known without a visit (bound.hpp gives the bounds; cannotImprove and
+// settledWithoutVisit say why the result stays the full search's).
 //
 // Glossary: the program's names are Hungarian.
 //   Feloz            the banner, the first line of every trace (a clipped
@@ -469,7 +470,7 @@ const char* const usage =
     "Standard output: the lowest total, and the row chosen for each column; -1\n"
     "when no assignment costs less than 100000.  Standard error: a trace of the\n"
     "whole search.  With standard error on /dev/null there is no trace, and the\n"
-    "result, the same, comes at once.\n"
+    "same result comes in milliseconds (see hozzarendeles(1) for the exceptions).\n"
     "\n"
     "  --help     this text\n"
     "  --version  the program's name and version\n"
