@@ -1,6 +1,6 @@
 // The floor for a traced run: writes a captured trace to standard output with
 // one write per line, as the program must, and does nothing else.
-//   replay TRACE-FILE > destination
+//   bench-floor TRACE-FILE > destination
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
