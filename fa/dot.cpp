@@ -75,7 +75,7 @@ void DotSink::runningCost(long /*line*/, std::int64_t total) {
     if (pendingRow_ == 0) return;
     const int i = i_;  // the column that the row took: "i:" comes after this line
     if (drawing() && addNode(i - 1, "label=\"column " + std::to_string(i) + ": row " +
-                                        std::to_string(pendingRow_) + "\\ncost " + std::to_string(total) + "\""))
+                                        std::to_string(pendingRow_) + "\\nrunning " + std::to_string(total) + "\""))
         path_[static_cast<std::size_t>(i)] = nodes_;
     pendingRow_ = 0;
 }

@@ -8,11 +8,14 @@
 // and accepted: a text that is not a trace leaves nothing on standard output.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 #include "dot.hpp"
 #include "page.hpp"
@@ -119,6 +122,8 @@ Options parse(int argc, char** argv) {
         } else if (name == "--max-lines") {
             o.maxLines = count(name, value());
             o.maxLinesGiven = true;
+        } else if (arg.empty() || arg[0] != '-') {
+            badOption("unexpected argument \"" + arg + "\": the trace is read from standard input, as in hozzarendeles-fa < " + arg);
         } else {
             badOption("unknown option \"" + arg + "\"");
         }
@@ -133,8 +138,29 @@ Options parse(int argc, char** argv) {
 
 }  // namespace
 
+// Ctrl-C in a terminal interrupts the whole pipeline: the program that
+// writes the trace ends, and so would this one, with nothing written.
+// Instead, reading stops and what was read is shown as a cut trace.  Closing
+// standard input makes a read under way or about to start fail, so that the
+// lines already taken in are still replayed and no read waits for ever; a
+// second SIGINT ends the companion at once.
+extern "C" void onInterrupt(int) {
+    interrupted = 1;
+    close(STDIN_FILENO);
+    std::signal(SIGINT, SIG_DFL);
+}
+
+void catchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a read under way returns
+    sigaction(SIGINT, &action, nullptr);
+}
+
 int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
+    catchInterrupts();
     ProfileSink profile;
     DotSink dot(options.rejected, options.maxNodes);
     PageSink page(options.maxLines);
@@ -147,12 +173,18 @@ int main(int argc, char** argv) {
     } catch (const Refusal& refusal) {
         fail(refusal.message, 1);
     }
-    if (std::ferror(stdin)) fail(std::string("cannot read standard input: ") + std::strerror(errno), 1);
+    if (std::ferror(stdin) && !interrupted)
+        fail(std::string("cannot read standard input: ") + std::strerror(errno), 1);
+    profile.lineEnds(in.crlf);
 
     const std::string text = options.show == Options::Dot    ? dot.text()
                              : options.show == Options::Html ? page.text()
                                                              : profile.text();
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
         fail(std::string("cannot write standard output: ") + std::strerror(errno), 1);
+    if (interrupted) {
+        std::fprintf(stderr, "hozzarendeles-fa: interrupted: shown as far as line %ld\n", in.number);
+        return 130;  // as a shell reports a program ended by SIGINT
+    }
     return 0;
 }

@@ -76,6 +76,7 @@ std::string field(const std::string& key, const std::string& value) {
 
 std::string ProfileSink::text() const {
     std::string s = field("trace lines", std::to_string(lines_));
+    if (crlf_ > 0) s += field("line ends", "CR LF on " + std::to_string(crlf_) + " lines, read as LF");
     switch (state_) {
         case Finished: s += field("search", "complete"); break;
         case CutInEcho:
@@ -126,7 +127,7 @@ std::string ProfileSink::text() const {
         s += field("best total", std::to_string(best_));
         s += field("best rows", best);
     } else {
-        s += field("best total", "none (-1)");
+        s += field("best total", state_ == Finished ? "none (-1)" : "none yet");
     }
     return s;
 }

@@ -19,6 +19,8 @@ public:
     void complete(long line, std::int64_t total, bool improves, const Rows& rows) override;
     void end(long line) override;
     void cut(long line, bool inEcho) override;
+    // The lines of the trace that ended in CR LF, to be named in the profile.
+    void lineEnds(long crlf) { crlf_ = crlf; }
     // The profile as text.
     std::string text() const;
 
@@ -37,5 +39,6 @@ private:
     std::int64_t best_ = Ceiling;
     Rows bestRows_{};
     long lines_ = 0;  // the last line read, as end or cut tell it
+    long crlf_ = 0;
     enum { Running, Finished, Cut, CutInEcho } state_ = Running;
 };

@@ -170,7 +170,17 @@ void search(Reader& in, Sink& sink, const Problem& p) {
             sink.runningCost(in.number, total);
         }
     }
-    if (peekLine(in)) refuse(in, "the end of the trace after \"i:0\"");
+    if (peekLine(in)) {
+        // With 2>&1 alone the program's result follows its trace down the
+        // pipe: a number on a line of its own.
+        std::int64_t total = 0;
+        const bool result = !in.tooLong && parseInt(lineText(in), total);
+        const std::string expected = "the end of the trace after \"i:0\"";
+        if (!result) refuse(in, expected);
+        throw Refusal{"line " + std::to_string(in.number) + ": expected " + expected + ", found " + shown(in) +
+                      ", the program's result: 2>&1 alone sends it down the pipe too; leave it out with "
+                      "hozzarendeles < problem 2>&1 >/dev/null | hozzarendeles-fa"};
+    }
     sink.end(in.number);
 }
 

@@ -3,15 +3,21 @@
 
 #include <cstdio>
 
+volatile std::sig_atomic_t interrupted = 0;
+
 namespace {
 
 // Reads the next line into in; false when the input has no whole line left.
+// A CR right before the LF is dropped: a trace saved with CR LF line ends
+// reads as the same trace.
 bool readLine(Reader& in) {
     in.size = 0;
     in.tooLong = false;
     int c = std::getchar();
     if (c == EOF) return false;
+    bool crBefore = false;  // the character before c was a CR
     while (c != EOF && c != '\n') {
+        crBefore = c == '\r';
         if (in.size < in.text.size()) in.text[in.size++] = static_cast<char>(c);
         else in.tooLong = true;
         c = std::getchar();
@@ -20,6 +26,10 @@ bool readLine(Reader& in) {
         in.partial = true;
         in.size = 0;
         return false;
+    }
+    if (crBefore) {
+        ++in.crlf;
+        if (!in.tooLong) --in.size;
     }
     ++in.number;
     return true;

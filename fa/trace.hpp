@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,7 +16,12 @@ struct Reader {
     bool pending = false;          // the line was peeked at, not yet taken
     bool atEnd = false;            // no whole line is left
     bool partial = false;          // the input ends inside a line, which is left out
+    long crlf = 0;                 // lines that ended in CR LF; the CR is dropped
 };
+
+// Set by the SIGINT handler, which also closes standard input: reading stops
+// there, and what was read is shown as a cut trace.
+extern volatile std::sig_atomic_t interrupted;
 
 // Thrown when no whole line is left where the trace needs one: the trace was
 // cut.

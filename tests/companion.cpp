@@ -1,9 +1,15 @@
 // hozzarendeles-fa against the traces of hozzarendeles: golden pictures and
 // profile of the worked example, agreement with the program on random
-// problems, traces cut anywhere, the size of the pictures, its options, and a
-// table of texts that are not traces.
+// problems, traces cut anywhere or interrupted, CR LF line ends, the size of
+// the pictures, its options, and a table of texts that are not traces.
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +20,8 @@
 #include <vector>
 
 #include "runner.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -51,6 +59,73 @@ TEST(Fa, WorkedExampleGolden) {
         EXPECT_EQ(run.err, "") << file;
         EXPECT_EQ(run.out, readFile(faDir + file)) << file;
     }
+}
+
+// A trace saved with CR LF line ends reads as the same trace, and the
+// profile says so; every output is the same as for the LF trace.
+TEST(Fa, CrLfLineEndsAreRead) {
+    std::string crlf;
+    for (char c : workedTrace) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    Outcome profile = fa(crlf, {});
+    EXPECT_EQ(profile.status, 0) << profile.err;
+    std::string expected = readFile(faDir + "worked.profile");
+    expected.insert(expected.find('\n') + 1, "line ends             CR LF on 42 lines, read as LF\n");
+    EXPECT_EQ(profile.out, expected);
+    for (const char* mode : {"--dot", "--html"})
+        EXPECT_EQ(fa(crlf, {mode}).out, fa(workedTrace, {mode}).out) << mode;
+}
+
+// Ctrl-C while the companion waits for more of the trace: what it has read
+// is shown as a cut trace, it says so, and the status is that of SIGINT.
+// No clock: the signal is sent once the companion has taken in all that was
+// written, which the pipe tells (FIONREAD), while its writer stays open.
+TEST(Fa, InterruptedShowsWhatWasRead) {
+    std::size_t end = 0;
+    for (int line = 0; line < 20; ++line) end = workedTrace.find('\n', end) + 1;
+    const std::string part = workedTrace.substr(0, end);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--dot"}}) {
+        int in[2], out[2];
+        ASSERT_EQ(pipe(in), 0);
+        ASSERT_EQ(pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+        std::vector<char*> argv{const_cast<char*>(HOZZA_FA)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, HOZZA_FA, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        ASSERT_EQ(write(in[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+        for (int waiting = 1; waiting != 0;) {
+            ASSERT_EQ(ioctl(in[0], FIONREAD, &waiting), 0);
+            if (waiting != 0) usleep(1000);
+        }
+        kill(pid, SIGINT);
+        std::string shown;
+        char buffer[4096];
+        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+        EXPECT_EQ(waitForExit(pid), 130);
+        close(in[0]);
+        close(in[1]);
+        close(out[0]);
+        EXPECT_EQ(shown, fa(part, args).out);
+        EXPECT_NE(shown.find("20"), std::string::npos) << shown;
+    }
+}
+
+// Before the first complete assignment a cut trace has no best total yet;
+// a finished search without one ends with -1.
+TEST(Fa, CutProfileHasNoBestYet) {
+    Outcome cut = fa(workedTrace.substr(0, workedTrace.find("ITT7")), {});
+    EXPECT_EQ(cut.status, 0) << cut.err;
+    EXPECT_NE(cut.out.find("best total            none yet\n"), std::string::npos) << cut.out;
+    Outcome none = fa(readFile(std::string(HOZZA_CASES) + "/no_rows.err"), {});
+    EXPECT_NE(none.out.find("best total            none (-1)\n"), std::string::npos) << none.out;
 }
 
 // A random problem as input text, costs 0..maxCost.
@@ -244,6 +319,8 @@ const OptionCase badOptions[] = {
     {"MaxLinesWithoutHtml", {"--dot", "--max-lines=5"}, "--max-lines goes with --html only"},
     {"DotAndHtml", {"--dot", "--html"}, "--dot and --html cannot go together"},
     {"Unknown", {"--tree"}, "unknown option \"--tree\""},
+    {"FileName", {"trace.txt"},
+     "unexpected argument \"trace.txt\": the trace is read from standard input, as in hozzarendeles-fa < trace.txt"},
 };
 
 class FaOptions : public testing::TestWithParam<OptionCase> {};
@@ -305,8 +382,11 @@ const Malformed malformed[] = {
     {"WrongRunningCost", replaced(workedTrace, "koltsegLehetoseg:7", "koltsegLehetoseg:8"),
      "line 29: expected \"koltsegLehetoseg:7\", found \"koltsegLehetoseg:8\""},
     {"LeadingZero", replaced(workedTrace, "ITT7", "ITT07"), "line 31: expected \"ITT7\", found \"ITT07\""},
-    {"CrLfLine", replaced(workedTrace, "vissza\ni:0", "vissza\r\ni:0"), "line 40: expected \"vissza\", found \"vissza\\x0d\""},
-    {"LinesAfterTheEnd", workedTrace + "7\n2 1 \n", "line 43: expected the end of the trace after \"i:0\", found \"7\""},
+    {"CrInsideALine", replaced(workedTrace, "vissza\ni:0", "vis\rsza\ni:0"), "line 40: expected \"vissza\", found \"vis\\x0dsza\""},
+    {"LinesAfterTheEnd", workedTrace + "i:0\n", "line 43: expected the end of the trace after \"i:0\", found \"i:0\""},
+    {"ResultMixedIn", workedTrace + "7\n2 1 \n",
+     "line 43: expected the end of the trace after \"i:0\", found \"7\", the program's result: 2>&1 alone sends it "
+     "down the pipe too; leave it out with hozzarendeles < problem 2>&1 >/dev/null | hozzarendeles-fa"},
 };
 
 class FaRefuses : public testing::TestWithParam<Malformed> {};
