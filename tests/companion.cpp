@@ -118,6 +118,15 @@ TEST(Fa, InterruptedShowsWhatWasRead) {
     }
 }
 
+// Whatever it shows, a full device gets the reason and status 1.
+TEST(Fa, FullDeviceIsAnError) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--dot"}, {"--html"}}) {
+        Outcome run = runTool(HOZZA_FA, args, workedTrace, {Stream::Captured, Stream::DevFull, Stream::Captured});
+        EXPECT_EQ(run.status, 1) << args.size();
+        EXPECT_EQ(run.err, "hozzarendeles-fa: cannot write standard output: No space left on device\n");
+    }
+}
+
 // Before the first complete assignment a cut trace has no best total yet;
 // a finished search without one ends with -1.
 TEST(Fa, CutProfileHasNoBestYet) {
@@ -284,10 +293,12 @@ TEST(Fa, DefaultPictureFitsIn3000Pixels) {
         }
         return text;
     };
-    // 20 x 20 never ends traced: what half a second writes is drawn as a
-    // cut trace.
+    // 20 x 20 never ends traced: its first 3 MB, as a file that stops
+    // growing there keeps them, are drawn as a cut trace.
+    Streams capped;
+    capped.fileSizeLimit = 3000000;
     for (const std::string& trace : {runProgram(full(7, 7)).err, runProgram(full(20, 2)).err,
-                                     runProgram(full(20, 20), {}, 0.5).err}) {
+                                     runProgram(full(20, 20), capped).err}) {
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"--dot"}, {"--dot", "--rejected"}}) {
             Outcome graph = fa(trace, args);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -246,6 +247,17 @@ TEST(Pipes, ResultReaderThatGoesAwayEndsTheRun) {
     }
 }
 
+// Waits until the process pid sleeps in poll(2) and ready() holds.
+template <class Ready>
+void waitUntilPolling(pid_t pid, Ready ready) {
+    const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+    for (;;) {
+        const std::string where = readFile(wchan);
+        if (where.find("poll") != std::string::npos && ready()) return;
+        std::this_thread::yield();
+    }
+}
+
 // Standard input and error as pipes that another program left non-blocking:
 // the program waits for them instead of losing input or trace.
 TEST(Pipes, NonBlockingPipesLoseNothing) {
@@ -264,11 +276,18 @@ TEST(Pipes, NonBlockingPipesLoseNothing) {
     in.closeRead();
     err.closeWrite();
 
-    // Input arrives late, and the trace is read only once the pipe is full.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Input arrives only once the program waits for it, and the trace is read
+    // only once the program waits for room in its pipe: events the kernel
+    // shows (the program sleeps in poll), not times.
+    waitUntilPolling(pid, [] { return true; });
     ASSERT_EQ(write(in.write, problem.data(), problem.size()), static_cast<ssize_t>(problem.size()));
     in.closeWrite();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    waitUntilPolling(pid, [&] {
+        int pending = 0;
+        // Full: no room for another line, which is written whole (at most
+        // 512 bytes) or not at all.
+        return ioctl(err.read, FIONREAD, &pending) == 0 && pending + 512 >= fcntl(err.read, F_GETPIPE_SZ);
+    });
     EXPECT_EQ(readAll(err.read), expected.err);
     EXPECT_EQ(waitForExit(pid), 0);
 }

@@ -84,10 +84,20 @@ Outcome runProgram(const std::string& input, Streams streams, double seconds) {
     return runTool(HOZZA_PROGRAM, {}, input, streams, seconds);
 }
 
+// Adds options to a sanitizer's environment variable, after any it holds
+// already (the later of two settings wins), once.
+static void addOptions(const char* variable, const std::string& options) {
+    const char* set = std::getenv(variable);
+    const std::string now = set ? set : "";
+    if (now.size() >= options.size() && now.compare(now.size() - options.size(), options.size(), options) == 0)
+        return;
+    setenv(variable, (now.empty() ? options : now + ":" + options).c_str(), 1);
+}
+
 Outcome runTool(const std::string& program, const std::vector<std::string>& args,
                 const std::string& input, Streams streams, double seconds) {
-    setenv("ASAN_OPTIONS", "exitcode=86", 0);
-    setenv("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1", 0);
+    addOptions("ASAN_OPTIONS", "exitcode=86");
+    addOptions("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1");
     const TempFile in, out, err;
     const std::string &inPath = in.path, &outPath = out.path, &errPath = err.path;
     {
