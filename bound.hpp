@@ -22,10 +22,12 @@
 #include <array>
 #include <cstdint>
 
+#include "trace_format.hpp"
+
 namespace bound {
 
-constexpr int Rows = 20;     // the highest row number
-constexpr int Columns = 20;  // the highest column number
+constexpr int Rows = traceformat::MaxRows;
+constexpr int Columns = traceformat::MaxColumns;
 // [row][column], 0 meaning not allowed; column 0 and row 0 are not costs.
 using Table = std::array<std::array<int, Columns + 1>, Rows + 1>;
 // [column]: the row it holds, 0 for none.

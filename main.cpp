@@ -58,9 +58,10 @@
 #include <unistd.h>
 
 #include "bound.hpp"
+#include "trace_format.hpp"
 
-const int MaxN = 20;  // highest row number
-const int MaxM = 20;  // highest column number
+const int MaxN = traceformat::MaxRows;     // highest row number
+const int MaxM = traceformat::MaxColumns;  // highest column number
 
 // tabla[r][c]: the cost of giving column c to row r, 0 meaning not allowed.
 // Column 0 holds each row's pair count; row 0 stays all zero.
@@ -111,10 +112,10 @@ const bool skipping = true;
 // to the one holding row j or up to i: at least one line, even for i = 1.
 bool Rossz_eset(int i, const TombTipus& X, int j) {
     int k = 1;
-    trace("  k:", k);
+    trace(traceformat::Check, k);
     while (k < i && X[k] != j) {
         ++k;
-        trace("  k:", k);
+        trace(traceformat::Check, k);
     }
     return k < i;
 }
@@ -230,7 +231,7 @@ void Jo_eset_kereses(int N, const TombTipus& X, int i, const TablaTipus& tabla,
                      std::int64_t& minKoltseg, std::int64_t koltsegLehetoseg,
                      const bound::Bounds& bounds, TombTipus& Y, bool& VAN, int& j) {
     j = X[i] + 1;
-    trace(" j:", j);
+    trace(traceformat::Candidate, j);
     while (j <= N && (tabla[j][i] == 0 ||
                       koltsegLehetoseg + tabla[j][i] > minKoltseg ||
                       cannotImprove(bounds, i, j, koltsegLehetoseg + tabla[j][i], minKoltseg) ||
@@ -238,7 +239,7 @@ void Jo_eset_kereses(int N, const TombTipus& X, int i, const TablaTipus& tabla,
                       settledWithoutVisit(bounds, i, j, koltsegLehetoseg + tabla[j][i], tabla, X,
                                           minKoltseg, Y))) {
         ++j;
-        trace(" j:", j);
+        trace(traceformat::Candidate, j);
     }
     VAN = j <= N;
 }
@@ -279,12 +280,12 @@ int main(int argc, char** argv) {
     if (argc > 1) return answerArguments(argc, argv);
     const struct sigaction startingPipeAction = holdBrokenPipes();
     traceOn = !isDevNull(STDERR_FILENO);
-    trace("Feloz");
+    trace(traceformat::Banner);
 
     TablaTipus tabla{};
     TombTipus X{};
     TombTipus Y{};
-    const std::int64_t maxOsszeg = 100000;
+    const std::int64_t maxOsszeg = traceformat::Ceiling;
     std::int64_t minKoltseg = maxOsszeg;  // 64-bit, as are all totals: no sum can overflow
     int N = 0;
     int M = 0;
@@ -295,9 +296,9 @@ int main(int argc, char** argv) {
     // cost of columns 1..i-1 as X assigns them, and X[i] is the row that
     // column i held last (0 when it is entered afresh).
     int i = 1;
-    trace("i:", i);
+    trace(traceformat::Column, i);
     std::int64_t koltsegLehetoseg = 0;
-    trace("koltsegLehetoseg:", koltsegLehetoseg);
+    trace(traceformat::Running, koltsegLehetoseg);
     bool VAN = false;
     int melyik = 0;
     // Without a trace, the column's bounds are made before its scan, once for
@@ -309,33 +310,33 @@ int main(int argc, char** argv) {
             bound::solve(tabla, N, M, X, i, untracedFromStart, bounds);
         Jo_eset_kereses(N, X, i, tabla, minKoltseg, koltsegLehetoseg, bounds, Y, VAN, melyik);
         if (VAN) {  // step forward
-            trace("melyik: ", melyik);
+            trace(traceformat::Which, melyik);
             X[i] = melyik;
             koltsegLehetoseg += tabla[X[i]][i];
-            trace("koltsegLehetoseg:", koltsegLehetoseg);
+            trace(traceformat::Running, koltsegLehetoseg);
             ++i;
             bounds.node[i].solved = false;  // column i-1 holds a new row
-            trace("i:", i);
+            trace(traceformat::Column, i);
         } else {  // step back; the column before resumes after its row
-            trace("vissza");
+            trace(traceformat::Back);
             X[i] = 0;
             --i;
-            trace("i:", i);
+            trace(traceformat::Column, i);
             // At i = 0 this subtracts tabla[X[0]][0] = tabla[0][0], which
             // stays 0: the line repeats the unchanged total.
             koltsegLehetoseg -= tabla[X[i]][i];
-            trace("koltsegLehetoseg:", koltsegLehetoseg);
+            trace(traceformat::Running, koltsegLehetoseg);
         }
         if (i > M) {  // a complete assignment
-            trace("ITT", koltsegLehetoseg);
+            trace(traceformat::Complete, koltsegLehetoseg);
             if (koltsegLehetoseg < minKoltseg) {
                 minKoltseg = koltsegLehetoseg;
                 masolForrasCel(M, X, Y);
             }
             --i;
-            trace("i:", i);
+            trace(traceformat::Column, i);
             koltsegLehetoseg -= tabla[X[i]][i];
-            trace("koltsegLehetoseg:", koltsegLehetoseg);
+            trace(traceformat::Running, koltsegLehetoseg);
         }
     }
 
@@ -451,7 +452,7 @@ void echoTable(const TablaTipus& tabla, int N, int M) {
 // "hozzarendeles: <message>" on standard error, trace or no trace.
 void complain(const Line& message) {
     Line line;
-    add(line, "hozzarendeles: ");
+    add(line, traceformat::Refused);
     add(line, std::string_view(message.text.data(), message.size));
     add(line, "\n");
     writeLine(STDERR_FILENO, line);

@@ -3,8 +3,6 @@
 
 namespace {
 
-const char* const reasonText[] = {"no cost", "over the bound", "taken", "no cost or over the bound"};
-
 // "row 3" or "rows 1, 3–5": runs of consecutive rows shortened.
 std::string rowList(const std::vector<int>& rows) {
     std::string s = rows.size() == 1 ? "row " : "rows ";
@@ -51,7 +49,7 @@ void DotSink::column(long /*line*/, int i) { i_ = i; }
 
 void DotSink::candidate(long /*line*/, int /*i*/, int j, Fate fate) {
     if (!rejected_ || fate == Fate::Takes || fate == Fate::NoneLeft) return;
-    turnedDown_[static_cast<std::size_t>(fate)].push_back(j);
+    turnedDown_[static_cast<std::size_t>(rejectionIndex(fate))].push_back(j);
 }
 
 void DotSink::flushRejected(int i) {
@@ -59,7 +57,7 @@ void DotSink::flushRejected(int i) {
         std::vector<int>& rows = turnedDown_[reason];
         if (!rows.empty() && drawing())
             addNode(i - 1,
-                    "label=\"" + rowList(rows) + ":\\n" + reasonText[reason] +
+                    "label=\"" + rowList(rows) + ":\\n" + std::string(fateName(rejections[reason])) +
                         "\", style=dashed, color=firebrick, fontcolor=firebrick",
                     "style=dashed, color=firebrick");
         rows.clear();
@@ -129,7 +127,7 @@ void DotSink::finish(long line) {
             label = "best total " + std::to_string(best_) + ", rows";
             for (int c = 1; c <= m_; ++c) label += " " + std::to_string(bestRows_[static_cast<std::size_t>(c)]);
         } else {
-            label = "no assignment below 100000 (-1)";
+            label = "no assignment below " + std::to_string(Ceiling) + " (-1)";
         }
         label += "\\ncomplete assignments: " + std::to_string(complete_) + ", trace lines: " + std::to_string(line);
         if (treeCut_) label += "\\ntree cut after " + std::to_string(maxNodes_) + " nodes";

@@ -6,10 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
-const int MaxN = 20;  // as in hozzarendeles: the highest row and column numbers
-const int MaxM = 20;
-const std::int64_t Ceiling = 100000;  // no total at or above it is a result
+#include "trace_format.hpp"
+
+const int MaxN = traceformat::MaxRows;  // as in hozzarendeles: the highest row and column numbers
+const int MaxM = traceformat::MaxColumns;
+using traceformat::Ceiling;  // no total at or above it is a result
 
 using TableRow = std::array<std::int64_t, MaxM + 1>;
 using Table = std::array<TableRow, MaxN + 1>;
@@ -31,6 +34,35 @@ enum class Fate {
     Takes,              // it takes the column: the search steps forward
     NoneLeft            // j is N+1: no row is left, the search steps back
 };
+
+// The reasons a row is turned down, in the order the outputs list them.
+constexpr std::array<Fate, 4> rejections = {Fate::NoCost, Fate::OverBound, Fate::Taken, Fate::NoCostOrOverBound};
+
+// Where fate stands in rejections; -1 for a row that is not turned down.
+inline int rejectionIndex(Fate fate) {
+    switch (fate) {
+    case Fate::NoCost: return 0;
+    case Fate::OverBound: return 1;
+    case Fate::Taken: return 2;
+    case Fate::NoCostOrOverBound: return 3;
+    case Fate::Takes:
+    case Fate::NoneLeft: return -1;
+    }
+    return -1;
+}
+
+// What becomes of the row, in words.
+inline std::string_view fateName(Fate fate) {
+    switch (fate) {
+    case Fate::NoCost: return "no cost";
+    case Fate::OverBound: return "over the bound";
+    case Fate::Taken: return "taken";
+    case Fate::NoCostOrOverBound: return "no cost or over the bound";
+    case Fate::Takes: return "takes the column";
+    case Fate::NoneLeft: return "no row left";
+    }
+    return "";
+}
 
 class Sink {
 public:

@@ -1,6 +1,9 @@
 // The page that plays a search (see page.hpp).
 #include "page.hpp"
 
+#include <string_view>
+#include <utility>
+
 #include <charconv>
 #include <cstddef>
 
@@ -40,10 +43,24 @@ void PageSink::column(long /*line*/, int i) { step('i', i); }
 
 void PageSink::runningCost(long /*line*/, std::int64_t total) { step('c', total); }
 
-void PageSink::candidate(long /*line*/, int /*i*/, int j, Fate fate) {
-    const char codes[] = {'n', 'o', 't', 'u', 'a', 'x'};
-    step(codes[static_cast<std::size_t>(fate)], j);
+namespace {
+
+// The letter of a " j:" step, by what becomes of the row.
+char codeOf(Fate fate) {
+    switch (fate) {
+    case Fate::NoCost: return 'n';
+    case Fate::OverBound: return 'o';
+    case Fate::Taken: return 't';
+    case Fate::NoCostOrOverBound: return 'u';
+    case Fate::Takes: return 'a';
+    case Fate::NoneLeft: return 'x';
+    }
+    return 'x';
 }
+
+}  // namespace
+
+void PageSink::candidate(long /*line*/, int /*i*/, int j, Fate fate) { step(codeOf(fate), j); }
 
 void PageSink::check(long /*line*/, int /*i*/, int /*j*/, int k, int /*held*/) { step('k', k); }
 
@@ -82,7 +99,17 @@ std::string PageSink::text() const {
         echo += "]";
     }
     echo += "]";
-    const std::string data = "{\"echo\":" + echo + ",\"n\":" + std::to_string(n_) + ",\"m\":" + std::to_string(m_) +
+    // The trace's labels and ceiling, so that the page writes the lines as the
+    // program does without a copy of its own.
+    using namespace traceformat;
+    std::string labels = "{";
+    for (const auto& [name, label] : {std::pair<const char*, std::string_view>{"banner", Banner}, {"column", Column},
+                                      {"running", Running}, {"candidate", Candidate}, {"check", Check},
+                                      {"which", Which}, {"back", Back}, {"complete", Complete}})
+        labels += std::string(labels.size() > 1 ? "," : "") + "\"" + name + "\":\"" + std::string(label) + "\"";
+    labels += "}";
+    const std::string data = "{\"labels\":" + labels + ",\"ceiling\":" + std::to_string(Ceiling) +
+                             ",\"echo\":" + echo + ",\"n\":" + std::to_string(n_) + ",\"m\":" + std::to_string(m_) +
                              ",\"held\":" + std::to_string(held_) + ",\"lines\":" + std::to_string(lines_) +
                              ",\"ending\":\"" + ending_ + "\",\"steps\":\"" + steps_ + "\"}";
     std::string page = pageHtml;

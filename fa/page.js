@@ -8,7 +8,8 @@
 
 (function () {
   const data = JSON.parse(document.getElementById('trace-data').textContent);
-  const CEILING = 100000;
+  const CEILING = data.ceiling;
+  const LABELS = data.labels;  // the trace's labels, as the program writes them
   const LINE_HEIGHT = 20.8;  // px: 1.3rem, as .tl in the style
   const SNAPSHOT_EVERY = 1024;
 
@@ -104,16 +105,16 @@
     const code = codes[n - 1];
     const v = values[n - 1];
     switch (code) {
-      case 'F': return 'Feloz';
+      case 'F': return LABELS.banner;
       case 'E': return echo[v].map((x) => x + '\t').join('');
       case 'e': return '';
-      case 'i': return 'i:' + v;
-      case 'c': return 'koltsegLehetoseg:' + v;
-      case 'k': return '  k:' + v;
-      case 'm': return 'melyik: ' + v;
-      case 'v': return 'vissza';
-      case 'I': case 'B': return 'ITT' + v;
-      default: return ' j:' + v;
+      case 'i': return LABELS.column + v;
+      case 'c': return LABELS.running + v;
+      case 'k': return LABELS.check + v;
+      case 'm': return LABELS.which + v;
+      case 'v': return LABELS.back;
+      case 'I': case 'B': return LABELS.complete + v;
+      default: return LABELS.candidate + v;
     }
   }
 

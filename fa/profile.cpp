@@ -19,7 +19,7 @@ void ProfileSink::candidate(long /*line*/, int i, int /*j*/, Fate fate) {
     Counts& c = columns_[static_cast<std::size_t>(i)];
     if (fate == Fate::NoneLeft) return;
     ++c.tried;
-    if (fate != Fate::Takes) ++c.rejected[static_cast<std::size_t>(fate)];
+    if (rejectionIndex(fate) >= 0) ++c.rejected[static_cast<std::size_t>(rejectionIndex(fate))];
 }
 
 void ProfileSink::forward(long /*line*/, int i, int /*j*/) {

@@ -1,6 +1,8 @@
 // The replay (see replay.hpp).
 #include "replay.hpp"
 
+using namespace traceformat;
+
 namespace {
 
 [[noreturn]] void refuse(const Reader& in, const std::string& expected) {
@@ -35,9 +37,9 @@ void expectWord(Reader& in, std::string_view word) {
 // The banner, then the table echo up to its empty line.  A run that refused
 // its input wrote its message right after the banner.
 void readEcho(Reader& in, Sink& sink, Problem& p) {
-    expectWord(in, "Feloz");
+    expectWord(in, Banner);
     sink.banner(in.number);
-    const std::string_view message = "hozzarendeles: ";
+    const std::string_view message = Refused;
     if (peekLine(in) && lineText(in).substr(0, message.size()) == message) {
         take(in);
         throw Refusal{"the program refused its input: " +
@@ -82,8 +84,8 @@ void readEcho(Reader& in, Sink& sink, Problem& p) {
 bool passesUnechoed(Reader& in, int j) {
     std::int64_t v = 0;
     if (!peekLine(in)) throw TraceEnds{};
-    if (isLabelled(in, "  k:", v)) return true;
-    if (!isLabelled(in, " j:", v)) refuse(in, quoted("  k:", 1) + " or " + quoted(" j:", j + 1));
+    if (isLabelled(in, Check, v)) return true;
+    if (!isLabelled(in, Candidate, v)) refuse(in, quoted(Check, 1) + " or " + quoted(Candidate, j + 1));
     return false;
 }
 
@@ -95,9 +97,9 @@ void search(Reader& in, Sink& sink, const Problem& p) {
     int i = 1;
     std::int64_t total = 0;
     std::int64_t bound = Ceiling;
-    expect(in, "i:", i);
+    expect(in, Column, i);
     sink.column(in.number, i);
-    expect(in, "koltsegLehetoseg:", total);
+    expect(in, Running, total);
     sink.runningCost(in.number, total);
 
     while (i > 0) {
@@ -105,7 +107,7 @@ void search(Reader& in, Sink& sink, const Problem& p) {
         const bool echoed = i <= M;  // with M = 0 column 1 is searched but not echoed
         int j = X[column] + 1;
         for (;; ++j) {
-            expect(in, " j:", j);
+            expect(in, Candidate, j);
             if (j > N) {
                 sink.candidate(in.number, i, j, Fate::NoneLeft);
                 break;
@@ -128,7 +130,7 @@ void search(Reader& in, Sink& sink, const Problem& p) {
             sink.candidate(line, i, j, fate);
             if (passes) {
                 for (int c = 1; c <= k; ++c) {
-                    expect(in, "  k:", c);
+                    expect(in, Check, c);
                     sink.check(in.number, i, j, c, c < i ? X[static_cast<std::size_t>(c)] : 0);
                 }
             }
@@ -136,37 +138,37 @@ void search(Reader& in, Sink& sink, const Problem& p) {
         }
 
         if (j <= N) {  // step forward
-            expect(in, "melyik: ", j);
+            expect(in, Which, j);
             sink.forward(in.number, i, j);
             X[column] = j;
             const std::int64_t after =
                 echoed ? total + p.cost[static_cast<std::size_t>(j)][column] : 0;
-            if (echoed) expect(in, "koltsegLehetoseg:", after);
-            added[column] = (echoed ? after : expectAny(in, "koltsegLehetoseg:")) - total;
+            if (echoed) expect(in, Running, after);
+            added[column] = (echoed ? after : expectAny(in, Running)) - total;
             total += added[column];
             sink.runningCost(in.number, total);
-            expect(in, "i:", ++i);
+            expect(in, Column, ++i);
             sink.column(in.number, i);
         } else {  // step back
-            expectWord(in, "vissza");
+            expectWord(in, Back);
             sink.back(in.number, i);
             X[column] = 0;
-            expect(in, "i:", --i);
+            expect(in, Column, --i);
             sink.column(in.number, i);
             total -= added[static_cast<std::size_t>(i)];
-            expect(in, "koltsegLehetoseg:", total);
+            expect(in, Running, total);
             sink.runningCost(in.number, total);
         }
 
         if (i > M && i > 0) {  // a complete assignment
-            expect(in, "ITT", total);
+            expect(in, Complete, total);
             const bool improves = total < bound;
             if (improves) bound = total;  // below the bound, so below the ceiling too
             sink.complete(in.number, total, improves, X);
-            expect(in, "i:", --i);
+            expect(in, Column, --i);
             sink.column(in.number, i);
             total -= added[static_cast<std::size_t>(i)];
-            expect(in, "koltsegLehetoseg:", total);
+            expect(in, Running, total);
             sink.runningCost(in.number, total);
         }
     }
