@@ -3,6 +3,9 @@
 // sanitizer build reports nothing, both traced and with the trace on
 // /dev/null (the result-only run), which must give the same result.  The
 // trace of every accepted input is one that hozzarendeles-fa accepts whole.
+// And every trace of the companion's corpus: hozzarendeles-fa ends by itself
+// in each of its modes with status 0 (shown) or 1 (refused, and then nothing
+// on standard output), and reports nothing under the sanitizers.
 
 #include <gtest/gtest.h>
 
@@ -47,5 +50,32 @@ TEST_P(Corpus, EveryInputEndsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, Corpus, testing::Range(0, shards));
+
+class CompanionCorpus : public testing::TestWithParam<int> {};
+
+TEST_P(CompanionCorpus, EveryTraceEndsCleanlyInEveryMode) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(HOZZA_FA_CORPUS)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (std::size_t n = static_cast<std::size_t>(GetParam()); n < files.size(); n += shards) {
+        const std::string name = files[n].filename().string();
+        const std::string trace = readFile(files[n].string());
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{}, {"--dot", "--rejected"}, {"--html"}}) {
+            Outcome run = runTool(HOZZA_FA, args, trace, {}, 60);
+            const std::string where = name + " " + (args.empty() ? "profile" : args[0]);
+            EXPECT_FALSE(run.timedOut) << where;
+            EXPECT_TRUE(run.status == 0 || run.status == 1) << where << ": status " << run.status;
+            if (run.status == 1) {
+                EXPECT_EQ(run.out, "") << where;
+            }
+            EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << where << "\n" << run.err;
+            EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << where << "\n" << run.err;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, CompanionCorpus, testing::Range(0, shards));
 
 }  // namespace
