@@ -35,7 +35,7 @@ bool DotSink::addNode(int parentColumn, const std::string& attributes, const std
     return true;
 }
 
-void DotSink::echoEnd(long /*line*/, const Problem& problem) {
+void DotSink::echoEnd(const Problem& problem) {
     m_ = problem.m;
     text_ =
         "digraph search {\n"
@@ -45,9 +45,9 @@ void DotSink::echoEnd(long /*line*/, const Problem& problem) {
         "  n0 [label=\"start\", shape=ellipse];\n";
 }
 
-void DotSink::column(long /*line*/, int i) { i_ = i; }
+void DotSink::column(int i) { i_ = i; }
 
-void DotSink::candidate(long /*line*/, int /*i*/, int j, Fate fate) {
+void DotSink::candidate(int /*i*/, int j, Fate fate) {
     if (!rejected_ || fate == Fate::Takes || fate == Fate::NoneLeft) return;
     turnedDown_[static_cast<std::size_t>(rejectionIndex(fate))].push_back(j);
 }
@@ -64,12 +64,12 @@ void DotSink::flushRejected(int i) {
     }
 }
 
-void DotSink::forward(long /*line*/, int i, int j) {
+void DotSink::forward(int i, int j) {
     flushRejected(i);
     pendingRow_ = j;
 }
 
-void DotSink::runningCost(long /*line*/, std::int64_t total) {
+void DotSink::runningCost(std::int64_t total) {
     if (pendingRow_ == 0) return;
     const int i = i_;  // the column that the row took: "i:" comes after this line
     if (drawing() && addNode(i - 1, "label=\"column " + std::to_string(i) + ": row " +
@@ -78,14 +78,14 @@ void DotSink::runningCost(long /*line*/, std::int64_t total) {
     pendingRow_ = 0;
 }
 
-void DotSink::back(long /*line*/, int i) {
+void DotSink::back(int i) {
     flushRejected(i);
     if (drawing())
         addNode(i - 1, "label=\"column " + std::to_string(i) + ": no row\", shape=plaintext, fontcolor=gray40",
                 "style=dashed, color=gray60, arrowhead=tee");
 }
 
-void DotSink::complete(long /*line*/, std::int64_t total, bool improves, const Rows& rows) {
+void DotSink::complete(std::int64_t total, bool improves, const Rows& rows) {
     ++complete_;
     long long leaf = -1;
     if (drawing() && addNode(i_ - 1, "label=\"total " + std::to_string(total) + "\", shape=ellipse"))

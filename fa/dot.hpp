@@ -14,13 +14,13 @@
 class DotSink : public Sink {
 public:
     DotSink(bool rejected, long long maxNodes) : rejected_(rejected), maxNodes_(maxNodes) {}
-    void echoEnd(long line, const Problem& problem) override;
-    void column(long line, int i) override;
-    void runningCost(long line, std::int64_t total) override;
-    void candidate(long line, int i, int j, Fate fate) override;
-    void forward(long line, int i, int j) override;
-    void back(long line, int i) override;
-    void complete(long line, std::int64_t total, bool improves, const Rows& rows) override;
+    void echoEnd(const Problem& problem) override;
+    void column(int i) override;
+    void runningCost(std::int64_t total) override;
+    void candidate(int i, int j, Fate fate) override;
+    void forward(int i, int j) override;
+    void back(int i) override;
+    void complete(std::int64_t total, bool improves, const Rows& rows) override;
     void end(long line) override;
     void cut(long line, bool inEcho) override;
     // The whole graph, once the trace has ended or been cut.

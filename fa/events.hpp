@@ -67,19 +67,19 @@ inline std::string_view fateName(Fate fate) {
 class Sink {
 public:
     virtual ~Sink() = default;
-    virtual void banner(long /*line*/) {}                                    // "Feloz"
-    virtual void echoRow(long /*line*/, int /*row*/, const TableRow& /*values*/, int /*width*/) {}
-    virtual void echoEnd(long /*line*/, const Problem& /*problem*/) {}       // the empty line
-    virtual void column(long /*line*/, int /*i*/) {}                         // "i:"
-    virtual void runningCost(long /*line*/, std::int64_t /*total*/) {}       // "koltsegLehetoseg:"
-    virtual void candidate(long /*line*/, int /*i*/, int /*j*/, Fate /*fate*/) {}  // " j:"
-    // "  k:": row j is compared with the row that column k holds (0 when
-    // k = i: no column before i holds row j, which is free).
-    virtual void check(long /*line*/, int /*i*/, int /*j*/, int /*k*/, int /*held*/) {}
-    virtual void forward(long /*line*/, int /*i*/, int /*j*/) {}             // "melyik: "
-    virtual void back(long /*line*/, int /*i*/) {}                           // "vissza"
+    virtual void banner() {}                                    // "Feloz"
+    virtual void echoRow(int /*row*/, const TableRow& /*values*/, int /*width*/) {}
+    virtual void echoEnd(const Problem& /*problem*/) {}       // the empty line
+    virtual void column(int /*i*/) {}                         // "i:"
+    virtual void runningCost(std::int64_t /*total*/) {}       // "koltsegLehetoseg:"
+    virtual void candidate(int /*i*/, int /*j*/, Fate /*fate*/) {}  // " j:"
+    // "  k:": the row is compared with the row that column k holds (k = i:
+    // no column before i holds it, it is free).
+    virtual void check(int /*k*/) {}
+    virtual void forward(int /*i*/, int /*j*/) {}             // "melyik: "
+    virtual void back(int /*i*/) {}                           // "vissza"
     // "ITT": a complete assignment; improves when it becomes the best.
-    virtual void complete(long /*line*/, std::int64_t /*total*/, bool /*improves*/, const Rows& /*rows*/) {}
+    virtual void complete(std::int64_t /*total*/, bool /*improves*/, const Rows& /*rows*/) {}
     virtual void end(long /*line*/) {}  // the search ended at this line, the last
     // The trace stops after this line, the last whole one, before the
     // search ended; inEcho when it stops inside the table echo.

@@ -26,22 +26,22 @@ void PageSink::step(char code, std::int64_t value) {
     steps_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-void PageSink::banner(long /*line*/) { step('F'); }
+void PageSink::banner() { step('F'); }
 
-void PageSink::echoRow(long /*line*/, int row, const TableRow& values, int width) {
+void PageSink::echoRow(int row, const TableRow& values, int width) {
     echo_.emplace_back(values.begin(), values.begin() + width);
     step('E', row);
 }
 
-void PageSink::echoEnd(long /*line*/, const Problem& problem) {
+void PageSink::echoEnd(const Problem& problem) {
     n_ = problem.n;
     m_ = problem.m;
     step('e');
 }
 
-void PageSink::column(long /*line*/, int i) { step('i', i); }
+void PageSink::column(int i) { step('i', i); }
 
-void PageSink::runningCost(long /*line*/, std::int64_t total) { step('c', total); }
+void PageSink::runningCost(std::int64_t total) { step('c', total); }
 
 namespace {
 
@@ -60,15 +60,15 @@ char codeOf(Fate fate) {
 
 }  // namespace
 
-void PageSink::candidate(long /*line*/, int /*i*/, int j, Fate fate) { step(codeOf(fate), j); }
+void PageSink::candidate(int /*i*/, int j, Fate fate) { step(codeOf(fate), j); }
 
-void PageSink::check(long /*line*/, int /*i*/, int /*j*/, int k, int /*held*/) { step('k', k); }
+void PageSink::check(int k) { step('k', k); }
 
-void PageSink::forward(long /*line*/, int /*i*/, int j) { step('m', j); }
+void PageSink::forward(int /*i*/, int j) { step('m', j); }
 
-void PageSink::back(long /*line*/, int /*i*/) { step('v'); }
+void PageSink::back(int /*i*/) { step('v'); }
 
-void PageSink::complete(long /*line*/, std::int64_t total, bool improves, const Rows& /*rows*/) {
+void PageSink::complete(std::int64_t total, bool improves, const Rows& /*rows*/) {
     step(improves ? 'B' : 'I', total);
 }
 

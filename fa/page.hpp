@@ -22,16 +22,16 @@
 class PageSink : public Sink {
 public:
     explicit PageSink(long long maxLines) : maxLines_(maxLines) {}
-    void banner(long line) override;
-    void echoRow(long line, int row, const TableRow& values, int width) override;
-    void echoEnd(long line, const Problem& problem) override;
-    void column(long line, int i) override;
-    void runningCost(long line, std::int64_t total) override;
-    void candidate(long line, int i, int j, Fate fate) override;
-    void check(long line, int i, int j, int k, int held) override;
-    void forward(long line, int i, int j) override;
-    void back(long line, int i) override;
-    void complete(long line, std::int64_t total, bool improves, const Rows& rows) override;
+    void banner() override;
+    void echoRow(int row, const TableRow& values, int width) override;
+    void echoEnd(const Problem& problem) override;
+    void column(int i) override;
+    void runningCost(std::int64_t total) override;
+    void candidate(int i, int j, Fate fate) override;
+    void check(int k) override;
+    void forward(int i, int j) override;
+    void back(int i) override;
+    void complete(std::int64_t total, bool improves, const Rows& rows) override;
     void end(long line) override;
     void cut(long line, bool inEcho) override;
     // The whole page.

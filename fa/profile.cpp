@@ -4,33 +4,33 @@
 #include <algorithm>
 #include <vector>
 
-void ProfileSink::echoRow(long /*line*/, int /*row*/, const TableRow& /*values*/, int width) {
+void ProfileSink::echoRow(int /*row*/, const TableRow& /*values*/, int width) {
     ++echoRows_;
     echoWidth_ = width;
 }
 
-void ProfileSink::echoEnd(long /*line*/, const Problem& problem) {
+void ProfileSink::echoEnd(const Problem& problem) {
     n_ = problem.n;
     m_ = problem.m;
     echoed_ = true;
 }
 
-void ProfileSink::candidate(long /*line*/, int i, int /*j*/, Fate fate) {
+void ProfileSink::candidate(int i, int /*j*/, Fate fate) {
     Counts& c = columns_[static_cast<std::size_t>(i)];
     if (fate == Fate::NoneLeft) return;
     ++c.tried;
     if (rejectionIndex(fate) >= 0) ++c.rejected[static_cast<std::size_t>(rejectionIndex(fate))];
 }
 
-void ProfileSink::forward(long /*line*/, int i, int /*j*/) {
+void ProfileSink::forward(int i, int /*j*/) {
     ++columns_[static_cast<std::size_t>(i)].forward;
 }
 
-void ProfileSink::back(long /*line*/, int i) {
+void ProfileSink::back(int i) {
     ++columns_[static_cast<std::size_t>(i)].back;
 }
 
-void ProfileSink::complete(long /*line*/, std::int64_t total, bool improves, const Rows& rows) {
+void ProfileSink::complete(std::int64_t total, bool improves, const Rows& rows) {
     ++complete_;
     if (!improves) return;
     ++improvements_;

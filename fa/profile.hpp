@@ -11,12 +11,12 @@
 
 class ProfileSink : public Sink {
 public:
-    void echoRow(long line, int row, const TableRow& values, int width) override;
-    void echoEnd(long line, const Problem& problem) override;
-    void candidate(long line, int i, int j, Fate fate) override;
-    void forward(long line, int i, int j) override;
-    void back(long line, int i) override;
-    void complete(long line, std::int64_t total, bool improves, const Rows& rows) override;
+    void echoRow(int row, const TableRow& values, int width) override;
+    void echoEnd(const Problem& problem) override;
+    void candidate(int i, int j, Fate fate) override;
+    void forward(int i, int j) override;
+    void back(int i) override;
+    void complete(std::int64_t total, bool improves, const Rows& rows) override;
     void end(long line) override;
     void cut(long line, bool inEcho) override;
     // The lines of the trace that ended in CR LF, to be named in the profile.

@@ -38,7 +38,7 @@ void expectWord(Reader& in, std::string_view word) {
 // its input wrote its message right after the banner.
 void readEcho(Reader& in, Sink& sink, Problem& p) {
     expectWord(in, Banner);
-    sink.banner(in.number);
+    sink.banner();
     const std::string_view message = Refused;
     if (peekLine(in) && lineText(in).substr(0, message.size()) == message) {
         take(in);
@@ -70,13 +70,13 @@ void readEcho(Reader& in, Sink& sink, Problem& p) {
             refuse(in, "a row of the table echo with " + std::to_string(width) + " values");
         width = c;
         p.cost[static_cast<std::size_t>(rows)] = values;
-        sink.echoRow(in.number, rows, values, c);
+        sink.echoRow(rows, values, c);
         ++rows;
     }
     // No echo row at all means N was below 0, which searches as N = 0 does.
     p.n = rows > 0 ? rows - 1 : 0;
     p.m = width > 0 ? width - 1 : 0;
-    sink.echoEnd(in.number, p);
+    sink.echoEnd(p);
 }
 
 // Which of no cost and over the bound turns row j down for a column that
@@ -98,9 +98,9 @@ void search(Reader& in, Sink& sink, const Problem& p) {
     std::int64_t total = 0;
     std::int64_t bound = Ceiling;
     expect(in, Column, i);
-    sink.column(in.number, i);
+    sink.column(i);
     expect(in, Running, total);
-    sink.runningCost(in.number, total);
+    sink.runningCost(total);
 
     while (i > 0) {
         const auto column = static_cast<std::size_t>(i);
@@ -109,10 +109,9 @@ void search(Reader& in, Sink& sink, const Problem& p) {
         for (;; ++j) {
             expect(in, Candidate, j);
             if (j > N) {
-                sink.candidate(in.number, i, j, Fate::NoneLeft);
+                sink.candidate(i, j, Fate::NoneLeft);
                 break;
             }
-            const long line = in.number;
             Fate fate = Fate::NoCostOrOverBound;
             bool passes = false;
             if (echoed) {
@@ -127,11 +126,11 @@ void search(Reader& in, Sink& sink, const Problem& p) {
             int k = 1;
             while (passes && k < i && X[static_cast<std::size_t>(k)] != j) ++k;
             if (passes) fate = k < i ? Fate::Taken : Fate::Takes;
-            sink.candidate(line, i, j, fate);
+            sink.candidate(i, j, fate);
             if (passes) {
                 for (int c = 1; c <= k; ++c) {
                     expect(in, Check, c);
-                    sink.check(in.number, i, j, c, c < i ? X[static_cast<std::size_t>(c)] : 0);
+                    sink.check(c);
                 }
             }
             if (fate == Fate::Takes) break;
@@ -139,37 +138,37 @@ void search(Reader& in, Sink& sink, const Problem& p) {
 
         if (j <= N) {  // step forward
             expect(in, Which, j);
-            sink.forward(in.number, i, j);
+            sink.forward(i, j);
             X[column] = j;
             const std::int64_t after =
                 echoed ? total + p.cost[static_cast<std::size_t>(j)][column] : 0;
             if (echoed) expect(in, Running, after);
             added[column] = (echoed ? after : expectAny(in, Running)) - total;
             total += added[column];
-            sink.runningCost(in.number, total);
+            sink.runningCost(total);
             expect(in, Column, ++i);
-            sink.column(in.number, i);
+            sink.column(i);
         } else {  // step back
             expectWord(in, Back);
-            sink.back(in.number, i);
+            sink.back(i);
             X[column] = 0;
             expect(in, Column, --i);
-            sink.column(in.number, i);
+            sink.column(i);
             total -= added[static_cast<std::size_t>(i)];
             expect(in, Running, total);
-            sink.runningCost(in.number, total);
+            sink.runningCost(total);
         }
 
         if (i > M && i > 0) {  // a complete assignment
             expect(in, Complete, total);
             const bool improves = total < bound;
             if (improves) bound = total;  // below the bound, so below the ceiling too
-            sink.complete(in.number, total, improves, X);
+            sink.complete(total, improves, X);
             expect(in, Column, --i);
-            sink.column(in.number, i);
+            sink.column(i);
             total -= added[static_cast<std::size_t>(i)];
             expect(in, Running, total);
-            sink.runningCost(in.number, total);
+            sink.runningCost(total);
         }
     }
     if (peekLine(in)) {

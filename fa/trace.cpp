@@ -22,8 +22,7 @@ bool readLine(Reader& in) {
         else in.tooLong = true;
         c = std::getchar();
     }
-    if (c == EOF) {  // a line without its end: the trace was cut inside it
-        in.partial = true;
+    if (c == EOF) {  // a line without its end: the trace was cut inside it, and it is left out
         in.size = 0;
         return false;
     }

@@ -15,7 +15,6 @@ struct Reader {
     bool tooLong = false;          // it had more than text holds
     bool pending = false;          // the line was peeked at, not yet taken
     bool atEnd = false;            // no whole line is left
-    bool partial = false;          // the input ends inside a line, which is left out
     long crlf = 0;                 // lines that ended in CR LF; the CR is dropped
 };
 
