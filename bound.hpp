@@ -77,6 +77,10 @@ inline std::int64_t costIn(const Stage& s, int column, int raw) {
 // before it, which that negative cost takes lower).
 struct Node {
     bool solved = false;
+    // Made by settle for the row it could not settle, which the search steps
+    // into next: taken over as it is rather than made again.
+    bool staged = false;
+    int row = 0;  // the row that the column before holds
     int column = 0;
     std::array<bool, Rows + 1> free{};  // the rows that the earlier columns do not hold
     int stageCount = 0;
@@ -257,6 +261,8 @@ inline bool takeOut(Stage& s, int i, int j, const std::array<bool, Rows + 1>& ch
 inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent, int j, Node& child) {
     const int i = parent.column;
     child.solved = true;
+    child.staged = false;
+    child.row = j;
     child.column = i + 1;
     child.free = parent.free;
     child.free[j] = false;
@@ -268,6 +274,11 @@ inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent,
         s = from;
         takeOut(s, i, j, child.free, plan.rows, tabla);
     }
+}
+
+// Whether stage n of a node for column i is kept in the node of column i+1.
+inline bool keptInChild(const Plan& plan, const Stage& s, int i) {
+    return s.last > i + 1 || s.last == plan.columns;
 }
 
 // What a row of the current column comes to, once its whole subtree is known.
@@ -291,20 +302,37 @@ enum class Verdict {
 // passed over without a solve.
 inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, int j,
                       std::int64_t withRowJ, std::int64_t minKoltseg, std::int64_t& total,
-                      Assignment& rows) {
+                      Assignment& rows, Node& child) {
+    // The stages of row j's node, made in child as solveChild makes them:
+    // the final one first, then the clamped ones, each checked as it comes.
     const int i = node.column;
-    Stage s = node.stages[node.stageCount - 1];
-    std::array<bool, Rows + 1> free = node.free;
-    free[j] = false;
-    if (!takeOut(s, i, j, free, plan.rows, tabla) || withRowJ + s.value >= minKoltseg) return Verdict::Skip;
+    child.solved = false;
+    child.staged = false;
+    child.row = j;
+    child.column = i + 1;
+    child.free = node.free;
+    child.free[j] = false;
+    int kept = 0;
+    for (int n = 0; n < node.stageCount; ++n) kept += keptInChild(plan, node.stages[n], i);
+    child.stageCount = kept;
+    Stage& final = child.stages[kept - 1];
+    final = node.stages[node.stageCount - 1];
+    if (!takeOut(final, i, j, child.free, plan.rows, tabla) || withRowJ + final.value >= minKoltseg)
+        return Verdict::Skip;
     // The clamped stages, solved for row j too: when one of them is above
     // minKoltseg, every path below row j is turned down on the bound.
-    for (int n = 0; n + 1 < node.stageCount; ++n) {
-        Stage clamped = node.stages[n];
-        if (clamped.last > i &&
-            (!takeOut(clamped, i, j, free, plan.rows, tabla) || withRowJ + clamped.value > minKoltseg))
+    for (int n = 0, slot = 0; n + 1 < node.stageCount; ++n) {
+        const Stage& from = node.stages[n];
+        if (from.last <= i) continue;
+        Stage spare;
+        Stage& clamped = keptInChild(plan, from, i) ? child.stages[slot++] : spare;
+        clamped = from;
+        if (!takeOut(clamped, i, j, child.free, plan.rows, tabla) || withRowJ + clamped.value > minKoltseg)
             return Verdict::Skip;
     }
+    child.staged = true;
+    Stage s = final;
+    std::array<bool, Rows + 1> free = child.free;
     total = withRowJ + s.value;
     if (withRowJ > total) return Verdict::Visit;
     rows[i] = j;
@@ -327,6 +355,7 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
         }
         if (!found) return Verdict::Visit;  // not reached: an optimum has a row at every column
     }
+    child.staged = false;  // no step into row j follows
     return Verdict::Settled;
 }
 
@@ -350,6 +379,9 @@ inline void solve(const Table& tabla, int N, int M, const Assignment& X, int i, 
             const Stage& total = bounds.node[1].stages[bounds.node[1].stageCount - 1];
             bounds.aimed = atStart && bounds.plan.noNegative && total.feasible;
             bounds.optimum = total.value;
+        } else if (c == i && bounds.node[c].staged && bounds.node[c].row == X[c - 1]) {
+            bounds.node[c].solved = true;  // settle made it for this row
+            bounds.node[c].staged = false;
         } else {
             solveChild(bounds.plan, tabla, bounds.node[c - 1], X[c - 1], bounds.node[c]);
         }

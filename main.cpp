@@ -192,14 +192,14 @@ bool cannotImprove(const bound::Bounds& bounds, int i, int j, std::int64_t withR
 // after A is below O.  So the full search leaves the subtree with minKoltseg
 // O and Y = A, and with the later columns cleared, whatever it met in there;
 // and that is all the rest of the search depends on.
-bool settledWithoutVisit(const bound::Bounds& bounds, int i, int j, std::int64_t withRowJ,
+bool settledWithoutVisit(bound::Bounds& bounds, int i, int j, std::int64_t withRowJ,
                          const TablaTipus& tabla, const TombTipus& X, std::int64_t& minKoltseg,
                          TombTipus& Y) {
     const bound::Node& node = bounds.node[i];
     if (!node.solved) return false;  // the trace is on: every row is searched
     std::int64_t total = 0;
     TombTipus rows{};
-    switch (bound::settle(bounds.plan, tabla, node, j, withRowJ, minKoltseg, total, rows)) {
+    switch (bound::settle(bounds.plan, tabla, node, j, withRowJ, minKoltseg, total, rows, bounds.node[i + 1])) {
     case bound::Verdict::Visit:
         return false;
     case bound::Verdict::Skip:
@@ -229,7 +229,7 @@ bool settledWithoutVisit(const bound::Bounds& bounds, int i, int j, std::int64_t
 // and a row is settled only once it is known to be free.
 void Jo_eset_kereses(int N, const TombTipus& X, int i, const TablaTipus& tabla,
                      std::int64_t& minKoltseg, std::int64_t koltsegLehetoseg,
-                     const bound::Bounds& bounds, TombTipus& Y, bool& VAN, int& j) {
+                     bound::Bounds& bounds, TombTipus& Y, bool& VAN, int& j) {
     j = X[i] + 1;
     trace(traceformat::Candidate, j);
     while (j <= N && (tabla[j][i] == 0 ||

@@ -160,7 +160,25 @@ private:
             const std::int64_t minKoltseg = lowest + shift;
             std::int64_t total = 0;
             bound::Assignment settled{};
-            const bound::Verdict verdict = bound::settle(plan_, p_.tabla, node, j, withRowJ, minKoltseg, total, settled);
+            bound::Node child;
+            const bound::Verdict verdict =
+                bound::settle(plan_, p_.tabla, node, j, withRowJ, minKoltseg, total, settled, child);
+            // What settle made of row j's node is what solveChild makes.
+            if (verdict == bound::Verdict::Visit) {
+                bound::Node made;
+                bound::solveChild(plan_, p_.tabla, node, j, made);
+                ASSERT_TRUE(child.staged);
+                ASSERT_EQ(child.stageCount, made.stageCount);
+                for (int s = 0; s < made.stageCount; ++s) {
+                    ASSERT_EQ(child.stages[s].feasible, made.stages[s].feasible) << s;
+                    if (made.stages[s].feasible) {
+                        ASSERT_EQ(child.stages[s].value, made.stages[s].value) << s;
+                        ASSERT_EQ(child.stages[s].holder, made.stages[s].holder) << s;
+                        ASSERT_EQ(child.stages[s].u, made.stages[s].u) << s;
+                        ASSERT_EQ(child.stages[s].v, made.stages[s].v) << s;
+                    }
+                }
+            }
             // An assignment the full search could reach and take: below
             // minKoltseg, every running total within it.
             bool improvable = false;
