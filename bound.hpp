@@ -109,6 +109,9 @@ struct Bounds {
     std::array<Node, Columns + 2> node{};
 };
 
+// The most clamped stages a node keeps.
+constexpr int ClampedStages = 3;
+
 // Returns the plan of a problem: its rows and columns, whether some cost is
 // negative, and the stages.
 inline Plan makePlan(int N, int M, const Table& tabla) {
@@ -123,9 +126,15 @@ inline Plan makePlan(int N, int M, const Table& tabla) {
     // A running total can only fall at a column that has a negative cost;
     // elsewhere the bound on the running total at the next such column, or
     // on the total, is at least as strong.  Column 1 is left out: before it
-    // the running total is 0.
-    for (int q = 2; q <= plan.columns; ++q)
-        if (negative[q]) plan.lasts[plan.stageCount++] = q;
+    // the running total is 0.  Of the columns with a negative cost only the
+    // last ClampedStages get a stage: each stage costs an augmenting path at
+    // every step, and the bounds that decide are those near the end, where
+    // little is left to take a running total down again (with negative costs
+    // in every column, more stages cost more than they save).
+    int negatives = 0;
+    for (int q = 2; q <= plan.columns; ++q) negatives += negative[q];
+    for (int q = 2, seen = 0; q <= plan.columns; ++q)
+        if (negative[q] && ++seen > negatives - ClampedStages) plan.lasts[plan.stageCount++] = q;
     plan.lasts[plan.stageCount++] = plan.columns;
     return plan;
 }
@@ -161,20 +170,25 @@ inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start,
     int column = start;
     for (;;) {
         int nearest = -1;  // its place in outside
+        std::int64_t nearestDist = 0;
         const bool dummy = column > DummyBase;
+        const std::int64_t uColumn = s.u[column];
         for (int n = 0; n < outsideCount; ++n) {
             const int r = outside[n];
             const int raw = dummy ? 0 : tabla[r][column];
             if (dummy || raw != 0) {
                 const std::int64_t cost = dummy ? 0 : costIn(s, column, raw);
-                const std::int64_t reduced = cost - s.u[column] - s.v[r];
+                const std::int64_t reduced = cost - uColumn - s.v[r];
                 if (!reached[r] || reduced < dist[r]) {
                     dist[r] = reduced;
                     via[r] = from;
                     reached[r] = true;
                 }
             }
-            if (reached[r] && (nearest < 0 || dist[r] < dist[outside[nearest]])) nearest = n;
+            if (reached[r] && (nearest < 0 || dist[r] < nearestDist)) {
+                nearest = n;
+                nearestDist = dist[r];
+            }
         }
         if (nearest < 0) return false;
         // Raising the tree's columns by delta and lowering its rows by as

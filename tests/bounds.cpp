@@ -237,8 +237,9 @@ TEST_P(Bounds, EveryNodeOfSmallSearchesAgreesWithBruteForce) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, Bounds, testing::Range(0, 4));
 
-// The stages follow the negative costs: one ends at each column from the
-// second on that has one, clamped there, and the final one is unclamped.
+// The stages follow the negative costs: one ends at each of the last three
+// columns from the second on that have one, clamped there, and the final one
+// is unclamped.
 TEST(Plan, StagesEndAtColumnsWithANegativeCost) {
     Problem p;
     p.n = 2;
@@ -257,7 +258,18 @@ TEST(Plan, StagesEndAtColumnsWithANegativeCost) {
     EXPECT_EQ(root.stages[1].clamp, bound::Clamp::AtZeroAndStrict);
     EXPECT_EQ(root.stages[2].clamp, bound::Clamp::None);
 
-    p.tabla[1][1] = 1;
+    p.n = 1;
+    p.m = 6;
+    p.tabla[1] = {0, 1, -1, -1, 1, -1, -1};
+    const bound::Plan last = bound::makePlan(p.n, p.m, p.tabla);
+    ASSERT_EQ(last.stageCount, 4);
+    EXPECT_EQ(last.lasts[0], 3);
+    EXPECT_EQ(last.lasts[1], 5);
+    EXPECT_EQ(last.lasts[2], 6);
+
+    p.n = 2;
+    p.m = 4;
+    p.tabla[1] = {0, 1, 2, 3, 4};
     p.tabla[2][3] = 3;
     p.tabla[2][4] = 4;
     const bound::Plan positive = bound::makePlan(p.n, p.m, p.tabla);
