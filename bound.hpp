@@ -109,9 +109,6 @@ struct Bounds {
     std::array<Node, Columns + 2> node{};
 };
 
-// The most clamped stages a node keeps.
-constexpr int ClampedStages = 3;
-
 // Returns the plan of a problem: its rows and columns, whether some cost is
 // negative, and the stages.
 inline Plan makePlan(int N, int M, const Table& tabla) {
@@ -126,15 +123,11 @@ inline Plan makePlan(int N, int M, const Table& tabla) {
     // A running total can only fall at a column that has a negative cost;
     // elsewhere the bound on the running total at the next such column, or
     // on the total, is at least as strong.  Column 1 is left out: before it
-    // the running total is 0.  Of the columns with a negative cost only the
-    // last ClampedStages get a stage: each stage costs an augmenting path at
-    // every step, and the bounds that decide are those near the end, where
-    // little is left to take a running total down again (with negative costs
-    // in every column, more stages cost more than they save).
-    int negatives = 0;
-    for (int q = 2; q <= plan.columns; ++q) negatives += negative[q];
-    for (int q = 2, seen = 0; q <= plan.columns; ++q)
-        if (negative[q] && ++seen > negatives - ClampedStages) plan.lasts[plan.stageCount++] = q;
+    // the running total is 0.  Every such column gets its stage: keeping only
+    // those near the end costs less where every column has a negative cost,
+    // but lets other problems take a thousand times longer.
+    for (int q = 2; q <= plan.columns; ++q)
+        if (negative[q]) plan.lasts[plan.stageCount++] = q;
     plan.lasts[plan.stageCount++] = plan.columns;
     return plan;
 }

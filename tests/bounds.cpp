@@ -237,9 +237,8 @@ TEST_P(Bounds, EveryNodeOfSmallSearchesAgreesWithBruteForce) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, Bounds, testing::Range(0, 4));
 
-// The stages follow the negative costs: one ends at each of the last three
-// columns from the second on that have one, clamped there, and the final one
-// is unclamped.
+// The stages follow the negative costs: one ends at each column from the
+// second on that has one, clamped there, and the final one is unclamped.
 TEST(Plan, StagesEndAtColumnsWithANegativeCost) {
     Problem p;
     p.n = 2;
@@ -262,10 +261,11 @@ TEST(Plan, StagesEndAtColumnsWithANegativeCost) {
     p.m = 6;
     p.tabla[1] = {0, 1, -1, -1, 1, -1, -1};
     const bound::Plan last = bound::makePlan(p.n, p.m, p.tabla);
-    ASSERT_EQ(last.stageCount, 4);
-    EXPECT_EQ(last.lasts[0], 3);
-    EXPECT_EQ(last.lasts[1], 5);
-    EXPECT_EQ(last.lasts[2], 6);
+    ASSERT_EQ(last.stageCount, 5);
+    EXPECT_EQ(last.lasts[0], 2);
+    EXPECT_EQ(last.lasts[1], 3);
+    EXPECT_EQ(last.lasts[2], 5);
+    EXPECT_EQ(last.lasts[3], 6);
 
     p.n = 2;
     p.m = 4;
