@@ -36,7 +36,9 @@
   // ---- The state after a line: what the steps up to it have built.
   function initial() {
     return {
-      line: 0, echoRows: 0, i: 0, cost: null, j: 0, fate: '', k: 0,
+      // phase: 'echo' until the echo's empty line, 'search', then 'over'
+      // once the search has stepped back past column 1.
+      line: 0, phase: 'echo', echoRows: 0, i: 0, cost: null, j: 0, fate: '', k: 0,
       bound: CEILING, best: null, bestTotal: null,
       X: new Array(lastColumn + 2).fill(0),
       tried: Array.from({ length: lastColumn + 2 }, () => []),
@@ -59,8 +61,11 @@
     s.k = 0;
     if (code === 'E') {
       s.echoRows = v + 1;
+    } else if (code === 'e') {
+      s.phase = 'search';
     } else if (code === 'i') {
       s.i = v;
+      if (v === 0) s.phase = 'over';
       s.j = 0;
       s.fate = '';
     } else if (code === 'c') {
@@ -201,7 +206,17 @@
         else if (v > lastColumn) add(`Column position ${v}: every column has a row, an assignment is complete.`);
         else add(`The search is at column ${v}.`);
         break;
-      case 'c': add(`The running cost of the columns before column ${i} is ${v}.`); break;
+      case 'c':
+        // After a step forward this line comes before the column moves on:
+        // it already counts the row just taken.
+        if (codes[s.line - 2] === 'm') {
+          add(`With row ${s.X[i]} at column ${i}, the running cost of ${i === 1 ? 'column 1' : `columns 1 to ${i}`} is ${v}.`);
+        } else if (i === 0) {
+          add(`The search is over: the running cost is back to ${v}.`);
+        } else {
+          add(`The running cost of the columns before column ${i} is ${v}.`);
+        }
+        break;
       case 'n': add(`Row ${j} has no cost for column ${i}: `, fate('turned down', false), ', no k lines.'); break;
       case 'o':
         add(`Row ${j} costs ${cost} for column ${i}: the running cost would be ${s.cost + cost}, over the bound ${s.bound}: `,
@@ -252,7 +267,7 @@
       }
       list.append(li);
     }
-    if (upTo === 0) list.append(el('li', 'empty', s.line <= echo.length + 1 ? 'the search has not begun' : 'the search is over'));
+    if (upTo === 0) list.append(el('li', 'empty', s.phase === 'over' ? 'the search is over' : 'the search has not begun'));
   }
 
   // The trace, drawn only where it is in view: a long trace has a million lines.

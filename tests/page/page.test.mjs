@@ -105,6 +105,29 @@ test('the worked example at #L25 shows what the replay says of that line', async
   await close(page, url);
 });
 
+// The words of lines where the column or the phase changes around them: a
+// running cost right after a step forward counts the row just taken, the
+// last line is past column 1, and the echo's end begins the search.
+test('the words follow the column and the phase', async () => {
+  const cases = [
+    [5, 'The echo ends: 2 rows, 2 columns. The search begins.', 'the search has not begun'],
+    [11, 'With row 1 at column 1, the running cost of column 1 is 5.', null],
+    [23, 'With row 2 at column 1, the running cost of column 1 is 4.', null],
+    [29, 'With row 1 at column 2, the running cost of columns 1 to 2 is 7.', null],
+    [42, 'The search is over: the running cost is back to 0.', 'the search is over'],
+  ];
+  for (const [line, words, branch] of cases) {
+    const url = `${worked.url}#L${line}`;
+    const page = await open(url);
+    const s = await shown(page.tab);
+    assert.equal(s.step, words, `line ${line}`);
+    if (branch !== null) {
+      assert.equal(await page.tab.textContent('#branch'), branch, `line ${line}`);
+    }
+    await close(page, url);
+  }
+});
+
 // Line 14: row 1 is compared with column 1's row and found taken.
 test('keys move one line, to the start and to the end, and the address follows', async () => {
   const url = worked.url + '#L13';
