@@ -371,6 +371,7 @@
     end: () => go(held),
     prev: () => go(current - 1),
     next: () => go(current + 1),
+    'prev-improvement': () => go(find(current, -1, 'B')),
     'prev-complete': () => go(find(current, -1, 'IB')),
     'next-complete': () => go(find(current, 1, 'IB')),
     'next-improvement': () => go(find(current, 1, 'B')),

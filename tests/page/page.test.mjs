@@ -160,6 +160,9 @@ test('buttons go to complete assignments and improvements; a trace line goes to 
   await tab.click('#start');
   await tab.click('#next-improvement');
   assert.equal((await shown(tab)).line, 31);
+  await tab.click('#end');
+  await tab.click('#prev-improvement');
+  assert.equal((await shown(tab)).line, 31);
   await tab.click('.tl[data-line="28"]');
   s = await shown(tab);
   assert.deepEqual([s.hash, s.highlighted, s.step], ['#L28', [28], 'Row 1 takes column 2: the search steps forward.']);
