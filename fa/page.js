@@ -136,6 +136,18 @@
     return row < echo.length && column < width ? echo[row][column] : 0;
   }
 
+  // Scrolls the table sideways, where it is wider than its panel, so that
+  // the current column is in view; the page itself does not move.
+  function keepColumnInView() {
+    const box = $('table-scroll');
+    const th = box.querySelector('th.current');
+    if (!th) return;
+    const left = th.getBoundingClientRect().left - box.getBoundingClientRect().left + box.scrollLeft;
+    const right = left + th.offsetWidth;
+    if (left < box.scrollLeft + 60) box.scrollLeft = Math.max(0, left - 60);
+    else if (right > box.scrollLeft + box.clientWidth) box.scrollLeft = right - box.clientWidth + 20;
+  }
+
   function drawTable(s) {
     const table = $('costs');
     table.replaceChildren();
@@ -317,6 +329,7 @@
     const s = stateAt(current);
     drawWhere();
     drawTable(s);
+    keepColumnInView();
     drawStep(s);
     drawFigures(s);
     drawBranch(s);

@@ -43,8 +43,8 @@ function traceOf(problem) {
 
 // A page opened in a fresh tab, with every console error and every request
 // it makes kept for checking.
-async function open(url) {
-  const tab = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+async function open(url, width = 1280) {
+  const tab = await browser.newPage({ viewport: { width, height: 900 } });
   const problems = [];
   const requests = [];
   tab.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
@@ -206,6 +206,62 @@ test('a trace cut short says where it stops', async () => {
   assert.equal(s.line, 30);
   assert.equal(s.notice, 'The trace stops at line 30, before the search ended.');
   await close(page, cut.url);
+});
+
+// A 20 x 20 problem whose costs have 10 digits, but for 1 on the diagonal:
+// the search goes down the diagonal to column 20, and the table is far wider
+// than its panel.
+test('a 20 x 20 table of 10-digit costs fits its panel at 1400 and 1000 px', async () => {
+  let problem = '20 20\n';
+  for (let r = 1; r <= 20; ++r) {
+    let pairs = '';
+    for (let c = 1; c <= 20; ++c) pairs += ` ${c} ${r === c ? 1 : 1999999999 - r * c}`;
+    problem += `20${pairs}\n`;
+  }
+  const trace = traceOf(problem).toString();
+  const lines = trace.split('\n');
+  const atColumn20 = lines.indexOf('i:20') + 3;  // " j:" for row 20 at column 20
+  const wide = pageOf('wide', trace);
+  for (const width of [1400, 1000]) {
+    const url = `${wide.url}#L${atColumn20}`;
+    const page = await open(url, width);
+    const { tab } = page;
+    const layout = () => tab.evaluate(() => {
+      const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height].map(Math.round); };
+      const scroll = document.getElementById('table-scroll').getBoundingClientRect();
+      // Every cell whose middle is in view is the element there: nothing covers it.
+      const covered = [];
+      for (const td of document.querySelectorAll('#costs td')) {
+        const r = td.getBoundingClientRect();
+        const x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        if (x < scroll.left || x > scroll.right || y < scroll.top || y > scroll.bottom || y > innerHeight) continue;
+        const there = document.elementFromPoint(x, y);
+        if (!td.contains(there)) covered.push(`${td.dataset.row},${td.dataset.column}`);
+      }
+      const th = document.querySelector('#costs th.current');
+      const current = th ? th.getBoundingClientRect() : null;
+      const echoLine = [...document.querySelectorAll('.tl')].find((e) => e.dataset.line === '3');
+      return {
+        panels: ['table-panel', 'trace-panel', 'branch-panel', 'legend-panel'].map((id) => box(document.getElementById(id))),
+        covered,
+        sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+        currentInView: current ? current.left >= scroll.left && current.right <= scroll.right : null,
+        echoLineWhole: echoLine ? echoLine.scrollWidth <= echoLine.clientWidth : null,
+      };
+    });
+    const first = await layout();
+    assert.deepEqual(first.covered, [], `${width} px: covered cells`);
+    assert.equal(first.sideways, false, `${width} px: the page scrolls sideways`);
+    assert.equal(first.currentInView, true, `${width} px: column 20 out of view`);
+    await tab.keyboard.press('Home');
+    assert.equal((await layout()).echoLineWhole, true, `${width} px: an echo line is clipped`);
+    // The panels keep their place and size, step after step.
+    for (let step = 0; step < 100; ++step) {
+      await tab.keyboard.press('ArrowRight');
+      assert.deepEqual((await layout()).panels, first.panels, `${width} px, step ${step + 1}`);
+    }
+    await close(page, url);
+  }
 });
 
 test('a 7 x 7 full enumeration opens and reaches its last line', async () => {
