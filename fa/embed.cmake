@@ -1,16 +1,15 @@
 # Writes OUTPUT, a C++ source that holds each of the page's files in DIR as
-# a character array named after it (page.html: pageHtml), ended by a zero byte.
+# a character array, ended by a zero byte: page.html as pageHtml, page.css as
+# pageCss, page.js as pageJs and tree.js as pageTreeJs.
 #   cmake -DOUTPUT=file.cpp -DDIR=fa -P embed.cmake
 set(text "// Made at build time by fa/embed.cmake from the page's files: do not edit.\n")
-foreach(name page.html page.css page.js)
-  set(input "${DIR}/${name}")
-  string(REGEX REPLACE "^page\\.(.)(.*)$" "\\1;\\2" parts "${name}")
-  list(GET parts 0 first)
-  list(GET parts 1 rest)
-  string(TOUPPER "${first}" first)
-  file(READ "${input}" hex HEX)
+foreach(pair "page.html=pageHtml" "page.css=pageCss" "page.js=pageJs" "tree.js=pageTreeJs")
+  string(REPLACE "=" ";" parts "${pair}")
+  list(GET parts 0 name)
+  list(GET parts 1 symbol)
+  file(READ "${DIR}/${name}" hex HEX)
   string(REGEX REPLACE "(..)" "0x\\1," bytes "${hex}")
   string(REGEX REPLACE "(([^,]*,){24})" "\\1\n" bytes "${bytes}")
-  string(APPEND text "extern const char page${first}${rest}[];\nconst char page${first}${rest}[] = {\n${bytes}0x00};\n")
+  string(APPEND text "extern const char ${symbol}[];\nconst char ${symbol}[] = {\n${bytes}0x00};\n")
 endforeach()
 file(WRITE "${OUTPUT}" "${text}")

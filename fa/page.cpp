@@ -11,6 +11,7 @@
 extern const char pageHtml[];
 extern const char pageCss[];
 extern const char pageJs[];
+extern const char pageTreeJs[];
 
 void PageSink::step(char code) {
     if (held_ >= maxLines_) return;
@@ -115,6 +116,6 @@ std::string PageSink::text() const {
     std::string page = pageHtml;
     fill(page, "/*PAGE CSS*/", pageCss);
     fill(page, "/*PAGE DATA*/", data);
-    fill(page, "/*PAGE JS*/", pageJs);
+    fill(page, "/*PAGE JS*/", std::string(pageTreeJs) + pageJs);
     return page;
 }

@@ -260,6 +260,45 @@
     $('best').textContent = s.best ? `total ${s.bestTotal}: rows ${s.best.join(' ')}` : 'none yet';
   }
 
+  // ---- The search tree up to the current line (fa/tree.js).
+  const tree = PageTree.build(codes, values, held);
+  const TREE_LIMIT = 300;  // nodes drawn whole; past it, finished subtrees are one node each
+
+  function drawTree(s) {
+    const box = $('tree');
+    box.replaceChildren();
+    const view = PageTree.visible(tree, current, TREE_LIMIT);
+    if (!view.whole) box.append(el('p', 'note', 'Finished subtrees are drawn as one node each, with their counts.'));
+    const list = (items) => {
+      const ul = el('ul');
+      for (const item of items) {
+        const id = item.node;
+        const li = el('li');
+        const kind = tree.kind[id];
+        const span = el('span', 'node ' + ['start', 'forward', 'complete', 'rejected'][kind],
+          PageTree.label(tree, id) + (item.collapsed ? ` \u2014 ${PageTree.summary(tree, id)}` : ''));
+        span.dataset.line = tree.line[id];
+        if (item.collapsed) span.classList.add('collapsed');
+        if (kind === PageTree.KIND.complete && tree.best[id] && tree.value[id] === s.bestTotal) span.classList.add('best');
+        if (kind === PageTree.KIND.forward && isOpen(id)) span.classList.add('open');
+        if (id === view.current) span.classList.add('now');
+        li.append(span);
+        if (item.children.length > 0) li.append(list(item.children));
+        ul.append(li);
+      }
+      return ul;
+    };
+    const isOpen = (id) => { for (let p = view.current; p !== 0; p = tree.parent[p]) if (p === id) return true; return false; };
+    box.append(list(view.children));
+    const now = box.querySelector('.now');
+    if (now) {
+      const top = now.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop;
+      if (top < box.scrollTop || top + now.offsetHeight > box.scrollTop + box.clientHeight) {
+        box.scrollTop = Math.max(0, top - box.clientHeight / 2);
+      }
+    }
+  }
+
   function drawBranch(s) {
     const list = $('branch');
     list.replaceChildren();
@@ -333,6 +372,7 @@
     drawStep(s);
     drawFigures(s);
     drawBranch(s);
+    drawTree(s);
     keepInView(current);
     drawTrace();
     $('slider').value = current;
@@ -396,6 +436,10 @@
   $('slider').max = Math.max(held, 1);
   $('slider').addEventListener('input', (e) => { pause(); go(Number(e.target.value)); });
   traceBox.addEventListener('scroll', drawTrace);
+  $('tree').addEventListener('click', (e) => {
+    const node = e.target.closest('[data-line]');
+    if (node) { pause(); go(Number(node.dataset.line)); }
+  });
   traceLines.addEventListener('click', (e) => {
     const line = e.target.closest('.tl');
     if (line) { pause(); go(Number(line.dataset.line)); }

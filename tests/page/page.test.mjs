@@ -278,6 +278,22 @@ test('a 7 x 7 full enumeration opens and reaches its last line', async () => {
   // How long it took is reported, not held to a limit: the test's own limit
   // only catches a page that never gets there.
   console.log(`# 7 x 7: ${big.bytes} bytes, opened and at its end in ${seconds} s`);
+  // The tree panel at the start, the middle and the end: a bounded number
+  // of nodes, each with its line, and a click on one goes to that line.
+  for (const line of [1, 193561, 387123]) {
+    await page.tab.evaluate((n) => { location.hash = '#L' + n; }, line);
+    await page.tab.waitForFunction((n) => Number(document.getElementById('line-number').textContent) === n, line);
+    const nodes = await page.tab.evaluate(() => [...document.querySelectorAll('#tree-panel [data-line]')].map((e) => Number(e.dataset.line)));
+    assert.ok(nodes.length <= 400, `line ${line}: ${nodes.length} tree nodes`);
+    assert.ok(nodes.every((n) => n >= 1 && n <= line), `line ${line}: a node past the line`);
+    console.log(`# 7 x 7 at line ${line}: ${nodes.length} tree nodes`);
+  }
+  const target = await page.tab.evaluate(() => {
+    const nodes = [...document.querySelectorAll('#tree-panel [data-line]')];
+    return Number(nodes[Math.floor(nodes.length / 2)].dataset.line);
+  });
+  await page.tab.click(`#tree-panel [data-line="${target}"]`);
+  assert.equal((await shown(page.tab)).line, target);
   await close(page, big.url);
 
   // Held to its first 1000 lines, the page says where it stops.
