@@ -276,7 +276,7 @@
         const li = el('li');
         const kind = tree.kind[id];
         const span = el('span', 'node ' + ['start', 'forward', 'complete', 'rejected'][kind],
-          PageTree.label(tree, id) + (item.collapsed ? ` \u2014 ${PageTree.summary(tree, id)}` : ''));
+          PageTree.label(tree, id, current) + (item.collapsed ? ` \u2014 ${PageTree.summary(tree, id)}` : ''));
         span.dataset.line = tree.line[id];
         if (item.collapsed) span.classList.add('collapsed');
         if (kind === PageTree.KIND.complete && tree.best[id] && tree.value[id] === s.bestTotal) span.classList.add('best');

@@ -69,7 +69,7 @@ const PageTree = (() => {
           column[run] = i;
           rejectedRows.set(run, []);
         }
-        rejectedRows.get(run).push(v);
+        rejectedRows.get(run).push({ row: v, line: n });
       } else if (code === 'a' || code === 'x' || code === 'm') {
         run = -1;
         if (code === 'm') pendingRow = v;
@@ -120,13 +120,13 @@ const PageTree = (() => {
     return { whole, current, children: expand(ROOT) };
   }
 
-  // What a node says, in words.
-  function label(tree, id) {
+  // What a node says at line n (by default, when all of it is there), in words.
+  function label(tree, id, n = Infinity) {
     switch (tree.kind[id]) {
       case KIND.forward: return `column ${tree.column[id]}: row ${tree.row[id]}, running ${tree.value[id]}`;
       case KIND.complete: return `total ${tree.value[id]}${tree.best[id] ? ', best so far' : ''}`;
       case KIND.rejected: {
-        const rows = tree.rejectedRows.get(id);
+        const rows = tree.rejectedRows.get(id).filter((r) => r.line <= n).map((r) => r.row);
         return `${rows.length === 1 ? 'row' : 'rows'} ${rows.join(', ')} turned down`;
       }
       default: return 'start';

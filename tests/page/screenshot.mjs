@@ -1,7 +1,8 @@
-// The README's picture of the page: the worked example at line 14, where
-// column 2 finds row 1 taken by column 1, in the same headless Chromium as
-// the page's tests.
-//   node tests/page/screenshot.mjs HOZZARENDELES-FA WORKED-TRACE OUT.png
+// The README's pictures of the page, in the same headless Chromium as the
+// page's tests: a trace's page at a line (14 by default: in the worked
+// example, where column 2 finds row 1 taken by column 1), in a window of the
+// given size (1200 x 640 by default).
+//   node tests/page/screenshot.mjs HOZZARENDELES-FA TRACE OUT.png [LINE [WIDTH HEIGHT]]
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -10,9 +11,9 @@ import { pathToFileURL } from 'node:url';
 
 import { launch } from './browser.mjs';
 
-const [fa, trace, out] = process.argv.slice(2);
+const [fa, trace, out, line = '14', width = '1200', height = '640'] = process.argv.slice(2);
 if (!fa || !trace || !out) {
-  console.error('usage: node screenshot.mjs HOZZARENDELES-FA WORKED-TRACE OUT.png');
+  console.error('usage: node screenshot.mjs HOZZARENDELES-FA TRACE OUT.png [LINE [WIDTH HEIGHT]]');
   process.exit(2);
 }
 const page = spawnSync(fa, ['--html'], { input: readFileSync(trace) });
@@ -24,8 +25,8 @@ const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-shot-'));
 const file = join(dir, 'worked.html');
 writeFileSync(file, page.stdout);
 const browser = await launch();
-const tab = await browser.newPage({ viewport: { width: 1200, height: 640 } });
-await tab.goto(pathToFileURL(file).href + '#L14');
+const tab = await browser.newPage({ viewport: { width: Number(width), height: Number(height) } });
+await tab.goto(pathToFileURL(file).href + '#L' + line);
 await tab.waitForSelector('.tl.current');
 await tab.screenshot({ path: out });
 await browser.close();

@@ -35,7 +35,7 @@ function treeOf(trace) {
   return { tree: PageTree.build(codes, values, held), held };
 }
 
-const labels = (tree, items) => items.map((item) => [PageTree.label(tree, item.node), labels(tree, item.children)]);
+const labels = (tree, items, n) => items.map((item) => [PageTree.label(tree, item.node, n), labels(tree, item.children, n)]);
 
 test('the worked example, line by line', () => {
   const { tree, held } = treeOf(readFileSync(workedTrace));
@@ -49,10 +49,14 @@ test('the worked example, line by line', () => {
   assert.equal(at(29), 'column 2: row 1, running 7');
   assert.equal(at(31), 'column 2: row 1, running 7');   // ITT7
   assert.equal(at(42), 'start');
-  assert.deepEqual(labels(tree, PageTree.visible(tree, 16, 300).children), [
+  assert.deepEqual(labels(tree, PageTree.visible(tree, 16, 300).children, 16), [
     ['column 1: row 1, running 5', [['rows 1, 2 turned down', []]]],
   ]);
-  assert.deepEqual(labels(tree, PageTree.visible(tree, 42, 300).children), [
+  // At line 14 row 2 is not considered yet.
+  assert.deepEqual(labels(tree, PageTree.visible(tree, 14, 300).children, 14), [
+    ['column 1: row 1, running 5', [['row 1 turned down', []]]],
+  ]);
+  assert.deepEqual(labels(tree, PageTree.visible(tree, 42, 300).children, 42), [
     ['column 1: row 1, running 5', [['rows 1, 2 turned down', []]]],
     ['column 1: row 2, running 4', [
       ['column 2: row 1, running 7', [['total 7, best so far', []]]],
@@ -60,7 +64,7 @@ test('the worked example, line by line', () => {
     ]],
   ]);
   // The tree up to a line holds only the nodes of lines up to it.
-  assert.deepEqual(labels(tree, PageTree.visible(tree, 5, 300).children), []);
+  assert.deepEqual(labels(tree, PageTree.visible(tree, 5, 300).children, 5), []);
   // Clicking a node goes to its line: each carries the line where it appears.
   assert.equal(tree.line[tree.at[29]], 29);
 });
