@@ -137,6 +137,20 @@ TEST(Fa, CutProfileHasNoBestYet) {
     EXPECT_NE(none.out.find("best total            none (-1)\n"), std::string::npos) << none.out;
 }
 
+// What the page is handed, for the worked example: the labels, the echo and
+// one step for each trace line.  A change to it shows here, without a browser.
+TEST(Fa, PageDataGolden) {
+    Outcome page = fa(workedTrace, {"--html"});
+    ASSERT_EQ(page.status, 0) << page.err;
+    const std::string open = "id=\"trace-data\">";
+    const std::size_t start = page.out.find(open);
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t from = start + open.size();
+    const std::size_t to = page.out.find("</script>", from);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(page.out.substr(from, to - from) + "\n", readFile(faDir + "worked.page-data.json"));
+}
+
 // A random problem as input text, costs 0..maxCost.
 std::string randomProblem(std::mt19937& rng) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
