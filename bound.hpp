@@ -261,32 +261,41 @@ inline bool takeOut(Stage& s, int i, int j, const std::array<bool, Rows + 1>& ch
     return s.feasible;
 }
 
+// Whether stage s of a node for column i is kept in the node of column i+1:
+// one that ends at column i+1 bounds nothing there, unless it is the final one.
+inline bool keptInChild(const Plan& plan, const Stage& s, int i) {
+    return s.last > i + 1 || s.last == plan.columns;
+}
+
+// Sets up the node of the column after parent's, where row j takes parent's
+// column, with no stage made yet.
+inline void beginChild(const Node& parent, int j, Node& child) {
+    child.solved = false;
+    child.staged = false;
+    child.row = j;
+    child.column = parent.column + 1;
+    child.free = parent.free;
+    child.free[j] = false;
+}
+
 // Makes the node of the column after parent's, where row j takes parent's
 // column: each stage loses that column and row j (takeOut).  Stages that end
 // at the new column are left out, as they bound nothing there, except the
 // final one.
 inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent, int j, Node& child) {
     const int i = parent.column;
+    beginChild(parent, j, child);
     child.solved = true;
-    child.staged = false;
-    child.row = j;
-    child.column = i + 1;
-    child.free = parent.free;
-    child.free[j] = false;
     child.stageCount = 0;
     for (int n = 0; n < parent.stageCount; ++n) {
         const Stage& from = parent.stages[n];
-        if (from.last <= child.column && from.last != plan.columns) continue;
+        if (!keptInChild(plan, from, i)) continue;
         Stage& s = child.stages[child.stageCount++];
         s = from;
         takeOut(s, i, j, child.free, plan.rows, tabla);
     }
 }
 
-// Whether stage n of a node for column i is kept in the node of column i+1.
-inline bool keptInChild(const Plan& plan, const Stage& s, int i) {
-    return s.last > i + 1 || s.last == plan.columns;
-}
 
 // What a row of the current column comes to, once its whole subtree is known.
 enum class Verdict {
@@ -313,12 +322,7 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
     // The stages of row j's node, made in child as solveChild makes them:
     // the final one first, then the clamped ones, each checked as it comes.
     const int i = node.column;
-    child.solved = false;
-    child.staged = false;
-    child.row = j;
-    child.column = i + 1;
-    child.free = node.free;
-    child.free[j] = false;
+    beginChild(node, j, child);
     int kept = 0;
     for (int n = 0; n < node.stageCount; ++n) kept += keptInChild(plan, node.stages[n], i);
     child.stageCount = kept;
