@@ -12,6 +12,7 @@ extern const char pageHtml[];
 extern const char pageCss[];
 extern const char pageJs[];
 extern const char pageTreeJs[];
+extern const char pageStateJs[];
 
 void PageSink::step(char code) {
     if (held_ >= maxLines_) return;
@@ -116,6 +117,6 @@ std::string PageSink::text() const {
     std::string page = pageHtml;
     fill(page, "/*PAGE CSS*/", pageCss);
     fill(page, "/*PAGE DATA*/", data);
-    fill(page, "/*PAGE JS*/", std::string(pageTreeJs) + pageJs);
+    fill(page, "/*PAGE JS*/", std::string(pageStateJs) + pageTreeJs + pageJs);
     return page;
 }

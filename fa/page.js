@@ -8,85 +8,16 @@
 
 (function () {
   const data = JSON.parse(document.getElementById('trace-data').textContent);
-  const CEILING = data.ceiling;
-  const LABELS = data.labels;  // the trace's labels, as the program writes them
   const LINE_HEIGHT = 20.8;  // px: 1.3rem, as .tl in the style
   const SNAPSHOT_EVERY = 1024;
 
-  // ---- The steps, as letters and numbers.
-  const held = data.held;
-  const codes = new Array(held);
-  const values = new Float64Array(held);
-  {
-    const pattern = /([A-Za-z])(-?\d+)?/g;
-    let n = 0;
-    for (let match; (match = pattern.exec(data.steps)) !== null && n < held; ++n) {
-      codes[n] = match[1];
-      values[n] = match[2] === undefined ? NaN : Number(match[2]);
-    }
-  }
-  const echo = data.echo;
-  const N = data.n;  // -1 when the trace stops inside the table echo
-  const M = data.m;
-  const width = echo.length > 0 ? echo[0].length : 0;  // columns echoed, column 0 included
-  const lastColumn = Math.max(M, 1);
-  const CANDIDATE = 'noutax';
-  const REJECTED = 'notu';
-
-  // ---- The state after a line: what the steps up to it have built.
-  function initial() {
-    return {
-      // phase: 'echo' until the echo's empty line, 'search', then 'over'
-      // once the search has stepped back past column 1.
-      line: 0, phase: 'echo', echoRows: 0, i: 0, cost: null, j: 0, fate: '', k: 0,
-      bound: CEILING, best: null, bestTotal: null,
-      X: new Array(lastColumn + 2).fill(0),
-      tried: Array.from({ length: lastColumn + 2 }, () => []),
-    };
-  }
-
-  function copy(s) {
-    return Object.assign({}, s, {
-      X: s.X.slice(),
-      tried: s.tried.map((rows) => rows.slice()),
-      best: s.best && s.best.slice(),
-    });
-  }
-
-  // Applies trace line n (counted from 1) to s.
-  function apply(s, n) {
-    const code = codes[n - 1];
-    const v = values[n - 1];
-    s.line = n;
-    s.k = 0;
-    if (code === 'E') {
-      s.echoRows = v + 1;
-    } else if (code === 'e') {
-      s.phase = 'search';
-    } else if (code === 'i') {
-      s.i = v;
-      if (v === 0) s.phase = 'over';
-      s.j = 0;
-      s.fate = '';
-    } else if (code === 'c') {
-      s.cost = v;
-    } else if (CANDIDATE.includes(code)) {
-      s.j = v;
-      s.fate = code;
-      if (code !== 'x') s.tried[s.i].push({ row: v, fate: code });
-    } else if (code === 'k') {
-      s.k = v;
-    } else if (code === 'm') {
-      s.X[s.i] = v;
-    } else if (code === 'v') {
-      s.X[s.i] = 0;
-      s.tried[s.i] = [];
-    } else if (code === 'B') {
-      s.bound = v;
-      s.best = s.X.slice(1, M + 1);
-      s.bestTotal = v;
-    }
-  }
+  // ---- The steps and the state they build (fa/state.js).
+  const trace = PageState.decode(data);
+  const { held, codes, values, echo, N, M, width, lastColumn } = trace;
+  const REJECTED = PageState.REJECTED;
+  const initial = () => PageState.initial(trace);
+  const copy = PageState.copy;
+  const apply = (s, n) => PageState.apply(trace, s, n);
 
   // States at every SNAPSHOT_EVERY lines, so that any line is reached
   // quickly: snapshots[t] is the state after line t * SNAPSHOT_EVERY.
@@ -106,22 +37,7 @@
   }
 
   // ---- The text of a trace line, as the program wrote it.
-  function lineText(n) {
-    const code = codes[n - 1];
-    const v = values[n - 1];
-    switch (code) {
-      case 'F': return LABELS.banner;
-      case 'E': return echo[v].map((x) => x + '\t').join('');
-      case 'e': return '';
-      case 'i': return LABELS.column + v;
-      case 'c': return LABELS.running + v;
-      case 'k': return LABELS.check + v;
-      case 'm': return LABELS.which + v;
-      case 'v': return LABELS.back;
-      case 'I': case 'B': return LABELS.complete + v;
-      default: return LABELS.candidate + v;
-    }
-  }
+  const lineText = (n) => PageState.lineText(trace, n);
 
   // ---- Drawing.
   const $ = (id) => document.getElementById(id);
@@ -221,7 +137,7 @@
       case 'c':
         // After a step forward this line comes before the column moves on:
         // it already counts the row just taken.
-        if (codes[s.line - 2] === 'm') {
+        if (s.afterStep) {
           add(`With row ${s.X[i]} at column ${i}, the running cost of ${i === 1 ? 'column 1' : `columns 1 to ${i}`} is ${v}.`);
         } else if (i === 0) {
           add(`The search is over: the running cost is back to ${v}.`);
