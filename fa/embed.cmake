@@ -1,9 +1,10 @@
 # Writes OUTPUT, a C++ source that holds each of the page's files in DIR as
 # a character array, ended by a zero byte: page.html as pageHtml, page.css as
-# pageCss, page.js as pageJs, state.js as pageStateJs and tree.js as pageTreeJs.
+# pageCss, page.js as pageJs, state.js as pageStateJs,
+# words.js as pageWordsJs and tree.js as pageTreeJs.
 #   cmake -DOUTPUT=file.cpp -DDIR=fa -P embed.cmake
 set(text "// Made at build time by fa/embed.cmake from the page's files: do not edit.\n")
-foreach(pair "page.html=pageHtml" "page.css=pageCss" "page.js=pageJs" "state.js=pageStateJs" "tree.js=pageTreeJs")
+foreach(pair "page.html=pageHtml" "page.css=pageCss" "page.js=pageJs" "state.js=pageStateJs" "words.js=pageWordsJs" "tree.js=pageTreeJs")
   string(REPLACE "=" ";" parts "${pair}")
   list(GET parts 0 name)
   list(GET parts 1 symbol)

@@ -13,6 +13,7 @@ extern const char pageCss[];
 extern const char pageJs[];
 extern const char pageTreeJs[];
 extern const char pageStateJs[];
+extern const char pageWordsJs[];
 
 void PageSink::step(char code) {
     if (held_ >= maxLines_) return;
@@ -117,6 +118,6 @@ std::string PageSink::text() const {
     std::string page = pageHtml;
     fill(page, "/*PAGE CSS*/", pageCss);
     fill(page, "/*PAGE DATA*/", data);
-    fill(page, "/*PAGE JS*/", std::string(pageStateJs) + pageTreeJs + pageJs);
+    fill(page, "/*PAGE JS*/", std::string(pageStateJs) + pageWordsJs + pageTreeJs + pageJs);
     return page;
 }

@@ -1,4 +1,5 @@
-// The page's state (fa/state.js) under node:test, with no browser: over
+// The page's state (fa/state.js) and its words (fa/words.js) under
+// node:test, with no browser: over
 // traces that hold every fate of a row (no cost, over the bound, taken, takes
 // the column, none left), steps back, complete assignments that improve and
 // one that does not, a column that is not echoed, and a cut trace, line by
@@ -15,6 +16,7 @@ import { test } from 'node:test';
 
 const require = createRequire(import.meta.url);
 const PageState = require('../../fa/state.js');
+const PageWords = require('../../fa/words.js');
 
 const [fa, cases] = process.argv.slice(2);
 
@@ -61,6 +63,7 @@ function check(text, complete) {
   const s = PageState.initial(trace);
   let bound = trace.ceiling;
   const counted = new Map();  // column -> counts in the profile's order
+  const said = new Map();     // line -> the words, as text
   for (let n = 1; n <= trace.held; ++n) {
     assert.equal(PageState.lineText(trace, n), lines[n - 1], `line ${n}`);
     const before = PageState.copy(s);
@@ -88,6 +91,9 @@ function check(text, complete) {
     }
     if (code === 'v') counted.get(before.i).back++;
     if (code === 'e') assert.equal(s.phase, 'search');
+    const words = PageWords.step(trace, s);
+    assert.ok(words.length > 0, `line ${n}: no words`);
+    said.set(n, words.map((p) => (typeof p === 'string' ? p : p.fate)).join(''));
   }
   assert.equal(s.phase, complete ? 'over' : 'search');
   // Per column, what the page counted is what the replay counted.
@@ -96,4 +102,22 @@ function check(text, complete) {
     const expected = cells.length === 7 ? [c.tried, c.n, c.o, c.t, c.u, c.a, c.back] : [c.tried, c.n, c.o, c.t, c.a, c.back];
     assert.deepEqual(expected, cells, `column ${column}`);
   }
+  return said;
 }
+
+// The words where the column or the phase changes around a line, and those
+// of each fate.
+test('the words of the lines that are easy to get wrong', () => {
+  const worked = check(readFileSync(join(cases, 'worked.err')), true);
+  assert.equal(worked.get(5), 'The echo ends: 2 rows, 2 columns. The search begins.');
+  assert.equal(worked.get(11), 'With row 1 at column 1, the running cost of column 1 is 5.');
+  assert.equal(worked.get(13), 'Row 1 costs 3 and keeps within the bound; is it free? An earlier column holds it: row taken.');
+  assert.equal(worked.get(15), 'Row 2 has no cost for column 2: turned down, no k lines.');
+  assert.equal(worked.get(29), 'With row 1 at column 2, the running cost of columns 1 to 2 is 7.');
+  assert.equal(worked.get(31), 'A complete assignment of total 7: the best so far; 7 is the bound from now on.');
+  assert.equal(worked.get(42), 'The search is over: the running cost is back to 0.');
+  const ties = check(readFileSync(join(cases, 'tie_keeps_first.err')), true);
+  assert.ok([...ties.values()].includes('A complete assignment of total 5: not below the best total 5, so the best stays.'));
+  const negative = check(readFileSync(join(cases, 'negative_cost_misses_cheaper.err')), true);
+  assert.ok([...negative.values()].some((w) => w.includes('over the bound 10: turned down')));
+});
