@@ -1,9 +1,12 @@
-// The script of the page of hozzarendeles-fa --html.  hozzarendeles-fa
-// replays the trace and hands this page one step for each trace line (see
-// fa/page.hpp for the letters); the script keeps the state those steps build
-// (the assignment, the running cost, the bound, the best so far, the rows
-// tried at each column), draws it at the current line, and moves.  It does
-// not search: every decision was made by the replay.
+// The script of the page of hozzarendeles-fa --html: what draws and moves.
+// hozzarendeles-fa replays the trace and hands this page one step for each
+// trace line (see fa/page.hpp for the letters).  The pure parts come before
+// this file in the page: fa/state.js decodes the steps and builds the state
+// of a line (the phase, the assignment, the running cost, the bound, the
+// best so far, the rows tried at each column), fa/words.js says what happens
+// at a line, fa/tree.js builds the search tree.  This script draws them at
+// the current line, and moves.  Nothing here searches: every decision was
+// made by the replay.
 'use strict';
 
 (function () {
