@@ -173,8 +173,11 @@
       li.append(`column ${c}: `);
       if (s.tried[c].length === 0) li.append(el('span', 'empty', 'no row tried yet'));
       for (const t of s.tried[c]) {
-        // A row that took the column earlier in this scan was stepped back from.
-        const state = REJECTED.includes(t.fate) ? 'no' : t.row === s.X[c] || c === s.i ? 'yes' : 'past';
+        // Green only for a row that holds its column (as in the table) or
+        // takes the current one now; a row that took the column earlier in
+        // this scan was stepped back from.
+        const takingNow = c === s.i && t.row === s.j && s.fate === 'a';
+        const state = REJECTED.includes(t.fate) ? 'no' : (c < s.i && t.row === s.X[c]) || takingNow ? 'yes' : 'past';
         const span = el('span', 'row ' + state, String(t.row));
         if (c === s.i && t.row === s.j) span.classList.add('now');
         span.title = { n: 'no cost', o: 'over the bound', t: 'taken', u: 'no cost or over the bound',

@@ -128,6 +128,16 @@ test('the words follow the column and the phase', async () => {
   }
 });
 
+// After a step back the branch marks in green only what the table holds.
+test('the branch agrees with the table after a step back', async () => {
+  const url = worked.url + '#L19';  // back at column 1, which resumes after row 1
+  const page = await open(url);
+  const green = await page.tab.evaluate(() => [...document.querySelectorAll('#branch .row.yes')].map((e) => e.textContent));
+  const s = await shown(page.tab);
+  assert.deepEqual([green, s.held], [[], []]);
+  await close(page, url);
+});
+
 // Line 14: row 1 is compared with column 1's row and found taken.
 test('keys move one line, to the start and to the end, and the address follows', async () => {
   const url = worked.url + '#L13';
@@ -211,7 +221,7 @@ test('a trace cut short says where it stops', async () => {
 // A 20 x 20 problem whose costs have 10 digits, but for 1 on the diagonal:
 // the search goes down the diagonal to column 20, and the table is far wider
 // than its panel.
-test('a 20 x 20 table of 10-digit costs fits its panel at 1400 and 1000 px', async () => {
+test('a 20 x 20 table of 10-digit costs fits its panel at 1400, 1000 and 560 px', async () => {
   let problem = '20 20\n';
   for (let r = 1; r <= 20; ++r) {
     let pairs = '';
@@ -222,7 +232,7 @@ test('a 20 x 20 table of 10-digit costs fits its panel at 1400 and 1000 px', asy
   const lines = trace.split('\n');
   const atColumn20 = lines.indexOf('i:20') + 3;  // " j:" for row 20 at column 20
   const wide = pageOf('wide', trace);
-  for (const width of [1400, 1000]) {
+  for (const width of [1400, 1000, 560]) {
     const url = `${wide.url}#L${atColumn20}`;
     const page = await open(url, width);
     const { tab } = page;
