@@ -307,9 +307,11 @@ enum class Verdict {
 // Works out the subtree below row j of node's column, whose running total with
 // row j is withRowJ.  Returns Skip when its lowest total is minKoltseg or
 // more.  Returns Settled, with that total in total and the assignment's rows
-// for the node's column and those after it in rows, when the first assignment
-// of that total in the search's order (rows ascending at each column) keeps
-// every running total on its way within the total; otherwise Visit.
+// for the node's column and those after it in rows, when the full search is
+// sure to reach A, the first assignment of that total in the search's order
+// (rows ascending at each column): every running total on A's way is within
+// minKoltseg and within the lowest total of anything the search meets before
+// it below row j; otherwise Visit.
 //
 // The assignment is found column by column: at each, the rows are tried in
 // increasing order, and a row belongs to it when its cost and the optimum of
@@ -345,20 +347,32 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
     Stage s = final;
     std::array<bool, Rows + 1> free = child.free;
     total = withRowJ + s.value;
-    if (withRowJ > total) return Verdict::Visit;
+    // How high A's running totals may go and the full search still reach A
+    // whatever it finds before it: minKoltseg, and the lowest total of what
+    // comes before A below row j, bounded by the rows passed over at each
+    // column on A's way (their cost and the dual bound of what follows).
+    std::int64_t limit = minKoltseg;
     rows[i] = j;
     std::int64_t running = withRowJ;
     for (int column = i + 1; column <= plan.columns; ++column) {
         bool found = false;
         for (int r = 1; r <= plan.rows && !found; ++r) {
             const int cost = tabla[r][column];
-            if (!free[r] || cost == 0 || cost - s.u[column] - s.v[r] != 0) continue;
-            Stage next = s;
+            if (!free[r] || cost == 0) continue;
+            Stage next;
             std::array<bool, Rows + 1> nextFree = free;
             nextFree[r] = false;
-            if (!takeOut(next, column, r, nextFree, plan.rows, tabla) || cost + next.value != s.value) continue;
-            if (running + cost > total) return Verdict::Visit;
+            bool optimal = cost - s.u[column] - s.v[r] == 0;
+            if (optimal) {
+                next = s;
+                optimal = takeOut(next, column, r, nextFree, plan.rows, tabla) && cost + next.value == s.value;
+            }
+            if (!optimal) {  // searched before A, so what it holds may lower minKoltseg first
+                limit = std::min(limit, running + cost + restOf(s, column, r));
+                continue;
+            }
             running += cost;
+            if (running > limit) return Verdict::Visit;
             s = next;
             free = nextFree;
             rows[column] = r;

@@ -183,11 +183,14 @@ bool cannotImprove(const bound::Bounds& bounds, int i, int j, std::int64_t withR
 // lowest total below row j as minKoltseg and its first assignment in Y.
 //
 // Why the second leaves the result as the full search has it, for any costs:
-// say the subtree below row j has the lowest total O < minKoltseg, and A, its
-// first assignment of total O in the search's order, has every running total
-// on its way at most O.  In the subtree, minKoltseg starts above O and only
-// reached totals lower it, all O or more: the full search turns none of A's
-// rows down on the bound and reaches A.  Nothing before A in the subtree
+// say the subtree below row j has the lowest total O < minKoltseg, A is its
+// first assignment of total O in the search's order, and every running total
+// on A's way is at most both minKoltseg and P, a lower bound on every total
+// the search can reach below row j before A (settle takes P from the rows it
+// passes over on A's way).  In the subtree, minKoltseg only falls to totals
+// reached there, and before A those are P or more: when each of A's rows is
+// entered, minKoltseg is at least its running total, so the full search
+// turns none of them down and reaches A.  Nothing before A in the subtree
 // totals O or less, so A replaces Y and minKoltseg becomes O, and nothing
 // after A is below O.  So the full search leaves the subtree with minKoltseg
 // O and Y = A, and with the later columns cleared, whatever it met in there;

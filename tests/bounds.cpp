@@ -43,6 +43,30 @@ std::optional<std::int64_t> cheapest(const Problem& p, const bound::Stage& stage
     return best;
 }
 
+// The full search below a row, from running total `running` at column
+// `from`: rows in increasing order, a row turned down when the running total
+// with its cost exceeds minKoltseg, an assignment taken when its total is
+// below it (minKoltseg then becomes its total, and taken its rows).
+void fullSearch(const Problem& p, int columns, int from, std::vector<bool>& free, std::int64_t running,
+                std::vector<int>& rows, std::int64_t& minKoltseg, std::vector<int>& taken) {
+    if (from > columns) {
+        if (running < minKoltseg) {
+            minKoltseg = running;
+            taken = rows;
+        }
+        return;
+    }
+    for (int r = 1; r <= p.n; ++r) {
+        const int cost = p.tabla[r][from];
+        if (!free[r] || cost == 0 || running + cost > minKoltseg) continue;
+        free[r] = false;
+        rows.push_back(r);
+        fullSearch(p, columns, from + 1, free, running + cost, rows, minKoltseg, taken);
+        rows.pop_back();
+        free[r] = true;
+    }
+}
+
 // Every assignment of the columns from..columns to free rows, in the search's
 // order, with its total and whether every running total on its way, starting
 // at running, stays within limit.
@@ -187,16 +211,17 @@ private:
             if (verdict == bound::Verdict::Skip) {
                 ASSERT_FALSE(improvable);
             } else if (verdict == bound::Verdict::Settled) {
+                // What the full search leaves below row j is what settle said.
                 ASSERT_FALSE(below.empty());
                 ASSERT_LT(lowest, minKoltseg);
                 ASSERT_EQ(total, lowest);
-                const Leaf* first = nullptr;
-                for (const Leaf& l : below)
-                    if (!first && l.total == lowest) first = &l;
-                ASSERT_LE(first->highest, lowest);
+                std::int64_t left = minKoltseg;
+                std::vector<int> path, taken;
+                fullSearch(p_, plan_.columns, node.column + 1, free, withRowJ, path, left, taken);
+                ASSERT_EQ(left, total);
                 ASSERT_EQ(settled[node.column], j);
-                for (std::size_t k = 0; k < first->rows.size(); ++k)
-                    ASSERT_EQ(settled[node.column + 1 + static_cast<int>(k)], first->rows[k]);
+                for (std::size_t k = 0; k < taken.size(); ++k)
+                    ASSERT_EQ(settled[node.column + 1 + static_cast<int>(k)], taken[k]);
             } else {
                 // Visit: there is something to find, and it cannot be settled.
                 ASSERT_FALSE(below.empty());
