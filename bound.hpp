@@ -103,7 +103,7 @@ struct Bounds {
     Plan plan;
     // When the search runs without a trace from its start and no cost is
     // negative, it also turns down every row that cannot lead to the
-    // optimum, the root's value (see aimedAtOptimum in main.cpp).
+    // optimum, the root's value (reason 3 of cannotImprove in main.cpp).
     bool aimed = false;
     std::int64_t optimum = 0;
     std::array<Node, Columns + 2> node{};
