@@ -134,10 +134,12 @@ bool Rossz_eset(int i, const TombTipus& X, int j) {
 //
 // 1. Even the cheapest completion of row j reaches minKoltseg (the final
 //    stage's bound): nothing below row j totals below minKoltseg.
-// 2. For some column k further on, even the cheapest way to fill the columns
-//    up to k takes the running total past minKoltseg (a stage that ends at
-//    k): every path below row j is turned down by the full search at or
-//    before column k, as minKoltseg will be no higher then.
+// 2. For some column q further on that has a negative cost, even the cheapest
+//    way to fill the columns up to q, counting a negative cost at q as 0,
+//    takes the running total past minKoltseg (a clamped stage that ends at
+//    q).  That count is the larger of the running totals before and after q,
+//    so every path below row j is turned down by the full search at or
+//    before column q, as minKoltseg will be no higher then.
 // Either way, nothing below row j could have replaced Y or lowered minKoltseg,
 // so skipping it changes neither, nor the order in which the rest of the
 // search is visited: the search goes on exactly as the full one.

@@ -51,9 +51,7 @@
     return e;
   };
 
-  function costOf(row, column) {
-    return row < echo.length && column < width ? echo[row][column] : 0;
-  }
+  const costOf = (row, column) => PageState.costOf(trace, row, column);
 
   // Scrolls the table sideways, where it is wider than its panel, so that
   // the current column is in view; the page itself does not move.

@@ -35,6 +35,12 @@ const PageState = (() => {
     };
   }
 
+  // The cost of (row, column) as the echo gives it; 0 where the echo has none
+  // (yet).
+  function costOf(trace, row, column) {
+    return row < trace.echo.length && column < trace.width ? trace.echo[row][column] : 0;
+  }
+
   // The state before the first line.  phase: 'echo' until the echo's empty
   // line, 'search', then 'over' once the search has stepped back past
   // column 1.  i: the current column; afterStep: the line is a running cost
@@ -111,7 +117,7 @@ const PageState = (() => {
     }
   }
 
-  return { CANDIDATE, REJECTED, decode, initial, copy, apply, lineText };
+  return { CANDIDATE, REJECTED, decode, costOf, initial, copy, apply, lineText };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageState;

@@ -5,14 +5,15 @@
 'use strict';
 
 const PageWords = (() => {
+  // In the page fa/state.js comes first in the same script; under node it is required.
+  const State = typeof PageState !== 'undefined' ? PageState : require('./state.js');
   const fate = (text, good) => ({ fate: text, good });
 
   // The words for the line s stands at (after PageState.apply), in a trace
-  // decoded by PageState.decode.
+  // decoded by PageState.decode (fa/state.js, which comes first in the page).
   function step(trace, s) {
     const { codes, values, N, M, lastColumn } = trace;
-    const costOf = (row, column) =>
-      row < trace.echo.length && column < trace.width ? trace.echo[row][column] : 0;
+    const costOf = (row, column) => State.costOf(trace, row, column);
     const parts = [];
     const add = (...more) => parts.push(...more);
     const code = codes[s.line - 1];

@@ -22,12 +22,18 @@ namespace {
 
 const int shards = 8;
 
+// The files of a corpus folder, in name order.
+std::vector<fs::path> filesIn(const char* dir) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 class Corpus : public testing::TestWithParam<int> {};
 
 TEST_P(Corpus, EveryInputEndsCleanly) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(HOZZA_CORPUS)) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = filesIn(HOZZA_CORPUS);
     ASSERT_FALSE(files.empty());
     for (std::size_t n = static_cast<std::size_t>(GetParam()); n < files.size(); n += shards) {
         Outcome run = runProgram(readFile(files[n].string()), {}, 60);
@@ -54,9 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Shards, Corpus, testing::Range(0, shards));
 class CompanionCorpus : public testing::TestWithParam<int> {};
 
 TEST_P(CompanionCorpus, EveryTraceEndsCleanlyInEveryMode) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(HOZZA_FA_CORPUS)) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = filesIn(HOZZA_FA_CORPUS);
     ASSERT_FALSE(files.empty());
     for (std::size_t n = static_cast<std::size_t>(GetParam()); n < files.size(); n += shards) {
         const std::string name = files[n].filename().string();

@@ -14,19 +14,13 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
+import { pageData } from './data.mjs';
+
 const require = createRequire(import.meta.url);
 const PageState = require('../../fa/state.js');
 const PageWords = require('../../fa/words.js');
 
 const [fa, cases] = process.argv.slice(2);
-
-function pageData(trace) {
-  const run = spawnSync(fa, ['--html'], { input: trace, maxBuffer: 1 << 30 });
-  assert.equal(run.status, 0, run.stderr.toString());
-  const page = run.stdout.toString();
-  const start = page.indexOf('id="trace-data">') + 'id="trace-data">'.length;
-  return JSON.parse(page.slice(start, page.indexOf('</script>', start)));
-}
 
 // The profile's table: column -> [candidates, no cost, over bound, taken, (no cost or over bound,) forward, back].
 function profileOf(trace) {
@@ -59,7 +53,7 @@ test('a trace cut right after its first complete assignment', () => {
 
 function check(text, complete) {
   const lines = text.toString().split('\n');
-  const trace = PageState.decode(pageData(text));
+  const trace = PageState.decode(pageData(fa, text));
   const s = PageState.initial(trace);
   let bound = trace.ceiling;
   const counted = new Map();  // column -> counts in the profile's order

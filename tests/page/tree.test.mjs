@@ -10,28 +10,16 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { test } from 'node:test';
 
+import { pageData } from './data.mjs';
+
 const require = createRequire(import.meta.url);
+const PageState = require('../../fa/state.js');
 const PageTree = require('../../fa/tree.js');
 
 const [fa, program, workedTrace] = process.argv.slice(2);
 
-// The steps of a trace, as the page decodes them.
-function stepsOf(trace) {
-  const run = spawnSync(fa, ['--html'], { input: trace, maxBuffer: 1 << 30 });
-  assert.equal(run.status, 0, run.stderr.toString());
-  const page = run.stdout.toString();
-  const start = page.indexOf('id="trace-data">') + 'id="trace-data">'.length;
-  const data = JSON.parse(page.slice(start, page.indexOf('</script>', start)));
-  const codes = [], values = [];
-  for (const match of data.steps.matchAll(/([A-Za-z])(-?\d+)?/g)) {
-    codes.push(match[1]);
-    values.push(match[2] === undefined ? NaN : Number(match[2]));
-  }
-  return { codes, values, held: data.held };
-}
-
 function treeOf(trace) {
-  const { codes, values, held } = stepsOf(trace);
+  const { codes, values, held } = PageState.decode(pageData(fa, trace));
   return { tree: PageTree.build(codes, values, held), held };
 }
 
