@@ -29,7 +29,7 @@
 namespace {
 
 const char* const usage =
-    "usage: hozzarendeles-fa [--dot [--rejected] [--max-nodes N] | --html [--max-lines N]] < trace\n"
+    "usage: hozzarendeles-fa [--dot [--rejected] [--max-nodes N] | --html | --page-data] [--max-lines N] < trace\n"
     "\n"
     "Reads a trace of hozzarendeles (its standard error: the banner, the table\n"
     "echo and the search) on standard input, for instance\n"
@@ -54,9 +54,11 @@ const char* const usage =
     "  --html         write a page that plays the search line by line instead:\n"
     "                 the cost table with the assignment, the running cost, the\n"
     "                 bound, the best so far, the trace and the current branch\n"
-    "  --max-lines N  with --html, hold at most N trace lines (default 1000000,\n"
-    "                 which keeps the page under about 5 MB); the page says where\n"
-    "                 it stops\n"
+    "  --page-data    write only the data that such a page plays, as JSON (what\n"
+    "                 the page's own Run makes of the trace of a problem typed in)\n"
+    "  --max-lines N  with --html or --page-data, hold at most N trace lines\n"
+    "                 (default 1000000, which keeps the page under about 5 MB); the\n"
+    "                 page says where it stops\n"
     "  --help         this text\n"
     "  --version      the name and version\n"
     "\n"
@@ -87,7 +89,7 @@ long long count(const std::string& name, const char* text) {
 }
 
 struct Options {
-    enum { Profile, Dot, Html } show = Profile;
+    enum { Profile, Dot, Html, PageData } show = Profile;
     bool rejected = false;
     long long maxNodes = 120;
     long long maxLines = 1000000;
@@ -97,7 +99,7 @@ struct Options {
 // Reads the options; answers --help and --version itself.
 Options parse(int argc, char** argv) {
     Options o;
-    bool dot = false, html = false;
+    bool dot = false, html = false, pageData = false;
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
         const std::size_t equals = arg.find('=');
@@ -115,6 +117,8 @@ Options parse(int argc, char** argv) {
             dot = true;
         } else if (arg == "--html") {
             html = true;
+        } else if (arg == "--page-data") {
+            pageData = true;
         } else if (arg == "--rejected") {
             o.rejected = true;
         } else if (name == "--max-nodes") {
@@ -129,11 +133,13 @@ Options parse(int argc, char** argv) {
             badOption("unknown option \"" + arg + "\"");
         }
     }
-    if (dot && html) badOption("--dot and --html cannot go together");
+    if (dot + html + pageData > 1)
+        badOption(dot && html ? "--dot and --html cannot go together"
+                              : std::string(dot ? "--dot" : "--html") + " and --page-data cannot go together");
     if ((o.rejected || o.maxNodesGiven) && !dot)
         badOption(std::string(o.rejected ? "--rejected" : "--max-nodes") + " goes with --dot only");
-    if (o.maxLinesGiven && !html) badOption("--max-lines goes with --html only");
-    o.show = dot ? Options::Dot : html ? Options::Html : Options::Profile;
+    if (o.maxLinesGiven && !html && !pageData) badOption("--max-lines goes with --html or --page-data only");
+    o.show = dot ? Options::Dot : html ? Options::Html : pageData ? Options::PageData : Options::Profile;
     return o;
 }
 
@@ -166,8 +172,8 @@ int main(int argc, char** argv) {
     DotSink dot(options.rejected, options.maxNodes);
     PageSink page(options.maxLines);
     Sink* sink = options.show == Options::Dot    ? static_cast<Sink*>(&dot)
-                 : options.show == Options::Html ? static_cast<Sink*>(&page)
-                                                 : static_cast<Sink*>(&profile);
+                 : options.show == Options::Profile ? static_cast<Sink*>(&profile)
+                                                    : static_cast<Sink*>(&page);
     Reader in;
     try {
         replay(in, *sink);
@@ -178,9 +184,10 @@ int main(int argc, char** argv) {
         fail(std::string("cannot read standard input: ") + std::strerror(errno), 1);
     profile.lineEnds(in.crlf);
 
-    const std::string text = options.show == Options::Dot    ? dot.text()
-                             : options.show == Options::Html ? page.text()
-                                                             : profile.text();
+    const std::string text = options.show == Options::Dot        ? dot.text()
+                             : options.show == Options::Html     ? page.text()
+                             : options.show == Options::PageData ? page.data()
+                                                                 : profile.text();
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
         fail(std::string("cannot write standard output: ") + std::strerror(errno), 1);
     if (interrupted) {

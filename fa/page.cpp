@@ -92,7 +92,7 @@ void fill(std::string& page, const std::string& mark, const std::string& with) {
 
 }  // namespace
 
-std::string PageSink::text() const {
+std::string PageSink::data() const {
     // The data block: numbers, letters and these few marks only, so nothing
     // in it can end the script element that holds it.
     std::string echo = "[";
@@ -111,13 +111,16 @@ std::string PageSink::text() const {
                                       {"which", Which}, {"back", Back}, {"complete", Complete}})
         labels += std::string(labels.size() > 1 ? "," : "") + "\"" + name + "\":\"" + std::string(label) + "\"";
     labels += "}";
-    const std::string data = "{\"labels\":" + labels + ",\"ceiling\":" + std::to_string(Ceiling) +
-                             ",\"echo\":" + echo + ",\"n\":" + std::to_string(n_) + ",\"m\":" + std::to_string(m_) +
-                             ",\"held\":" + std::to_string(held_) + ",\"lines\":" + std::to_string(lines_) +
-                             ",\"ending\":\"" + ending_ + "\",\"steps\":\"" + steps_ + "\"}";
+    return "{\"labels\":" + labels + ",\"ceiling\":" + std::to_string(Ceiling) +
+           ",\"echo\":" + echo + ",\"n\":" + std::to_string(n_) + ",\"m\":" + std::to_string(m_) +
+           ",\"held\":" + std::to_string(held_) + ",\"lines\":" + std::to_string(lines_) +
+           ",\"ending\":\"" + ending_ + "\",\"steps\":\"" + steps_ + "\"}";
+}
+
+std::string PageSink::text() const {
     std::string page = pageHtml;
     fill(page, "/*PAGE CSS*/", pageCss);
-    fill(page, "/*PAGE DATA*/", data);
+    fill(page, "/*PAGE DATA*/", data());
     fill(page, "/*PAGE JS*/", std::string(pageStateJs) + pageWordsJs + pageTreeJs + pageJs);
     return page;
 }

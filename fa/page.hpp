@@ -34,7 +34,9 @@ public:
     void complete(std::int64_t total, bool improves, const Rows& rows) override;
     void end(long line) override;
     void cut(long line, bool inEcho) override;
-    // The whole page.
+    // The data the page plays, as JSON: the echo, the sizes, the steps.
+    std::string data() const;
+    // The whole page, the data inline.
     std::string text() const;
 
 private:

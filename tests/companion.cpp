@@ -149,6 +149,12 @@ TEST(Fa, PageDataGolden) {
     const std::size_t to = page.out.find("</script>", from);
     ASSERT_NE(to, std::string::npos);
     EXPECT_EQ(page.out.substr(from, to - from) + "\n", readFile(faDir + "worked.page-data.json"));
+    // --page-data writes the same data alone, held short as the page is.
+    Outcome data = fa(workedTrace, {"--page-data"});
+    ASSERT_EQ(data.status, 0) << data.err;
+    EXPECT_EQ(data.out + "\n", readFile(faDir + "worked.page-data.json"));
+    Outcome held = fa(workedTrace, {"--page-data", "--max-lines=5"});
+    EXPECT_NE(held.out.find("\"held\":5,\"lines\":42,"), std::string::npos) << held.out;
 }
 
 // A random problem as input text, costs 0..maxCost.
@@ -341,8 +347,9 @@ const OptionCase badOptions[] = {
     {"MaxNodesZero", {"--dot", "--max-nodes=0"}, "--max-nodes needs a number of at least 1, not \"0\""},
     {"RejectedWithoutDot", {"--rejected"}, "--rejected goes with --dot only"},
     {"MaxNodesWithoutDot", {"--max-nodes", "5"}, "--max-nodes goes with --dot only"},
-    {"MaxLinesWithoutHtml", {"--dot", "--max-lines=5"}, "--max-lines goes with --html only"},
+    {"MaxLinesWithoutHtml", {"--dot", "--max-lines=5"}, "--max-lines goes with --html or --page-data only"},
     {"DotAndHtml", {"--dot", "--html"}, "--dot and --html cannot go together"},
+    {"HtmlAndPageData", {"--page-data", "--html"}, "--html and --page-data cannot go together"},
     {"Unknown", {"--tree"}, "unknown option \"--tree\""},
     {"FileName", {"trace.txt"},
      "unexpected argument \"trace.txt\": the trace is read from standard input, as in hozzarendeles-fa < trace.txt"},
