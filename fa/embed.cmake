@@ -1,16 +1,23 @@
-# Writes OUTPUT, a C++ source that holds each of the page's files in DIR as
-# a character array, ended by a zero byte: page.html as pageHtml, page.css as
-# pageCss, page.js as pageJs, state.js as pageStateJs,
-# words.js as pageWordsJs and tree.js as pageTreeJs.
-#   cmake -DOUTPUT=file.cpp -DDIR=fa -P embed.cmake
-set(text "// Made at build time by fa/embed.cmake from the page's files: do not edit.\n")
-foreach(pair "page.html=pageHtml" "page.css=pageCss" "page.js=pageJs" "state.js=pageStateJs" "words.js=pageWordsJs" "tree.js=pageTreeJs")
-  string(REPLACE "=" ";" parts "${pair}")
-  list(GET parts 0 name)
-  list(GET parts 1 symbol)
-  file(READ "${DIR}/${name}" hex HEX)
+# Writes OUTPUT, a C++ source that holds files as character arrays: FILES is
+# a list of SYMBOL=PATH, and each file becomes
+#   extern const unsigned char SYMBOL[];   its bytes, then a zero byte
+#   extern const std::size_t SYMBOLSize;   the number of its bytes
+# A SYMBOL with no PATH (SYMBOL=) is empty.
+#   cmake -DOUTPUT=file.cpp "-DFILES=pageHtml=fa/page.html;pageCss=fa/page.css" -P embed.cmake
+set(text "// Made at build time by fa/embed.cmake: do not edit.\n#include <cstddef>\n")
+foreach(pair IN LISTS FILES)
+  string(FIND "${pair}" "=" at)
+  string(SUBSTRING "${pair}" 0 ${at} symbol)
+  math(EXPR at "${at} + 1")
+  string(SUBSTRING "${pair}" ${at} -1 path)
+  set(hex "")
+  if(path)
+    file(READ "${path}" hex HEX)
+  endif()
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
   string(REGEX REPLACE "(..)" "0x\\1," bytes "${hex}")
-  string(REGEX REPLACE "(([^,]*,){24})" "\\1\n" bytes "${bytes}")
-  string(APPEND text "extern const char ${symbol}[];\nconst char ${symbol}[] = {\n${bytes}0x00};\n")
+  string(APPEND text "extern const unsigned char ${symbol}[];\nextern const std::size_t ${symbol}Size;\n"
+                     "const unsigned char ${symbol}[] = {\n${bytes}0x00};\nconst std::size_t ${symbol}Size = ${size};\n")
 endforeach()
 file(WRITE "${OUTPUT}" "${text}")

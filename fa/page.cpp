@@ -7,13 +7,51 @@
 #include <charconv>
 #include <cstddef>
 
-// The page's files, embedded at build time (see embed.cmake).
-extern const char pageHtml[];
-extern const char pageCss[];
-extern const char pageJs[];
-extern const char pageTreeJs[];
-extern const char pageStateJs[];
-extern const char pageWordsJs[];
+// The page's files and the programs built for WebAssembly, embedded at
+// build time (see embed.cmake and wasm.cmake); the programs are empty where
+// they were not built.
+#define HOZZA_EMBEDDED(name) \
+    extern const unsigned char name[]; \
+    extern const std::size_t name##Size;
+HOZZA_EMBEDDED(pageHtml)
+HOZZA_EMBEDDED(pageCss)
+HOZZA_EMBEDDED(pageJs)
+HOZZA_EMBEDDED(pageTreeJs)
+HOZZA_EMBEDDED(pageStateJs)
+HOZZA_EMBEDDED(pageWordsJs)
+HOZZA_EMBEDDED(pageRunJs)
+HOZZA_EMBEDDED(pageProblemJs)
+HOZZA_EMBEDDED(programHozzarendelesJs)
+HOZZA_EMBEDDED(programHozzarendelesWasm)
+HOZZA_EMBEDDED(programCompanionJs)
+HOZZA_EMBEDDED(programCompanionWasm)
+#undef HOZZA_EMBEDDED
+
+namespace {
+
+std::string embedded(const unsigned char* bytes, std::size_t size) {
+    return std::string(reinterpret_cast<const char*>(bytes), size);
+}
+
+// bytes in base64, for a data block of the page.
+std::string base64(const std::string& bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t left = bytes.size() - at;
+        unsigned v = static_cast<unsigned char>(bytes[at]) << 16;
+        if (left > 1) v |= static_cast<unsigned char>(bytes[at + 1]) << 8;
+        if (left > 2) v |= static_cast<unsigned char>(bytes[at + 2]);
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += left > 1 ? digits[(v >> 6) & 63] : '=';
+        out += left > 2 ? digits[v & 63] : '=';
+    }
+    return out;
+}
+
+}  // namespace
 
 void PageSink::step(char code) {
     if (held_ >= maxLines_) return;
@@ -118,9 +156,24 @@ std::string PageSink::data() const {
 }
 
 std::string PageSink::text() const {
-    std::string page = pageHtml;
-    fill(page, "/*PAGE CSS*/", pageCss);
+    std::string page = embedded(pageHtml, pageHtmlSize);
+    fill(page, "/*PAGE CSS*/", embedded(pageCss, pageCssSize));
     fill(page, "/*PAGE DATA*/", data());
-    fill(page, "/*PAGE JS*/", std::string(pageStateJs) + pageWordsJs + pageTreeJs + pageJs);
+    // The programs that Run feeds a problem typed in: their em++ factories as
+    // a script of their own, and their WebAssembly as data blocks.
+    std::string programs;
+    if (programHozzarendelesWasmSize > 0 && programCompanionWasmSize > 0) {
+        programs = "<script>\n" + embedded(programHozzarendelesJs, programHozzarendelesJsSize) +
+                   embedded(programCompanionJs, programCompanionJsSize) + "</script>\n" +
+                   "<script type=\"application/octet-stream\" id=\"wasm-hozzarendeles\">" +
+                   base64(embedded(programHozzarendelesWasm, programHozzarendelesWasmSize)) + "</script>\n" +
+                   "<script type=\"application/octet-stream\" id=\"wasm-companion\">" +
+                   base64(embedded(programCompanionWasm, programCompanionWasmSize)) + "</script>\n";
+    }
+    fill(page, "<!--PAGE PROGRAMS-->", programs);
+    fill(page, "/*PAGE JS*/",
+         embedded(pageStateJs, pageStateJsSize) + embedded(pageWordsJs, pageWordsJsSize) +
+             embedded(pageTreeJs, pageTreeJsSize) + embedded(pageRunJs, pageRunJsSize) +
+             embedded(pageProblemJs, pageProblemJsSize) + embedded(pageJs, pageJsSize));
     return page;
 }

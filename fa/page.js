@@ -4,33 +4,39 @@
 // this file in the page: fa/state.js decodes the steps and builds the state
 // of a line (the phase, the assignment, the running cost, the bound, the
 // best so far, the rows tried at each column), fa/words.js says what happens
-// at a line, fa/tree.js builds the search tree.  This script draws them at
-// the current line, and moves.  Nothing here searches: every decision was
-// made by the replay.
+// at a line, fa/tree.js builds the search tree, fa/problem.js writes the
+// problem and the address, fa/run.js runs the programs built for
+// WebAssembly.  This script draws them at the current line, and moves; Run
+// plays the search of the problem typed in, as the programs themselves
+// found it.  Nothing here searches: every decision was made by the replay.
 'use strict';
 
 (function () {
-  const data = JSON.parse(document.getElementById('trace-data').textContent);
   const LINE_HEIGHT = 20.8;  // px: 1.3rem, as .tl in the style
   const SNAPSHOT_EVERY = 1024;
 
-  // ---- The steps and the state they build (fa/state.js).
-  const trace = PageState.decode(data);
-  const { held, codes, values, echo, N, M, width, lastColumn } = trace;
+  // ---- The steps and the state they build (fa/state.js), for the trace
+  // the page plays: its own, or that of a problem run in the page.
+  let data, trace, held, codes, values, echo, N, M, width, lastColumn, snapshots, tree;
   const REJECTED = PageState.REJECTED;
   const initial = () => PageState.initial(trace);
   const copy = PageState.copy;
   const apply = (s, n) => PageState.apply(trace, s, n);
 
-  // States at every SNAPSHOT_EVERY lines, so that any line is reached
-  // quickly: snapshots[t] is the state after line t * SNAPSHOT_EVERY.
-  const snapshots = [initial()];
-  {
+  // Takes the page's data: decodes it, and keeps states at every
+  // SNAPSHOT_EVERY lines, so that any line is reached quickly:
+  // snapshots[t] is the state after line t * SNAPSHOT_EVERY.
+  function load(newData) {
+    data = newData;
+    trace = PageState.decode(data);
+    ({ held, codes, values, echo, N, M, width, lastColumn } = trace);
+    snapshots = [initial()];
     const s = initial();
     for (let n = 1; n <= held; ++n) {
       apply(s, n);
       if (n % SNAPSHOT_EVERY === 0) snapshots.push(copy(s));
     }
+    tree = PageTree.build(codes, values, held);
   }
 
   function stateAt(n) {
@@ -124,7 +130,6 @@
   }
 
   // ---- The search tree up to the current line (fa/tree.js).
-  const tree = PageTree.build(codes, values, held);
   const TREE_LIMIT = 300;  // nodes drawn whole; past it, finished subtrees are one node each
 
   function drawTree(s) {
@@ -190,7 +195,6 @@
   // The trace, drawn only where it is in view: a long trace has a million lines.
   const traceBox = $('trace');
   const traceLines = $('trace-lines');
-  traceLines.style.height = held * LINE_HEIGHT + 'px';
   let current = 1;
 
   function drawTrace() {
@@ -223,8 +227,10 @@
 
   function drawNotice() {
     const notes = [];
-    if (held < data.lines) notes.push(`This page holds the first ${held} of the trace's ${data.lines} lines (hozzarendeles-fa --max-lines): it stops at line ${held}.`);
-    if (data.ending === 'cut') notes.push(`The trace stops at line ${data.lines}, before the search ended.`);
+    if (capped) {
+      notes.push(`This search is longer than the page holds: it is played as far as line ${held}, and the result is that of the program run without its trace.`);
+    } else if (held < data.lines) notes.push(`This page holds the first ${held} of the trace's ${data.lines} lines (hozzarendeles-fa --max-lines): it stops at line ${held}.`);
+    if (data.ending === 'cut' && !capped) notes.push(`The trace stops at line ${data.lines}, before the search ended.`);
     if (data.ending === 'cut in echo') notes.push(`The trace stops inside the table echo, at line ${data.lines}.`);
     $('notice').textContent = notes.join(' ');
     $('notice').hidden = notes.length === 0;
@@ -249,7 +255,8 @@
     if (held === 0) return;
     current = Math.min(Math.max(1, Math.round(n) || 1), held);
     draw();
-    if (location.hash !== '#L' + current) history.replaceState(null, '', '#L' + current);
+    const address = PageProblem.fragment(problemShown, current);
+    if (location.hash !== address) history.replaceState(null, '', address);
   }
 
   function find(from, step, wanted) {
@@ -299,7 +306,6 @@
     $(id).addEventListener('click', () => { pause(); move(); });
   }
   $('play').addEventListener('click', play);
-  $('slider').max = Math.max(held, 1);
   $('slider').addEventListener('input', (e) => { pause(); go(Number(e.target.value)); });
   traceBox.addEventListener('scroll', drawTrace);
   $('tree').addEventListener('click', (e) => {
@@ -311,7 +317,7 @@
     if (line) { pause(); go(Number(line.dataset.line)); }
   });
   document.addEventListener('keydown', (e) => {
-    if (e.target.tagName === 'SELECT' || e.target.tagName === 'INPUT' || e.altKey || e.ctrlKey || e.metaKey) return;
+    if (['SELECT', 'INPUT', 'TEXTAREA'].includes(e.target.tagName) || e.altKey || e.ctrlKey || e.metaKey) return;
     const keys = { ArrowRight: moves.next, ArrowLeft: moves.prev, Home: moves.start, End: moves.end };
     if (keys[e.key]) {
       e.preventDefault();
@@ -323,11 +329,85 @@
     }
   });
   window.addEventListener('hashchange', () => {
-    const match = /^#L(\d+)$/.exec(location.hash);
-    if (match) go(Number(match[1]));
+    const wanted = PageProblem.parse(location.hash);
+    if (wanted.problem !== null && wanted.problem !== problemShown && programs) {
+      $('problem').value = wanted.problem;
+      runProblem(wanted.problem, wanted.line);
+    } else if (wanted.line !== null) {
+      go(wanted.line);
+    }
   });
 
-  drawNotice();
-  const match = /^#L(\d+)$/.exec(location.hash);
-  go(match ? Number(match[1]) : 1);
+  // ---- Running a problem typed in: the programs built for WebAssembly
+  // (fa/run.js), where the page holds them.
+  function readPrograms() {
+    const bytes = (id) => {
+      const block = document.getElementById(id);
+      if (!block || typeof Hozzarendeles === 'undefined' || typeof HozzarendelesFa === 'undefined') return null;
+      return Uint8Array.from(atob(block.textContent.trim()), (c) => c.charCodeAt(0));
+    };
+    const program = bytes('wasm-hozzarendeles');
+    const companion = bytes('wasm-companion');
+    if (!program || !companion) return null;
+    return { hozzarendeles: { factory: Hozzarendeles, wasm: program }, companion: { factory: HozzarendelesFa, wasm: companion } };
+  }
+  const programs = readPrograms();
+  let problemShown = null;  // the text of the problem run in the page, null for the page's own trace
+  let capped = false;       // that problem's trace is longer than the page holds
+
+  function say(text, isError) {
+    $('run-status').textContent = text;
+    $('run-status').classList.toggle('error', Boolean(isError));
+  }
+
+  // Runs the problem in text and plays its search from line (1 when null);
+  // a problem the program refuses leaves the page as it was, with the
+  // program's message.
+  async function runProblem(text, line) {
+    pause();
+    $('run').disabled = true;
+    say('Running\u2026');
+    // Let the page show that it runs before the run holds it.
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    const started = performance.now();
+    let found;
+    try {
+      found = await PageRun.search(programs, text);
+    } catch (error) {
+      found = { refused: `The run failed: ${error}` };
+    }
+    const took = performance.now() - started;
+    $('run').disabled = false;
+    if (found.refused !== undefined) {
+      say(found.refused, true);
+      return;
+    }
+    load(found.data);
+    problemShown = text;
+    capped = found.capped;
+    $('result').textContent = found.result;
+    say(`Ran in ${took < 10 ? took.toFixed(1) : Math.round(took)} ms: ${data.lines} trace lines${capped ? ', more than the page holds' : ''}.`);
+    show(line);
+  }
+
+  // Draws the trace just loaded, from line.
+  function show(line) {
+    traceLines.style.height = held * LINE_HEIGHT + 'px';
+    $('slider').max = Math.max(held, 1);
+    drawNotice();
+    current = 1;
+    go(line === null ? 1 : line);
+  }
+
+  load(JSON.parse(document.getElementById('trace-data').textContent));
+  const opened = PageProblem.parse(location.hash);
+  if (programs) {
+    document.querySelector('main').classList.add('with-problem');
+    $('problem-panel').hidden = false;
+    $('problem').value = opened.problem !== null ? opened.problem : PageProblem.fromEcho(echo, N, M);
+    $('run').addEventListener('click', () => runProblem($('problem').value, null));
+  }
+  show(opened.line);
+  if (opened.bad) say('The problem in the address cannot be read: the page plays its own trace.', true);
+  if (programs && opened.problem !== null) runProblem(opened.problem, opened.line);
 })();

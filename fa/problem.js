@@ -1,0 +1,71 @@
+// The problem of the page as text, and the page's address: a problem written
+// out in the program's input format from the table echo of a trace (for a
+// page made from a trace, which holds no input), and the fragment that
+// carries a problem and a line (#P=...&L=25) or a line alone (#L25).  Pure
+// code: tests/page/problem.test.mjs holds it to the program under node.
+'use strict';
+
+const PageProblem = (() => {
+  // An input that the program reads into the echoed table: "N M", then for
+  // each row its pair count and a pair for each cost it has.  Column 0 is
+  // the count as read, unless a pair for column 0 changed it; the count is
+  // read afresh after each pair, so such a row's pairs end with "0 count",
+  // after as many pairs again of it as the count still asks for.
+  // A negative count with no pairs is read as it stands.
+  // Returns '' for an echo that is not whole (a trace cut inside it).
+  function fromEcho(echo, n, m) {
+    if (n === -1 || m === -1) return '';
+    const lines = [`${n} ${m}`];
+    for (let r = 1; r <= n; ++r) {
+      const row = echo[r];
+      const pairs = [];
+      for (let c = 1; c <= m; ++c) if (row[c] !== 0) pairs.push(`${c} ${row[c]}`);
+      const count = row[0];
+      if (count === pairs.length || (pairs.length === 0 && count < 0)) {
+        lines.push([count, ...pairs].join(' '));
+      } else {
+        // count + 1 pairs at least, so that the last one, "0 count", is read.
+        const total = Math.max(pairs.length + 1, count);
+        while (pairs.length < total) pairs.push(`0 ${count}`);
+        lines.push([pairs.length, ...pairs].join(' '));
+      }
+    }
+    return lines.join('\n') + '\n';
+  }
+
+  // The fragment's value of a problem: its text, every byte kept, with
+  // spaces as "+" for a link that reads as numbers.
+  const encode = (text) => encodeURIComponent(text).replace(/%20/g, '+');
+  const decode = (value) => decodeURIComponent(value.replace(/\+/g, '%20'));
+
+  // The address of a line: of a problem typed in, or of the page's own trace.
+  function fragment(problem, line) {
+    return problem === null ? `#L${line}` : `#P=${encode(problem)}&L=${line}`;
+  }
+
+  // What a fragment holds: { problem: text or null, line: number or null,
+  // bad: true when it names a problem that cannot be read }.
+  function parse(hash) {
+    const found = { problem: null, line: null, bad: false };
+    const alone = /^#L(\d+)$/.exec(hash);
+    if (alone) return { ...found, line: Number(alone[1]) };
+    if (!hash.startsWith('#')) return found;
+    for (const part of hash.slice(1).split('&')) {
+      const at = part.indexOf('=');
+      const [key, value] = at < 0 ? [part, ''] : [part.slice(0, at), part.slice(at + 1)];
+      if (key === 'L' && /^\d+$/.test(value)) found.line = Number(value);
+      if (key === 'P') {
+        try {
+          found.problem = decode(value);
+        } catch {
+          found.bad = true;
+        }
+      }
+    }
+    return found;
+  }
+
+  return { fromEcho, encode, decode, fragment, parse };
+})();
+
+if (typeof module !== 'undefined') module.exports = PageProblem;

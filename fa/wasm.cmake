@@ -1,0 +1,75 @@
+# hozzarendeles and hozzarendeles-fa built for WebAssembly, for the page's
+# Run: the same sources, compiled by em++ (Debian's emscripten package) with
+# fa/wasm_io.js as their system (standard input, output and error as the
+# byte arrays of a run, see fa/run.js).  The targets:
+#   hozzarendeles-wasm     wasm/hozzarendeles.js and .wasm
+#   hozzarendeles-fa-wasm  wasm/hozzarendeles-fa.js and .wasm
+# and page_programs.cpp, which embeds the four files in the native
+# companion's pages.  Where em++ is missing, page_programs.cpp is empty and
+# the pages are made without the editor.
+find_program(HOZZA_EMXX em++)
+set(HOZZA_WASM_DIR ${CMAKE_CURRENT_BINARY_DIR}/wasm)
+set(no_programs programHozzarendelesJs= programHozzarendelesWasm= programCompanionJs= programCompanionWasm=)
+# The WebAssembly companion's pages are made without the programs, as a
+# page cannot hold itself.
+hozza_embed(page_programs_none.cpp "${no_programs}")
+
+if(NOT HOZZA_EMXX)
+  message(STATUS "em++ not found: the page is made without its editor, and its tests are skipped")
+  hozza_embed(page_programs.cpp "${no_programs}")
+  return()
+endif()
+message(STATUS "em++ found (${HOZZA_EMXX}): the page runs problems typed in")
+
+set(wasm_compile -std=c++17 -Oz -Wall -Wextra -Wpedantic -I${PROJECT_SOURCE_DIR}
+                 "-DHOZZA_VERSION=\"${PROJECT_VERSION}\"")
+if(HOZZA_WERROR)
+  list(APPEND wasm_compile -Werror)
+endif()
+# A factory per program (MODULARIZE) that the page calls once per run; the
+# run's exit ends the instance, not the page; memory grows with the trace.
+# Under node (the tests) an instance leaves the process's handlers alone.
+set(wasm_link -sMODULARIZE=1 -sENVIRONMENT=web,node -sEXIT_RUNTIME=1 -sINVOKE_RUN=0 -sALLOW_MEMORY_GROWTH=1
+              -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
+              -sFILESYSTEM=0 -sEXPORTED_RUNTIME_METHODS=callMain --js-library ${PROJECT_SOURCE_DIR}/fa/wasm_io.js)
+# em++ runs its JavaScript optimizer with the node on PATH, which finds
+# Debian's acorn only through NODE_PATH.
+set(emxx ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${HOZZA_EMXX})
+
+# Builds NAME.js and NAME.wasm in wasm/ from SOURCES, with the extra FLAGS
+# (a list), exporting the factory EXPORT.
+function(hozza_wasm name export flags)
+  set(sources ${ARGN})
+  set(embedded ${sources})
+  list(FILTER embedded INCLUDE REGEX "${CMAKE_CURRENT_BINARY_DIR}/page_")
+  add_custom_command(
+    OUTPUT ${HOZZA_WASM_DIR}/${name}.js ${HOZZA_WASM_DIR}/${name}.wasm
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${HOZZA_WASM_DIR}
+    COMMAND ${emxx} ${wasm_compile} ${flags} ${sources} ${wasm_link} -sEXPORT_NAME=${export}
+            -o ${HOZZA_WASM_DIR}/${name}.js
+    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/bound.hpp
+            ${PROJECT_SOURCE_DIR}/trace_format.hpp ${PROJECT_SOURCE_DIR}/fa/wasm_io.js ${PROJECT_SOURCE_DIR}/fa/wasm.cmake
+            ${PROJECT_SOURCE_DIR}/fa/events.hpp ${PROJECT_SOURCE_DIR}/fa/page.hpp ${PROJECT_SOURCE_DIR}/fa/trace.hpp
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    COMMENT "Building ${name} for WebAssembly"
+    VERBATIM)
+  add_custom_target(${name}-wasm ALL DEPENDS ${HOZZA_WASM_DIR}/${name}.js ${HOZZA_WASM_DIR}/${name}.wasm)
+  foreach(source ${embedded})
+    get_filename_component(source ${source} NAME)
+    add_dependencies(${name}-wasm embed-${source})
+  endforeach()
+endfunction()
+
+# Nothing in the program throws; the companion's replay refuses a trace by
+# an exception, caught in main.
+hozza_wasm(hozzarendeles Hozzarendeles "-fno-exceptions" ${PROJECT_SOURCE_DIR}/main.cpp)
+set(companion_paths)
+foreach(source ${companion_sources})
+  list(APPEND companion_paths ${PROJECT_SOURCE_DIR}/${source})
+endforeach()
+hozza_wasm(hozzarendeles-fa HozzarendelesFa "-fwasm-exceptions" ${companion_paths}
+           ${CMAKE_CURRENT_BINARY_DIR}/page_files.cpp ${CMAKE_CURRENT_BINARY_DIR}/page_programs_none.cpp)
+
+# The native companion's pages hold both.
+hozza_embed(page_programs.cpp "programHozzarendelesJs=${HOZZA_WASM_DIR}/hozzarendeles.js;programHozzarendelesWasm=${HOZZA_WASM_DIR}/hozzarendeles.wasm;programCompanionJs=${HOZZA_WASM_DIR}/hozzarendeles-fa.js;programCompanionWasm=${HOZZA_WASM_DIR}/hozzarendeles-fa.wasm")
+add_dependencies(embed-page_programs.cpp hozzarendeles-wasm hozzarendeles-fa-wasm)
