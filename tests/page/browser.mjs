@@ -1,8 +1,9 @@
 // Finding and starting a headless Chromium for the page's tests and its
-// screenshot: the browser given by HOZZA_CHROMIUM, or chromium on PATH
+// screenshot, and opening and closing a page there: the browser given by HOZZA_CHROMIUM, or chromium on PATH
 // (Debian's package), driven by playwright-core from this folder's
 // node_modules.  When either is missing, skip() says why and ends the run with
 // status 77, which ctest reports as skipped.
+import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -34,4 +35,24 @@ export async function launch() {
   const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
     '--disable-sync', '--no-first-run', '--disable-quic'];
   return chromium.launch({ executablePath, args });
+}
+
+// A page opened in a fresh tab, with every console error and every request
+// it makes kept for checking.
+export async function openPage(browser, url, width = 1280) {
+  const tab = await browser.newPage({ viewport: { width, height: 900 } });
+  const problems = [];
+  const requests = [];
+  tab.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
+  tab.on('pageerror', (e) => problems.push(e.message));
+  tab.on('request', (r) => requests.push(r.url()));
+  await tab.goto(url);
+  await tab.waitForSelector('.tl.current');
+  return { tab, problems, requests };
+}
+
+export async function closePage({ tab, problems, requests }, url) {
+  await tab.close();
+  assert.deepEqual(problems, [], 'console errors');
+  assert.deepEqual(requests.filter((r) => r !== url.split('#')[0]), [], 'requests other than the page');
 }

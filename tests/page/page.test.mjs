@@ -15,7 +15,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { launch } from './browser.mjs';
+import { closePage, launch, openPage } from './browser.mjs';
 
 const [fa, program, workedTrace] = process.argv.slice(2);
 if (!fa || !program || !workedTrace) {
@@ -41,25 +41,8 @@ function traceOf(problem) {
   return run.stderr;
 }
 
-// A page opened in a fresh tab, with every console error and every request
-// it makes kept for checking.
-async function open(url, width = 1280) {
-  const tab = await browser.newPage({ viewport: { width, height: 900 } });
-  const problems = [];
-  const requests = [];
-  tab.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
-  tab.on('pageerror', (e) => problems.push(e.message));
-  tab.on('request', (r) => requests.push(r.url()));
-  await tab.goto(url);
-  await tab.waitForSelector('.tl.current');
-  return { tab, problems, requests };
-}
-
-async function close({ tab, problems, requests }, url) {
-  await tab.close();
-  assert.deepEqual(problems, [], 'console errors');
-  assert.deepEqual(requests.filter((r) => r !== url.split('#')[0]), [], 'requests other than the page');
-}
+const open = (url, width) => openPage(browser, url, width);
+const close = closePage;
 
 // What the page shows: the line, the cells marked in the table, the figures.
 function shown(tab) {

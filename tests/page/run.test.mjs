@@ -1,0 +1,154 @@
+// The page's Run in a real browser (headless Chromium): a cost of the worked
+// example edited and run plays the native program's trace of the edited
+// problem, with its result; a refused problem shows the program's message
+// and leaves the page as it was; a link with a problem opens at its line.
+// The time of a Run of a 6 x 6 and of a 20 x 20 problem is printed, not held
+// to a limit.  No console error and no request but the page itself.
+//
+//   node run.test.mjs HOZZARENDELES-FA HOZZARENDELES WORKED-INPUT DENSE6-INPUT
+//
+// Exit status 77 (skipped) where there is no Chromium or playwright-core, or
+// where the page was made without the programs (no em++ at build time).
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import { closePage, launch, openPage, skip } from './browser.mjs';
+
+const require = (await import('node:module')).createRequire(import.meta.url);
+const PageProblem = require('../../fa/problem.js');
+
+const [fa, program, workedInput, dense6Input] = process.argv.slice(2);
+const worked = readFileSync(workedInput, 'utf8');
+
+// A native run; with traced false, standard error is /dev/null and there
+// is no trace.
+function native(input, traced = true) {
+  const run = spawnSync(program, [], { input, maxBuffer: 1 << 30, stdio: ['pipe', 'pipe', traced ? 'pipe' : 'ignore'] });
+  return { status: run.status, out: run.stdout.toString(), err: traced ? run.stderr.toString() : '' };
+}
+
+const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-run-'));
+const made = spawnSync(fa, ['--html'], { input: native(worked).err, maxBuffer: 1 << 30 });
+assert.equal(made.status, 0, made.stderr.toString());
+if (!made.stdout.includes('id="wasm-hozzarendeles"')) skip('the page was made without the programs built for WebAssembly (no em++)');
+const file = join(dir, 'worked.html');
+writeFileSync(file, made.stdout);
+const pageUrl = pathToFileURL(file).href;
+console.log(`# the worked example's page: ${made.stdout.length} bytes`);
+
+const browser = await launch();
+after(async () => {
+  await browser.close();
+  rmSync(dir, { recursive: true, force: true });
+});
+
+const lines = (trace) => trace.split('\n').slice(0, -1);
+
+// What the page plays: its line count, the text of a line, the result, the
+// run's status line.
+async function played(tab, line) {
+  await tab.evaluate((n) => { location.hash = location.hash.replace(/L=?\d+$/, (m) => m.replace(/\d+$/, String(n))); }, line);
+  await tab.waitForFunction((n) => Number(document.getElementById('line-number').textContent) === n, line);
+  return tab.evaluate(() => ({
+    count: Number(document.getElementById('line-count').textContent),
+    text: document.getElementById('line-text').textContent,
+    result: document.getElementById('result').textContent,
+    status: document.getElementById('run-status').textContent,
+    error: document.getElementById('run-status').classList.contains('error'),
+    problem: document.getElementById('problem').value,
+    hash: location.hash,
+  }));
+}
+
+// Types text into the problem, presses Run and waits for the run to end.
+async function run(tab, text) {
+  await tab.fill('#problem', text);
+  await tab.click('#run');
+  await tab.waitForFunction(() => !document.getElementById('run').disabled &&
+    document.getElementById('run-status').textContent !== 'Running\u2026');
+}
+
+// Holds what the page plays to the native trace at its first, middle and
+// last lines.
+async function playsTrace(tab, trace, result) {
+  const want = lines(trace);
+  for (const n of [1, Math.ceil(want.length / 2), want.length]) {
+    const s = await played(tab, n);
+    assert.equal(s.count, want.length, 'line count');
+    assert.equal(s.text, want[n - 1], `line ${n}`);
+    assert.equal(s.result, result, 'result');
+  }
+}
+
+test('the worked example, written out from its echo, is in the editor as the program reads it', async () => {
+  const page = await openPage(browser, pageUrl);
+  const text = await page.tab.inputValue('#problem');
+  assert.equal(native(text).err, native(worked).err);
+  await closePage(page, pageUrl);
+});
+
+test('a cost edited and run plays the native trace of the edited problem, with its result', async () => {
+  const page = await openPage(browser, pageUrl);
+  const edited = worked.replace('2 1 5 2 3', '2 1 5 2 1');  // row 1 / column 2 costs 1 instead of 3
+  assert.notEqual(edited, worked);
+  const want = native(edited);
+  await run(page.tab, edited);
+  await playsTrace(page.tab, want.err, want.out);
+  const s = await played(page.tab, 25);
+  assert.match(s.status, /^Ran in [\d.]+ ms: \d+ trace lines\.$/);
+  assert.equal(s.hash, PageProblem.fragment(edited, 25));
+  await closePage(page, pageUrl);
+});
+
+test('a refused problem shows the program\'s message and leaves the page as it was', async () => {
+  const page = await openPage(browser, pageUrl + '#L25');
+  const before = await played(page.tab, 25);
+  await run(page.tab, '2 2\n2 1 5 2 x\n');
+  const after = await played(page.tab, 25);
+  const message = native('2 2\n2 1 5 2 x\n').err.split('\n')[1];
+  assert.equal(after.status, message);
+  assert.equal(after.error, true);
+  assert.deepEqual({ ...after, status: '', error: false, problem: '' }, { ...before, status: '', error: false, problem: '' });
+  await closePage(page, pageUrl);
+});
+
+test('a link with a problem and a line opens that problem at that line', async () => {
+  const problem = readFileSync(dense6Input, 'utf8');
+  const want = native(problem);
+  const url = pageUrl + PageProblem.fragment(problem, 200);
+  const tab = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+  const page = { tab, problems: [], requests: [] };
+  tab.on('console', (m) => { if (m.type() === 'error') page.problems.push(m.text()); });
+  tab.on('pageerror', (e) => page.problems.push(e.message));
+  tab.on('request', (r) => page.requests.push(r.url()));
+  await tab.goto(url);
+  await tab.waitForFunction(() => document.getElementById('run-status').textContent.startsWith('Ran in'));
+  const s = await tab.evaluate(() => ({
+    line: Number(document.getElementById('line-number').textContent),
+    text: document.getElementById('line-text').textContent,
+    problem: document.getElementById('problem').value,
+    result: document.getElementById('result').textContent,
+  }));
+  assert.deepEqual(s, { line: 200, text: lines(want.err)[199], problem, result: want.out });
+  await closePage(page, url);
+});
+
+test('the time of a Run of a 6 x 6 and of a 20 x 20 problem', async () => {
+  // A dense 20 x 20 whose search is far longer than the page holds.
+  const row = (r) => Array.from({ length: 20 }, (_, c) => `${c + 1} ${((r * 7 + c * 13) % 50) + 1}`).join(' ');
+  const twenty = `20 20\n${Array.from({ length: 20 }, (_, r) => `20 ${row(r)}`).join('\n')}\n`;
+  const page = await openPage(browser, pageUrl);
+  for (const [name, text] of [['6 x 6', readFileSync(dense6Input, 'utf8')], ['20 x 20', twenty]]) {
+    const started = Date.now();
+    await run(page.tab, text);
+    const s = await played(page.tab, 1);
+    console.log(`# Run of the ${name}: ${Date.now() - started} ms from the click to the first line shown (${s.status})`);
+    assert.equal(s.result, native(text, false).out);
+  }
+  await closePage(page, pageUrl);
+});
