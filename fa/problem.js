@@ -11,10 +11,15 @@ const PageProblem = (() => {
   // the count as read, unless a pair for column 0 changed it; the count is
   // read afresh after each pair, so such a row's pairs end with "0 count",
   // after as many pairs again of it as the count still asks for.
-  // A negative count with no pairs is read as it stands.
+  // A negative count with no pairs is read as it stands.  With M = 0 the
+  // search still tries column 1, whose costs the echo does not show: the
+  // text then holds none for it.
   // Returns '' for an echo that is not whole (a trace cut inside it).
   function fromEcho(echo, n, m) {
     if (n === -1 || m === -1) return '';
+    // Not even row 0 echoed: the number of rows was negative, and every
+    // negative number is read and searched alike.
+    if (echo.length === 0) return '-1 0\n';
     const lines = [`${n} ${m}`];
     for (let r = 1; r <= n; ++r) {
       const row = echo[r];

@@ -1,0 +1,86 @@
+// The page's problem text and address (fa/problem.js) under node:test: the
+// problem written out from a trace's echo is read by the program into the
+// same table and searched the same way (the whole trace and result the
+// same), for every whole-run case and for rows whose count a pair for column
+// 0 changed; a problem survives the address byte for byte; the address is
+// read back, and one that cannot be read says so.
+//
+//   node problem.test.mjs HOZZARENDELES HOZZARENDELES-FA CASES-DIR
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+const require = createRequire(import.meta.url);
+const PageProblem = require('../../fa/problem.js');
+
+const [program, fa, cases] = process.argv.slice(2);
+
+const run = (input) => {
+  const r = spawnSync(program, [], { input, maxBuffer: 1 << 30 });
+  return { status: r.status, out: r.stdout.toString(), err: r.stderr.toString() };
+};
+const pageData = (trace) => JSON.parse(spawnSync(fa, ['--page-data'], { input: trace, maxBuffer: 1 << 30 }).stdout.toString());
+
+// Holds the problem written out from input's echo to input itself.
+function sameSearch(name, input) {
+  const original = run(input);
+  assert.equal(original.status, 0, name);
+  const data = pageData(original.err);
+  const text = PageProblem.fromEcho(data.echo, data.n, data.m);
+  assert.deepEqual(run(text), original, `${name}: written out as\n${text}`);
+  return text;
+}
+
+test('the problem written out from the echo of every whole-run case searches the same', () => {
+  let checked = 0;
+  for (const name of readdirSync(cases).filter((f) => f.endsWith('.in'))) {
+    const input = readFileSync(join(cases, name));
+    if (run(input).status !== 0) continue;
+    // With no columns the search still tries column 1, whose costs the echo
+    // does not show.
+    if (pageData(run(input).err).m === 0) continue;
+    sameSearch(name, input);
+    ++checked;
+  }
+  assert.ok(checked >= 10, String(checked));
+});
+
+test('rows whose count a pair for column 0 changed are written so that they read the same', () => {
+  const inputs = {
+    'count raised past the pairs': '2 2\n2 1 5 0 4\n0 0 0 2 3 1 1\n1 2 2\n',
+    'count lowered': '2 2\n3 0 1 1 5 2 3\n1 1 4\n',
+    'count made negative': '2 2\n2 1 5 0 -7\n1 1 4\n',
+    'negative count, no pairs': '2 1\n-3\n1 1 4\n',
+    'zero count': '2 1\n0\n1 1 4\n',
+    'a pair for a column with cost 0': '2 2\n2 1 0 2 3\n1 1 4\n',
+    'no rows': '0 3\n',
+    'a negative number of rows': '-2 2\n',
+    'no columns': '2 0\n0\n0\n',
+  };
+  for (const [name, input] of Object.entries(inputs)) sameSearch(name, input);
+  assert.equal(PageProblem.fromEcho([[0, 0]], -1, -1), '', 'an echo cut short');
+});
+
+test('a problem survives the address byte for byte', () => {
+  for (const text of ['2 2\n2 1 5 2 3\n1 1 4\n', ' \t\r\n+-&=%#?/\\', 'sz\u00e1m \u00e9s \ud83d\ude00', '']) {
+    const hash = PageProblem.fragment(text, 25);
+    assert.match(hash, /^#P=[^ \n#]*&L=25$/);
+    assert.deepEqual(PageProblem.parse(hash), { problem: text, line: 25, bad: false });
+  }
+  assert.equal(PageProblem.fragment('2 2\n1 1 5\n', 3), '#P=2+2%0A1+1+5%0A&L=3');
+});
+
+test('the address is read back: a line alone, a problem alone, and one that cannot be read', () => {
+  const cases = [
+    ['#L25', { problem: null, line: 25, bad: false }],
+    ['#L', { problem: null, line: null, bad: false }],
+    ['#P=1+1%0A', { problem: '1 1\n', line: null, bad: false }],
+    ['#L=7&P=1+1', { problem: '1 1', line: 7, bad: false }],
+    ['#P=%E0%A4%A&L=2', { problem: null, line: 2, bad: true }],
+    ['', { problem: null, line: null, bad: false }],
+  ];
+  for (const [hash, wanted] of cases) assert.deepEqual(PageProblem.parse(hash), wanted, hash);
+});
