@@ -386,6 +386,7 @@
     problemShown = text;
     capped = found.capped;
     $('result').textContent = found.result;
+    $('result-box').hidden = false;
     const ms = took < 10 ? took.toFixed(1) : Math.round(took);
     say(capped ? `Ran in ${ms} ms: the trace is longer than the page holds, and is played as far as line ${held}.`
       : `Ran in ${ms} ms: ${data.lines} trace lines.`);
