@@ -409,6 +409,12 @@
     $('problem-panel').hidden = false;
     $('problem').value = opened.problem !== null ? opened.problem : PageProblem.fromEcho(echo, N, M);
     $('run').addEventListener('click', () => runProblem($('problem').value, null));
+    $('problem').addEventListener('keydown', (e) => {
+      if (e.key === 'Enter' && (e.ctrlKey || e.metaKey) && !$('run').disabled) {
+        e.preventDefault();
+        runProblem($('problem').value, null);
+      }
+    });
   }
   show(opened.line);
   if (opened.bad) say('The problem in the address cannot be read: the page plays its own trace.', true);

@@ -102,6 +102,11 @@ test('a cost edited and run plays the native trace of the edited problem, with i
   const s = await played(page.tab, 25);
   assert.match(s.status, /^Ran in [\d.]+ ms: \d+ trace lines\.$/);
   assert.equal(s.hash, PageProblem.fragment(edited, 25));
+  // Ctrl+Enter in the box runs it too.
+  await page.tab.fill('#problem', worked);
+  await page.tab.press('#problem', 'Control+Enter');
+  assert.notEqual(want.out, native(worked).out);
+  await page.tab.waitForFunction((out) => document.getElementById('result').textContent === out, native(worked).out);
   await closePage(page, pageUrl);
 });
 
