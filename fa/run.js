@@ -10,7 +10,7 @@ const PageRun = (() => {
   // --max-lines does, and takes at most this many bytes of a trace: past
   // them the trace is cut, and the program goes on without it.
   const MAX_LINES = 1000000;
-  const MAX_TRACE_BYTES = 16 * 1024 * 1024;
+  const MAX_TRACE_BYTES = 8 * 1024 * 1024;
 
   const compiled = new WeakMap();  // wasm bytes -> their WebAssembly.Module, compiled once
 
