@@ -387,10 +387,64 @@
     capped = found.capped;
     $('result').textContent = found.result;
     $('result-box').hidden = false;
+    if (editingTable) await showTable();
     const ms = took < 10 ? took.toFixed(1) : Math.round(took);
     say(capped ? `Ran in ${ms} ms: the trace is longer than the page holds, and is played as far as line ${held}.`
       : `Ran in ${ms} ms: ${data.lines} trace lines.`);
     show(line);
+  }
+
+  // ---- The table editor: the costs of the problem in the box, as the
+  // program reads them (its echo), a cell each; an edit writes the problem
+  // out again in the box.
+  let editingTable = false;
+
+  async function showTable() {
+    const grid = $('problem-grid');
+    const table = await PageRun.tableOf(programs, $('problem').value);
+    if (table.refused !== undefined) {
+      say(`${table.refused} (the table shows what the program reads: mend the text first)`, true);
+      return false;
+    }
+    const { echo: rows, n, m } = table;
+    grid.replaceChildren();
+    if (n < 1 || m < 1) {
+      grid.append(el('p', '', 'No rows or no columns: change N and M in the text.'));
+      return true;
+    }
+    const cells = Array.from({ length: n + 1 }, (_, r) => Array.from({ length: m + 1 }, (_, c) =>
+      (r >= 1 && c >= 1 && rows[r][c] !== 0 ? String(rows[r][c]) : '')));
+    const t = el('table');
+    const head = t.insertRow();
+    head.append(el('th', '', 'row'));
+    for (let c = 1; c <= m; ++c) head.append(el('th', '', String(c)));
+    for (let r = 1; r <= n; ++r) {
+      const tr = t.insertRow();
+      tr.append(el('th', '', String(r)));
+      for (let c = 1; c <= m; ++c) {
+        const input = el('input');
+        input.value = cells[r][c];
+        input.dataset.row = r;
+        input.dataset.column = c;
+        input.setAttribute('aria-label', `row ${r}, column ${c}`);
+        input.addEventListener('input', () => {
+          cells[r][c] = input.value;
+          $('problem').value = PageProblem.fromCells(n, m, cells);
+        });
+        tr.insertCell().append(input);
+      }
+    }
+    grid.append(t);
+    return true;
+  }
+
+  async function toggleTable() {
+    if (!editingTable && !(await showTable())) return;
+    editingTable = !editingTable;
+    $('problem-grid').hidden = !editingTable;
+    $('problem').hidden = editingTable;
+    $('edit-mode').textContent = editingTable ? 'edit as text' : 'edit as a table';
+    $('edit-mode').setAttribute('aria-pressed', String(editingTable));
   }
 
   // Draws the trace just loaded, from line.
@@ -409,6 +463,14 @@
     $('problem-panel').hidden = false;
     $('problem').value = opened.problem !== null ? opened.problem : PageProblem.fromEcho(echo, N, M);
     $('run').addEventListener('click', () => runProblem($('problem').value, null));
+    $('edit-mode').addEventListener('click', toggleTable);
+    // Enter in a cell runs the problem.
+    $('problem-grid').addEventListener('keydown', (e) => {
+      if (e.key === 'Enter' && !$('run').disabled) {
+        e.preventDefault();
+        runProblem($('problem').value, null);
+      }
+    });
     $('problem').addEventListener('keydown', (e) => {
       if (e.key === 'Enter' && (e.ctrlKey || e.metaKey) && !$('run').disabled) {
         e.preventDefault();

@@ -1,6 +1,7 @@
 // The problem of the page as text, and the page's address: a problem written
 // out in the program's input format from the table echo of a trace (for a
-// page made from a trace, which holds no input), and the fragment that
+// page made from a trace, which holds no input) or from the page's table
+// editor, and the fragment that
 // carries a problem and a line (#P=...&L=25) or a line alone (#L25).  Pure
 // code: tests/page/problem.test.mjs holds it to the program under node.
 'use strict';
@@ -38,6 +39,22 @@ const PageProblem = (() => {
     return lines.join('\n') + '\n';
   }
 
+  // The problem of a table edited cell by cell: cells[r][c] for rows 1..n and
+  // columns 1..m is the text of a cost, '' or '0' for none.  A cell that is
+  // not a number is written as it is, for the program to say what it found.
+  function fromCells(n, m, cells) {
+    const lines = [`${n} ${m}`];
+    for (let r = 1; r <= n; ++r) {
+      const pairs = [];
+      for (let c = 1; c <= m; ++c) {
+        const cost = String(cells[r][c] ?? '').trim();
+        if (cost !== '' && !/^[+-]?0+$/.test(cost)) pairs.push(`${c} ${cost}`);
+      }
+      lines.push([pairs.length, ...pairs].join(' '));
+    }
+    return lines.join('\n') + '\n';
+  }
+
   // The fragment's value of a problem: its text, every byte kept, with
   // spaces as "+" for a link that reads as numbers.
   const encode = (text) => encodeURIComponent(text).replace(/%20/g, '+');
@@ -70,7 +87,7 @@ const PageProblem = (() => {
     return found;
   }
 
-  return { fromEcho, encode, decode, fragment, parse };
+  return { fromEcho, fromCells, encode, decode, fragment, parse };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageProblem;

@@ -80,7 +80,16 @@ const PageRun = (() => {
     return { result, data, capped };
   }
 
-  return { run, search, message, MAX_LINES, MAX_TRACE_BYTES };
+  // The table that the program reads from the problem in text, for the
+  // page's table editor: { refused } as search gives it, or { echo, n, m }
+  // from the trace's echo (its first lines, all that is run for).
+  async function tableOf(programs, problemText) {
+    const found = await search(programs, problemText, { maxBytes: 64 * 1024, maxLines: 64 });
+    if (found.refused !== undefined) return found;
+    return { echo: found.data.echo, n: found.data.n, m: found.data.m };
+  }
+
+  return { run, search, tableOf, message, MAX_LINES, MAX_TRACE_BYTES };
 })();
 
 if (typeof module === 'object') module.exports = PageRun;

@@ -64,6 +64,15 @@ test('rows whose count a pair for column 0 changed are written so that they read
   assert.equal(PageProblem.fromEcho([[0, 0]], -1, -1), '', 'an echo cut short');
 });
 
+test('a table edited cell by cell is written so that the program reads those costs', () => {
+  const cells = [[], ['', '5', ' 3 '], ['', '', '-4'], ['', '0', '']];
+  const text = PageProblem.fromCells(3, 2, cells);
+  assert.equal(text, '3 2\n2 1 5 2 3\n1 2 -4\n0\n');
+  assert.deepEqual(pageData(run(text).err).echo, [[0, 0, 0], [2, 5, 3], [1, 0, -4], [0, 0, 0]]);
+  // A cell that is not a number reaches the program, which says so.
+  assert.match(run(PageProblem.fromCells(1, 1, [[], ['', 'x']])).err, /found "x"/);
+});
+
 test('a problem survives the address byte for byte', () => {
   for (const text of ['2 2\n2 1 5 2 3\n1 1 4\n', ' \t\r\n+-&=%#?/\\', 'sz\u00e1m \u00e9s \ud83d\ude00', '']) {
     const hash = PageProblem.fragment(text, 25);

@@ -110,6 +110,26 @@ test('a cost edited and run plays the native trace of the edited problem, with i
   await closePage(page, pageUrl);
 });
 
+test('a cost edited in the table is written into the problem, and runs as the native program does', async () => {
+  const page = await openPage(browser, pageUrl);
+  await page.tab.click('#edit-mode');
+  await page.tab.waitForSelector('#problem-grid input[data-row="1"][data-column="2"]');
+  const cells = await page.tab.evaluate(() => [...document.querySelectorAll('#problem-grid input')].map((i) => i.value));
+  assert.deepEqual(cells, ['5', '3', '4', '']);  // the worked example's costs, row by row
+  await page.tab.fill('#problem-grid input[data-row="2"][data-column="2"]', '2');
+  const text = await page.tab.inputValue('#problem');
+  assert.equal(text, '2 2\n2 1 5 2 3\n2 1 4 2 2\n');
+  await page.tab.press('#problem-grid input[data-row="2"][data-column="2"]', 'Enter');
+  await page.tab.waitForFunction(() => document.getElementById('run-status').textContent.startsWith('Ran in'));
+  const want = native(text);
+  await playsTrace(page.tab, want.err, want.out);
+  // Back to the text, which holds the edit.
+  await page.tab.click('#edit-mode');
+  assert.equal(await page.tab.isVisible('#problem'), true);
+  assert.equal(await page.tab.inputValue('#problem'), text);
+  await closePage(page, pageUrl);
+});
+
 test('a refused problem shows the program\'s message and leaves the page as it was', async () => {
   const page = await openPage(browser, pageUrl + '#L25');
   const before = await played(page.tab, 25);
