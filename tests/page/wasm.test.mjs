@@ -3,7 +3,7 @@
 // on every whole-run case, every bad input of the table and random problems
 // of the property test's kinds, each traced and with standard error on
 // /dev/null; the same page data from the companion's replay of their traces,
-// whole and cut; and the page's Run (fa/run.js) holding a long search to its
+// whole and cut, and of the traces of its fuzzing corpus; and the page's Run (fa/run.js) holding a long search to its
 // cap, with the result of the run without a trace.  Skipped (77) where the
 // WebAssembly build is missing.  The random problems come in shards, each
 // from a seed of its own, so that ctest runs them side by side; shard 0 also
@@ -84,6 +84,18 @@ firstShard('every whole-run case gives the same output, trace and status, and th
     await sameReplay(name, trace);
     // Cut inside the echo, inside the search, inside a line.
     for (const at of [0.05, 0.5, 0.77]) await sameReplay(`${name} cut at ${at}`, trace.subarray(0, Math.floor(trace.length * at)));
+  }
+});
+
+firstShard('the replay of every trace of the companion\'s fuzzing corpus, good or bad, is the native one in every mode', async () => {
+  const corpus = join(cases, '..', 'fuzz', 'fa-corpus');
+  const names = readdirSync(corpus);
+  assert.ok(names.length >= 50);
+  for (const name of names) {
+    const trace = readFileSync(join(corpus, name));
+    for (const args of [[], ['--dot', '--rejected'], ['--page-data']]) {
+      assert.deepEqual(await wasm('companion', args, trace), native(fa, args, trace), `${name}: hozzarendeles-fa ${args.join(' ')}`);
+    }
   }
 });
 
