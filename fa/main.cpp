@@ -29,7 +29,8 @@
 namespace {
 
 const char* const usage =
-    "usage: hozzarendeles-fa [--dot [--rejected] [--max-nodes N] | --html | --page-data] [--max-lines N] < trace\n"
+    "usage: hozzarendeles-fa [--dot [--rejected] [--max-nodes N]] < trace\n"
+    "       hozzarendeles-fa --html | --page-data [--max-lines N] < trace\n"
     "\n"
     "Reads a trace of hozzarendeles (its standard error: the banner, the table\n"
     "echo and the search) on standard input, for instance\n"
