@@ -139,6 +139,8 @@ Options parse(int argc, char** argv) {
                               : std::string(dot ? "--dot" : "--html") + " and --page-data cannot go together");
     if ((o.rejected || o.maxNodesGiven) && !dot)
         badOption(std::string(o.rejected ? "--rejected" : "--max-nodes") + " goes with --dot only");
+    if (html && !PageSink::canWritePages())
+        badOption("--html: this build holds no page (it is the one that runs inside a page); --page-data writes its data");
     if (o.maxLinesGiven && !html && !pageData) badOption("--max-lines goes with --html or --page-data only");
     o.show = dot ? Options::Dot : html ? Options::Html : pageData ? Options::PageData : Options::Profile;
     return o;

@@ -155,6 +155,8 @@ std::string PageSink::data() const {
            ",\"ending\":\"" + ending_ + "\",\"steps\":\"" + steps_ + "\"}";
 }
 
+bool PageSink::canWritePages() { return pageHtmlSize > 0; }
+
 std::string PageSink::text() const {
     std::string page = embedded(pageHtml, pageHtmlSize);
     fill(page, "/*PAGE CSS*/", embedded(pageCss, pageCssSize));

@@ -38,6 +38,9 @@ public:
     std::string data() const;
     // The whole page, the data inline.
     std::string text() const;
+    // Whether this build holds the page's files: the companion built for
+    // WebAssembly, which runs inside a page, does not.
+    static bool canWritePages();
 
 private:
     // Adds the step of the next trace line, unless the page is full.

@@ -10,9 +10,15 @@
 find_program(HOZZA_EMXX em++)
 set(HOZZA_WASM_DIR ${CMAKE_CURRENT_BINARY_DIR}/wasm)
 set(no_programs programHozzarendelesJs= programHozzarendelesWasm= programCompanionJs= programCompanionWasm=)
-# The WebAssembly companion's pages are made without the programs, as a
-# page cannot hold itself.
-hozza_embed(page_programs_none.cpp "${no_programs}")
+# The WebAssembly companion runs inside a page, for --page-data: it holds
+# no page of its own (a page cannot hold itself), which keeps the page that
+# holds it small.
+set(no_page_files)
+foreach(pair IN LISTS page_files)
+  string(REGEX REPLACE "=.*" "=" pair "${pair}")
+  list(APPEND no_page_files "${pair}")
+endforeach()
+hozza_embed(page_programs_none.cpp "${no_programs};${no_page_files}")
 
 if(NOT HOZZA_EMXX)
   message(STATUS "em++ not found: the page is made without its editor, and its tests are skipped")
@@ -68,7 +74,7 @@ foreach(source ${companion_sources})
   list(APPEND companion_paths ${PROJECT_SOURCE_DIR}/${source})
 endforeach()
 hozza_wasm(hozzarendeles-fa HozzarendelesFa "-fwasm-exceptions" ${companion_paths}
-           ${CMAKE_CURRENT_BINARY_DIR}/page_files.cpp ${CMAKE_CURRENT_BINARY_DIR}/page_programs_none.cpp)
+           ${CMAKE_CURRENT_BINARY_DIR}/page_programs_none.cpp)
 
 # The native companion's pages hold both.
 hozza_embed(page_programs.cpp "programHozzarendelesJs=${HOZZA_WASM_DIR}/hozzarendeles.js;programHozzarendelesWasm=${HOZZA_WASM_DIR}/hozzarendeles.wasm;programCompanionJs=${HOZZA_WASM_DIR}/hozzarendeles-fa.js;programCompanionWasm=${HOZZA_WASM_DIR}/hozzarendeles-fa.wasm")

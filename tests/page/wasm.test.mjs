@@ -99,6 +99,14 @@ firstShard('the replay of every trace of the companion\'s fuzzing corpus, good o
   }
 });
 
+firstShard('the companion built for WebAssembly writes page data, not pages', async () => {
+  const trace = native(program, [], readFileSync(join(cases, 'worked.in'))).err;
+  const refused = await wasm('companion', ['--html'], trace);
+  assert.equal(refused.status, 2);
+  assert.equal(refused.out.length, 0);
+  assert.match(refused.err.toString(), /^hozzarendeles-fa: --html: this build holds no page .*--page-data writes its data \(see --help\)\n$/);
+});
+
 firstShard('every bad input of the table is refused with the same message and status', async () => {
   const bad = inputs.filter((i) => i.name.startsWith('bad/'));
   assert.ok(bad.length >= 20);
