@@ -16,7 +16,6 @@
 // reads its trace.
 
 mergeInto(LibraryManager.library, {
-  $hozzaIo__deps: [],
   $hozzaIo: {
     EBADF: 8, ENOENT: 44, ENOSPC: 51, ESPIPE: 70,
     NULL_DEVICE: 1, NULL_INODE: 3,  // what stat says of /dev/null
