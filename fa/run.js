@@ -49,17 +49,13 @@ const PageRun = (() => {
     return lines.length > 0 ? lines[lines.length - 1] : '';
   }
 
-  // Searches the problem in text as the command line does, for the page:
+  // Runs the problem in text as the command line does, for the page:
   //   hozzarendeles < problem 2> trace;  hozzarendeles-fa --page-data < trace
-  // programs: { hozzarendeles: {factory, wasm}, companion: {factory, wasm} }.
-  // Returns { refused } with the program's message when it refuses the
-  // problem; otherwise { result, data, capped }: the result as the program
-  // writes it, the page's data of its trace, and whether the trace was
-  // longer than the page holds (the result then comes from a run without
-  // a trace, as with standard error on /dev/null).
-  async function search(programs, problemText, limits = {}) {
-    const maxLines = limits.maxLines || MAX_LINES;
-    const maxBytes = limits.maxBytes || MAX_TRACE_BYTES;
+  // with the trace held to maxBytes and the data to maxLines.  Returns
+  // { refused } with the program's message when it refuses the problem;
+  // otherwise { input, traced, data }: the problem's bytes, the program's
+  // run and the page's data of its trace.
+  async function replayOf(programs, problemText, maxBytes, maxLines) {
     const { hozzarendeles, companion } = programs;
     const input = new TextEncoder().encode(problemText);
     const traced = await run(hozzarendeles.factory, hozzarendeles.wasm, [], input, { errLimit: maxBytes });
@@ -70,10 +66,24 @@ const PageRun = (() => {
     if (replayed.status !== 0) {
       return { refused: message(replayed.err, 'hozzarendeles-fa: ') || `hozzarendeles-fa ended with status ${replayed.status}` };
     }
-    const data = JSON.parse(text(replayed.out));
+    return { input, traced, data: JSON.parse(text(replayed.out)) };
+  }
+
+  // Searches the problem in text for the page (replayOf, with the page's
+  // caps or limits).  programs: { hozzarendeles: {factory, wasm},
+  // companion: {factory, wasm} }.  Returns { refused } as replayOf does, or
+  // { result, data, capped }: the result as the program writes it, the
+  // page's data of its trace, and whether the trace was longer than the page
+  // holds (the result then comes from a run without a trace, as with
+  // standard error on /dev/null).
+  async function search(programs, problemText, limits = {}) {
+    const found = await replayOf(programs, problemText, limits.maxBytes || MAX_TRACE_BYTES, limits.maxLines || MAX_LINES);
+    if (found.refused !== undefined) return found;
+    const { input, traced, data } = found;
     const capped = traced.errFull || data.held < data.lines;
     let result = text(traced.out);
     if (capped) {
+      const { hozzarendeles } = programs;
       const alone = await run(hozzarendeles.factory, hozzarendeles.wasm, [], input, { errNull: true });
       result = text(alone.out);
     }
@@ -81,10 +91,10 @@ const PageRun = (() => {
   }
 
   // The table that the program reads from the problem in text, for the
-  // page's table editor: { refused } as search gives it, or { echo, n, m }
+  // page's table editor: { refused } as replayOf gives it, or { echo, n, m }
   // from the trace's echo (its first lines, all that is run for).
   async function tableOf(programs, problemText) {
-    const found = await search(programs, problemText, { maxBytes: 64 * 1024, maxLines: 64 });
+    const found = await replayOf(programs, problemText, 64 * 1024, 64);
     if (found.refused !== undefined) return found;
     return { echo: found.data.echo, n: found.data.n, m: found.data.m };
   }

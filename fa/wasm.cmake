@@ -18,7 +18,7 @@ foreach(pair IN LISTS page_files)
   string(REGEX REPLACE "=.*" "=" pair "${pair}")
   list(APPEND no_page_files "${pair}")
 endforeach()
-hozza_embed(page_programs_none.cpp "${no_programs};${no_page_files}")
+hozza_embed(page_empty.cpp "${no_programs};${no_page_files}")
 
 if(NOT HOZZA_EMXX)
   message(STATUS "em++ not found: the page is made without its editor, and its tests are skipped")
@@ -46,8 +46,6 @@ set(emxx ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${HOZZA_EMXX})
 # (a list), exporting the factory EXPORT.
 function(hozza_wasm name export flags)
   set(sources ${ARGN})
-  set(embedded ${sources})
-  list(FILTER embedded INCLUDE REGEX "${CMAKE_CURRENT_BINARY_DIR}/page_")
   add_custom_command(
     OUTPUT ${HOZZA_WASM_DIR}/${name}.js ${HOZZA_WASM_DIR}/${name}.wasm
     COMMAND ${CMAKE_COMMAND} -E make_directory ${HOZZA_WASM_DIR}
@@ -60,10 +58,6 @@ function(hozza_wasm name export flags)
     COMMENT "Building ${name} for WebAssembly"
     VERBATIM)
   add_custom_target(${name}-wasm ALL DEPENDS ${HOZZA_WASM_DIR}/${name}.js ${HOZZA_WASM_DIR}/${name}.wasm)
-  foreach(source ${embedded})
-    get_filename_component(source ${source} NAME)
-    add_dependencies(${name}-wasm embed-${source})
-  endforeach()
 endfunction()
 
 # Nothing in the program throws; the companion's replay refuses a trace by
@@ -74,7 +68,8 @@ foreach(source ${companion_sources})
   list(APPEND companion_paths ${PROJECT_SOURCE_DIR}/${source})
 endforeach()
 hozza_wasm(hozzarendeles-fa HozzarendelesFa "-fwasm-exceptions" ${companion_paths}
-           ${CMAKE_CURRENT_BINARY_DIR}/page_programs_none.cpp)
+           ${CMAKE_CURRENT_BINARY_DIR}/page_empty.cpp)
+add_dependencies(hozzarendeles-fa-wasm embed-page_empty.cpp)
 
 # The native companion's pages hold both.
 hozza_embed(page_programs.cpp "programHozzarendelesJs=${HOZZA_WASM_DIR}/hozzarendeles.js;programHozzarendelesWasm=${HOZZA_WASM_DIR}/hozzarendeles.wasm;programCompanionJs=${HOZZA_WASM_DIR}/hozzarendeles-fa.js;programCompanionWasm=${HOZZA_WASM_DIR}/hozzarendeles-fa.wasm")

@@ -13,6 +13,8 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
+import { pageData } from './data.mjs';
+
 const require = createRequire(import.meta.url);
 const PageProblem = require('../../fa/problem.js');
 
@@ -22,13 +24,12 @@ const run = (input) => {
   const r = spawnSync(program, [], { input, maxBuffer: 1 << 30 });
   return { status: r.status, out: r.stdout.toString(), err: r.stderr.toString() };
 };
-const pageData = (trace) => JSON.parse(spawnSync(fa, ['--page-data'], { input: trace, maxBuffer: 1 << 30 }).stdout.toString());
 
 // Holds the problem written out from input's echo to input itself.
 function sameSearch(name, input) {
   const original = run(input);
   assert.equal(original.status, 0, name);
-  const data = pageData(original.err);
+  const data = pageData(fa, original.err);
   const text = PageProblem.fromEcho(data.echo, data.n, data.m);
   assert.deepEqual(run(text), original, `${name}: written out as\n${text}`);
   return text;
@@ -41,7 +42,7 @@ test('the problem written out from the echo of every whole-run case searches the
     if (run(input).status !== 0) continue;
     // With no columns the search still tries column 1, whose costs the echo
     // does not show.
-    if (pageData(run(input).err).m === 0) continue;
+    if (pageData(fa, run(input).err).m === 0) continue;
     sameSearch(name, input);
     ++checked;
   }
@@ -68,7 +69,7 @@ test('a table edited cell by cell is written so that the program reads those cos
   const cells = [[], ['', '5', ' 3 '], ['', '', '-4'], ['', '0', '']];
   const text = PageProblem.fromCells(3, 2, cells);
   assert.equal(text, '3 2\n2 1 5 2 3\n1 2 -4\n0\n');
-  assert.deepEqual(pageData(run(text).err).echo, [[0, 0, 0], [2, 5, 3], [1, 0, -4], [0, 0, 0]]);
+  assert.deepEqual(pageData(fa, run(text).err).echo, [[0, 0, 0], [2, 5, 3], [1, 0, -4], [0, 0, 0]]);
   // A cell that is not a number reaches the program, which says so.
   assert.match(run(PageProblem.fromCells(1, 1, [[], ['', 'x']])).err, /found "x"/);
 });

@@ -146,12 +146,8 @@ test('a link with a problem and a line opens that problem at that line', async (
   const problem = readFileSync(dense6Input, 'utf8');
   const want = native(problem);
   const url = pageUrl + PageProblem.fragment(problem, 200);
-  const tab = await browser.newPage({ viewport: { width: 1280, height: 900 } });
-  const page = { tab, problems: [], requests: [] };
-  tab.on('console', (m) => { if (m.type() === 'error') page.problems.push(m.text()); });
-  tab.on('pageerror', (e) => page.problems.push(e.message));
-  tab.on('request', (r) => page.requests.push(r.url()));
-  await tab.goto(url);
+  const page = await openPage(browser, url);
+  const { tab } = page;
   await tab.waitForFunction(() => document.getElementById('run-status').textContent.startsWith('Ran in'));
   const s = await tab.evaluate(() => ({
     line: Number(document.getElementById('line-number').textContent),
