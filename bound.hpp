@@ -53,15 +53,17 @@ enum class Clamp { None, AtZero, AtZeroAndStrict };
 inline std::int64_t costIn(const struct Stage& s, int column, int raw);
 
 // An optimal assignment of the columns first..last (first is the column the
-// Node is for) and the dummies to the free rows, with its dual.
+// Node is for) and the dummies to the free rows, with its dual.  Plain data
+// with no initializers, so that scratch stages cost nothing until written:
+// `Stage s{}` is the empty one.
 struct Stage {
-    int last = 0;
-    Clamp clamp = Clamp::None;  // how the costs of column last count
-    bool feasible = false;   // the columns first..last can be given distinct free rows
-    std::int64_t value = 0;  // the sum of all potentials: the optimal cost
-    std::array<int, Rows + 1> holder{};  // holder[r]: the column holding row r (0: none)
-    std::array<std::int64_t, Columns + Rows + 1> u{};
-    std::array<std::int64_t, Rows + 1> v{};
+    int last;
+    Clamp clamp;             // how the costs of column last count
+    bool feasible;           // the columns first..last can be given distinct free rows
+    std::int64_t value;      // the sum of all potentials: the optimal cost
+    std::array<int, Rows + 1> holder;  // holder[r]: the column holding row r (0: none)
+    std::array<std::int64_t, Columns + Rows + 1> u;
+    std::array<std::int64_t, Rows + 1> v;
 };
 
 inline std::int64_t costIn(const Stage& s, int column, int raw) {
@@ -149,7 +151,10 @@ inline std::int64_t restOf(const Stage& s, int column, int j) {
 inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start, int N,
                     const Table& tabla) {
     // The tree of shortest paths grows from column start one row at a time;
-    // via[r] is the row whose column reaches r (0: column start itself).
+    // via[r] is the row whose column reaches r (0: column start itself), and
+    // dist[r] the length of the shortest path to r found so far, in reduced
+    // costs of the potentials as they were on entry: they change only once
+    // the path is found, by how far short of it each row of the tree stayed.
     std::array<int, Rows> outside{};  // free rows not in the tree yet
     int outsideCount = 0;
     for (int r = 1; r <= N; ++r)
@@ -159,21 +164,26 @@ inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start,
     std::array<std::int64_t, Rows + 1> dist{};
     std::array<int, Rows + 1> via{};
     std::array<bool, Rows + 1> reached{};
-    int from = 0;  // the row last added to the tree
+    int from = 0;             // the row last added to the tree
+    std::int64_t base = 0;    // its distance
     int column = start;
     for (;;) {
-        int nearest = -1;  // its place in outside
-        std::int64_t nearestDist = 0;
+        // Paths through column: base + cost - u[column] - v[r] to row r.
+        // The nearest row reached, at its place in outside, is found in the
+        // same pass.
+        const std::int64_t offset = base - s.u[column];
         const bool dummy = column > DummyBase;
-        const std::int64_t uColumn = s.u[column];
+        const bool clamped = column == s.last && s.clamp != Clamp::None;
+        int nearest = -1;
+        std::int64_t nearestDist = 0;
         for (int n = 0; n < outsideCount; ++n) {
             const int r = outside[n];
             const int raw = dummy ? 0 : tabla[r][column];
             if (dummy || raw != 0) {
-                const std::int64_t cost = dummy ? 0 : costIn(s, column, raw);
-                const std::int64_t reduced = cost - uColumn - s.v[r];
-                if (!reached[r] || reduced < dist[r]) {
-                    dist[r] = reduced;
+                const std::int64_t cost = clamped ? costIn(s, column, raw) : raw;
+                const std::int64_t d = offset + cost - s.v[r];
+                if (!reached[r] || d < dist[r]) {
+                    dist[r] = d;
                     via[r] = from;
                     reached[r] = true;
                 }
@@ -184,29 +194,31 @@ inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start,
             }
         }
         if (nearest < 0) return false;
-        // Raising the tree's columns by delta and lowering its rows by as
-        // much keeps every held pair tight; the sum gains delta, as the tree
-        // has one column more than rows.
         const int next = outside[nearest];
-        const std::int64_t delta = dist[next];
-        s.value += delta;
-        s.u[start] += delta;
-        for (int n = 0; n < treeCount; ++n) {
-            s.u[s.holder[tree[n]]] += delta;
-            s.v[tree[n]] -= delta;
-        }
-        for (int n = 0; n < outsideCount; ++n)
-            if (reached[outside[n]]) dist[outside[n]] -= delta;
         outside[nearest] = outside[--outsideCount];
-        if (s.holder[next] == 0) {
-            // A row that no column holds: pass the rows on along the path,
-            // each column on it taking the next row.
-            for (int r = next; r != 0; r = via[r]) s.holder[r] = via[r] == 0 ? start : s.holder[via[r]];
-            return true;
+        if (s.holder[next] != 0) {
+            tree[treeCount++] = next;
+            from = next;
+            base = dist[next];
+            column = s.holder[next];
+            continue;
         }
-        tree[treeCount++] = next;
-        from = next;
-        column = s.holder[next];
+        // A row that no column holds, at distance length.  Raising each
+        // column of the tree and lowering the row it holds by how much
+        // shorter than length that row's path is keeps every held pair
+        // tight and makes the path's pairs tight too; the sum gains length,
+        // as the tree has one column more than rows.
+        const std::int64_t length = dist[next];
+        s.value += length;
+        s.u[start] += length;
+        for (int n = 0; n < treeCount; ++n) {
+            const int r = tree[n];
+            s.u[s.holder[r]] += length - dist[r];
+            s.v[r] -= length - dist[r];
+        }
+        // Pass the rows on along the path, each column on it taking the next row.
+        for (int r = next; r != 0; r = via[r]) s.holder[r] = via[r] == 0 ? start : s.holder[via[r]];
+        return true;
     }
 }
 
@@ -225,7 +237,7 @@ inline void solveRoot(const Plan& plan, const Table& tabla, Node& node) {
         for (int r = 1; r <= plan.rows && stage.feasible; ++r)
             if (stage.holder[r] == 0) stage.holder[r] = ++dummy;
     };
-    Stage s;
+    Stage s{};
     s.feasible = true;
     for (int c = 1, next = 0; c <= plan.columns; ++c) {
         // A clamped stage that ends at c branches off before c is added.
@@ -297,6 +309,120 @@ inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent,
 }
 
 
+// A row passed over on the way to the first optimum, with a lower bound on
+// every total below it: before + the least the columns after it cost, either
+// the dual bound of the stage (exact false) or its optimum (exact true).
+struct PassedOver {
+    int column;
+    int row;
+    std::int64_t before;  // the running total with the row's cost
+    std::int64_t bound;
+    bool exact;
+};
+
+// How the way to the first optimum turned out.
+enum class Way {
+    Reached,   // the full search is sure to reach it
+    Blocked,   // the dual bound of a row passed over stands in its way
+    Unreached, // not sure: a running total passes minKoltseg, or a row passed over may lower it first
+};
+
+// Finds A, the first assignment in the search's order of the least total of
+// the columns after column i, where row j takes column i with the running
+// total withRowJ, and final is the stage of column i+1 for those rows (free).
+// Returns Reached when the full search is sure to reach A whatever it finds
+// on the way: every running total on A's way is within minKoltseg and within
+// P, the lowest total of what the search can meet before A below row j.
+// Writes A's rows for columns i.. into rows; unless it returns Reached, what
+// it wrote there means nothing.
+//
+// A is found column by column: at each, the rows are tried in increasing
+// order, and a row belongs to A when its cost and the optimum of the columns
+// after it make up the optimum left.  Only a row whose pair is tight (cost =
+// u + v) can, by complementary slackness, so the others are passed over
+// without a solve.  Every row passed over at a column of A's way is searched
+// before A's row there, so P is the least of their bounds: the dual bound,
+// which costs a subtraction, or, with exact, for the rows whose dual bound
+// stands in A's way, the optimum of the row's subtree (one augmenting path
+// each, from the stage kept for each column of the way).  Without exact, a
+// dual bound in A's way gives Blocked.
+inline Way reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stage& final,
+                               const std::array<bool, Rows + 1>& childFree, int i, int j,
+                               std::int64_t withRowJ, std::int64_t minKoltseg, bool exact,
+                               Assignment& rows) {
+    // way[c] and wayFree[c]: the stage and the free rows at column c of A's
+    // way, kept only with exact.
+    std::array<Stage, Columns + 1> way;
+    std::array<std::array<bool, Rows + 1>, Columns + 1> wayFree;
+    std::array<PassedOver, Rows * Columns> passed;
+    int passedCount = 0;
+    // Whether no row passed over may total below running: the dual bounds
+    // that do not say so are replaced by the optimum, lowest first.
+    auto clear = [&](std::int64_t running) {
+        for (;;) {
+            PassedOver* low = nullptr;
+            for (int n = 0; n < passedCount; ++n)
+                if (passed[n].bound < running && (low == nullptr || passed[n].bound < low->bound))
+                    low = &passed[n];
+            if (low == nullptr) return Way::Reached;
+            if (low->exact) return Way::Unreached;
+            if (!exact) return Way::Blocked;
+            Stage below = way[low->column];
+            std::array<bool, Rows + 1> belowFree = wayFree[low->column];
+            belowFree[low->row] = false;
+            low->exact = true;
+            if (takeOut(below, low->column, low->row, belowFree, plan.rows, tabla))
+                low->bound = low->before + below.value;
+            else  // no assignment below it at all: it lowers nothing
+                *low = passed[--passedCount];
+        }
+    };
+    Stage s = final;
+    std::array<bool, Rows + 1> free = childFree;
+    rows[i] = j;
+    std::int64_t running = withRowJ;
+    for (int column = i + 1; column <= plan.columns; ++column) {
+        if (exact) {
+            way[column] = s;
+            wayFree[column] = free;
+        }
+        bool found = false;
+        for (int r = 1; r <= plan.rows && !found; ++r) {
+            const int cost = tabla[r][column];
+            if (!free[r] || cost == 0) continue;
+            Stage next;
+            std::array<bool, Rows + 1> nextFree = free;
+            nextFree[r] = false;
+            const bool tight = cost - s.u[column] - s.v[r] == 0;
+            bool optimal = false;
+            bool feasible = true;
+            if (tight) {
+                next = s;
+                feasible = takeOut(next, column, r, nextFree, plan.rows, tabla);
+                optimal = feasible && cost + next.value == s.value;
+            }
+            if (!optimal) {  // searched before A, so what it holds may lower minKoltseg first
+                if (feasible) {  // otherwise nothing below it is complete
+                    PassedOver& p = passed[passedCount++];
+                    p = {column, r, running + cost, 0, tight};
+                    p.bound = p.before + (tight ? next.value : restOf(s, column, r));
+                }
+                continue;
+            }
+            running += cost;
+            if (running > minKoltseg) return Way::Unreached;
+            const Way way = clear(running);
+            if (way != Way::Reached) return way;
+            s = next;
+            free = nextFree;
+            rows[column] = r;
+            found = true;
+        }
+        if (!found) return Way::Unreached;  // not reached: an optimum has a row at every column
+    }
+    return Way::Reached;
+}
+
 // What a row of the current column comes to, once its whole subtree is known.
 enum class Verdict {
     Visit,    // the subtree must be searched
@@ -306,18 +432,12 @@ enum class Verdict {
 
 // Works out the subtree below row j of node's column, whose running total with
 // row j is withRowJ.  Returns Skip when its lowest total is minKoltseg or
-// more.  Returns Settled, with that total in total and the assignment's rows
-// for the node's column and those after it in rows, when the full search is
-// sure to reach A, the first assignment of that total in the search's order
-// (rows ascending at each column): every running total on A's way is within
-// minKoltseg and within the lowest total of anything the search meets before
-// it below row j; otherwise Visit.
-//
-// The assignment is found column by column: at each, the rows are tried in
-// increasing order, and a row belongs to it when its cost and the optimum of
-// the columns after it make up the optimum left.  Only a row whose pair is
-// tight (cost = u + v) can, by complementary slackness, so the others are
-// passed over without a solve.
+// more, or when a clamped stage shows that every path below row j passes
+// minKoltseg on its way.  Returns Settled, with that total in total and the
+// assignment's rows for the node's column and those after it in rows, when
+// the full search is sure to reach A, the first assignment of that total in
+// the search's order (reachesFirstOptimum); otherwise Visit, with the node of
+// row j made in child.
 inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, int j,
                       std::int64_t withRowJ, std::int64_t minKoltseg, std::int64_t& total,
                       Assignment& rows, Node& child) {
@@ -344,42 +464,13 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
             return Verdict::Skip;
     }
     child.staged = true;
-    Stage s = final;
-    std::array<bool, Rows + 1> free = child.free;
-    total = withRowJ + s.value;
-    // How high A's running totals may go and the full search still reach A
-    // whatever it finds before it: minKoltseg, and the lowest total of what
-    // comes before A below row j, bounded by the rows passed over at each
-    // column on A's way (their cost and the dual bound of what follows).
-    std::int64_t limit = minKoltseg;
-    rows[i] = j;
-    std::int64_t running = withRowJ;
-    for (int column = i + 1; column <= plan.columns; ++column) {
-        bool found = false;
-        for (int r = 1; r <= plan.rows && !found; ++r) {
-            const int cost = tabla[r][column];
-            if (!free[r] || cost == 0) continue;
-            Stage next;
-            std::array<bool, Rows + 1> nextFree = free;
-            nextFree[r] = false;
-            bool optimal = cost - s.u[column] - s.v[r] == 0;
-            if (optimal) {
-                next = s;
-                optimal = takeOut(next, column, r, nextFree, plan.rows, tabla) && cost + next.value == s.value;
-            }
-            if (!optimal) {  // searched before A, so what it holds may lower minKoltseg first
-                limit = std::min(limit, running + cost + restOf(s, column, r));
-                continue;
-            }
-            running += cost;
-            if (running > limit) return Verdict::Visit;
-            s = next;
-            free = nextFree;
-            rows[column] = r;
-            found = true;
-        }
-        if (!found) return Verdict::Visit;  // not reached: an optimum has a row at every column
-    }
+    // The dual bounds of the rows passed over first, as they mostly settle
+    // it; their optima only when one of them is in the way.
+    Way way = reachesFirstOptimum(plan, tabla, final, child.free, i, j, withRowJ, minKoltseg, false, rows);
+    if (way == Way::Blocked)
+        way = reachesFirstOptimum(plan, tabla, final, child.free, i, j, withRowJ, minKoltseg, true, rows);
+    if (way != Way::Reached) return Verdict::Visit;
+    total = withRowJ + final.value;
     child.staged = false;  // no step into row j follows
     return Verdict::Settled;
 }
