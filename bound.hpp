@@ -320,21 +320,14 @@ struct PassedOver {
     bool exact;
 };
 
-// How the way to the first optimum turned out.
-enum class Way {
-    Reached,   // the full search is sure to reach it
-    Blocked,   // the dual bound of a row passed over stands in its way
-    Unreached, // not sure: a running total passes minKoltseg, or a row passed over may lower it first
-};
-
 // Finds A, the first assignment in the search's order of the least total of
 // the columns after column i, where row j takes column i with the running
 // total withRowJ, and final is the stage of column i+1 for those rows (free).
-// Returns Reached when the full search is sure to reach A whatever it finds
-// on the way: every running total on A's way is within minKoltseg and within
-// P, the lowest total of what the search can meet before A below row j.
-// Writes A's rows for columns i.. into rows; unless it returns Reached, what
-// it wrote there means nothing.
+// Returns whether the full search is sure to reach A whatever it finds on
+// the way: every running total on A's way is within minKoltseg and within P,
+// the lowest total of what the search can meet before A below row j.  Writes
+// A's rows for columns i.. into rows; when it returns false, what it wrote
+// there means nothing.
 //
 // A is found column by column: at each, the rows are tried in increasing
 // order, and a row belongs to A when its cost and the optimum of the columns
@@ -342,16 +335,13 @@ enum class Way {
 // u + v) can, by complementary slackness, so the others are passed over
 // without a solve.  Every row passed over at a column of A's way is searched
 // before A's row there, so P is the least of their bounds: the dual bound,
-// which costs a subtraction, or, with exact, for the rows whose dual bound
-// stands in A's way, the optimum of the row's subtree (one augmenting path
-// each, from the stage kept for each column of the way).  Without exact, a
-// dual bound in A's way gives Blocked.
-inline Way reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stage& final,
-                               const std::array<bool, Rows + 1>& childFree, int i, int j,
-                               std::int64_t withRowJ, std::int64_t minKoltseg, bool exact,
-                               Assignment& rows) {
-    // way[c] and wayFree[c]: the stage and the free rows at column c of A's
-    // way, kept only with exact.
+// which costs a subtraction, and for the rows whose dual bound stands in A's
+// way, the optimum of the row's subtree (one augmenting path each, from the
+// stage kept for each column of the way).
+inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stage& final,
+                                const std::array<bool, Rows + 1>& childFree, int i, int j,
+                                std::int64_t withRowJ, std::int64_t minKoltseg, Assignment& rows) {
+    // way[c] and wayFree[c]: the stage and the free rows at column c of A's way.
     std::array<Stage, Columns + 1> way;
     std::array<std::array<bool, Rows + 1>, Columns + 1> wayFree;
     std::array<PassedOver, Rows * Columns> passed;
@@ -364,9 +354,8 @@ inline Way reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stage
             for (int n = 0; n < passedCount; ++n)
                 if (passed[n].bound < running && (low == nullptr || passed[n].bound < low->bound))
                     low = &passed[n];
-            if (low == nullptr) return Way::Reached;
-            if (low->exact) return Way::Unreached;
-            if (!exact) return Way::Blocked;
+            if (low == nullptr) return true;
+            if (low->exact) return false;
             Stage below = way[low->column];
             std::array<bool, Rows + 1> belowFree = wayFree[low->column];
             belowFree[low->row] = false;
@@ -382,45 +371,42 @@ inline Way reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stage
     rows[i] = j;
     std::int64_t running = withRowJ;
     for (int column = i + 1; column <= plan.columns; ++column) {
-        if (exact) {
-            way[column] = s;
-            wayFree[column] = free;
-        }
-        bool found = false;
-        for (int r = 1; r <= plan.rows && !found; ++r) {
+        way[column] = s;
+        wayFree[column] = free;
+        // The row that column holds in s is on an optimum; a row before it
+        // is only when its pair is tight and the optimum without both
+        // equals what is left.
+        int held = 1;
+        while (held <= plan.rows && s.holder[held] != column) ++held;
+        if (held > plan.rows) return false;  // not reached: s is feasible
+        int r = 1;
+        for (; r < held; ++r) {
             const int cost = tabla[r][column];
             if (!free[r] || cost == 0) continue;
-            Stage next;
-            std::array<bool, Rows + 1> nextFree = free;
-            nextFree[r] = false;
-            const bool tight = cost - s.u[column] - s.v[r] == 0;
-            bool optimal = false;
-            bool feasible = true;
-            if (tight) {
-                next = s;
-                feasible = takeOut(next, column, r, nextFree, plan.rows, tabla);
-                optimal = feasible && cost + next.value == s.value;
-            }
-            if (!optimal) {  // searched before A, so what it holds may lower minKoltseg first
-                if (feasible) {  // otherwise nothing below it is complete
-                    PassedOver& p = passed[passedCount++];
-                    p = {column, r, running + cost, 0, tight};
-                    p.bound = p.before + (tight ? next.value : restOf(s, column, r));
-                }
+            // Searched before A's row here if not on an optimum, so what it
+            // holds may lower minKoltseg first.
+            const std::int64_t before = running + cost;
+            if (cost - s.u[column] - s.v[r] != 0) {
+                passed[passedCount++] = {column, r, before, before + restOf(s, column, r), false};
                 continue;
             }
-            running += cost;
-            if (running > minKoltseg) return Way::Unreached;
-            const Way way = clear(running);
-            if (way != Way::Reached) return way;
-            s = next;
-            free = nextFree;
-            rows[column] = r;
-            found = true;
+            Stage next = s;
+            std::array<bool, Rows + 1> nextFree = free;
+            nextFree[r] = false;
+            if (!takeOut(next, column, r, nextFree, plan.rows, tabla)) continue;  // nothing complete below it
+            if (cost + next.value == s.value) {
+                s = next;
+                break;
+            }
+            passed[passedCount++] = {column, r, before, before + next.value, true};
         }
-        if (!found) return Way::Unreached;  // not reached: an optimum has a row at every column
+        free[r] = false;
+        if (r == held) takeOut(s, column, r, free, plan.rows, tabla);  // no augmenting path
+        running += tabla[r][column];
+        if (running > minKoltseg || !clear(running)) return false;
+        rows[column] = r;
     }
-    return Way::Reached;
+    return true;
 }
 
 // What a row of the current column comes to, once its whole subtree is known.
@@ -464,12 +450,8 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
             return Verdict::Skip;
     }
     child.staged = true;
-    // The dual bounds of the rows passed over first, as they mostly settle
-    // it; their optima only when one of them is in the way.
-    Way way = reachesFirstOptimum(plan, tabla, final, child.free, i, j, withRowJ, minKoltseg, false, rows);
-    if (way == Way::Blocked)
-        way = reachesFirstOptimum(plan, tabla, final, child.free, i, j, withRowJ, minKoltseg, true, rows);
-    if (way != Way::Reached) return Verdict::Visit;
+    if (!reachesFirstOptimum(plan, tabla, final, child.free, i, j, withRowJ, minKoltseg, rows))
+        return Verdict::Visit;
     total = withRowJ + final.value;
     child.staged = false;  // no step into row j follows
     return Verdict::Settled;
