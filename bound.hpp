@@ -14,13 +14,15 @@
 // one subtraction bounds what the columns after the current one cost once a
 // given row takes it.
 //
-// Every value is 64-bit and at most a few times 20 * 2^31 in size; there is no
-// "infinite" sentinel: rows not yet reached are flagged instead.
+// Every value is 64-bit and at most a few times 20 * 2^31 in size.  The one
+// "infinite" value, the length of a path not found yet inside augment, is
+// only ever compared, never added to.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "trace_format.hpp"
 
@@ -150,56 +152,77 @@ inline std::int64_t restOf(const Stage& s, int column, int j) {
 // then the columns cannot all be given rows.
 inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start, int N,
                     const Table& tabla) {
-    // The tree of shortest paths grows from column start one row at a time;
-    // via[r] is the row whose column reaches r (0: column start itself), and
-    // dist[r] the length of the shortest path to r found so far, in reduced
-    // costs of the potentials as they were on entry: they change only once
-    // the path is found, by how far short of it each row of the tree stayed.
-    std::array<int, Rows> outside{};  // free rows not in the tree yet
+    // The tree of shortest paths grows from column start one row at a time.
+    // The free rows not in it yet are kept side by side with what the scan
+    // reads, at their place n: row[n], its potential v, the length dist of
+    // the shortest path to it found so far and via, the row whose column
+    // that path comes through (0: column start itself).  Lengths are in
+    // reduced costs of the potentials as they were on entry: those change
+    // only once the path is found, by how far short of it each row of the
+    // tree stayed.  A row that no path reaches yet has the length `far`,
+    // only ever compared, never added to.
+    constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
+    std::array<int, Rows> row;
+    std::array<std::int64_t, Rows> v;
+    std::array<std::int64_t, Rows> dist;
+    std::array<int, Rows> via;
     int outsideCount = 0;
     for (int r = 1; r <= N; ++r)
-        if (free[r]) outside[outsideCount++] = r;
-    std::array<int, Rows> tree{};
+        if (free[r]) {
+            row[outsideCount] = r;
+            v[outsideCount] = s.v[r];
+            dist[outsideCount] = far;
+            ++outsideCount;
+        }
+    // The rows taken into the tree, with their lengths and via.
+    std::array<int, Rows> tree;
+    std::array<std::int64_t, Rows> treeDist;
+    std::array<int, Rows + 1> treeVia;  // by row
     int treeCount = 0;
-    std::array<std::int64_t, Rows + 1> dist{};
-    std::array<int, Rows + 1> via{};
-    std::array<bool, Rows + 1> reached{};
-    int from = 0;             // the row last added to the tree
-    std::int64_t base = 0;    // its distance
+    int from = 0;           // the row last added to the tree
+    std::int64_t base = 0;  // its length
     int column = start;
     for (;;) {
         // Paths through column: base + cost - u[column] - v[r] to row r.
-        // The nearest row reached, at its place in outside, is found in the
-        // same pass.
         const std::int64_t offset = base - s.u[column];
-        const bool dummy = column > DummyBase;
-        const bool clamped = column == s.last && s.clamp != Clamp::None;
-        int nearest = -1;
-        std::int64_t nearestDist = 0;
-        for (int n = 0; n < outsideCount; ++n) {
-            const int r = outside[n];
-            const int raw = dummy ? 0 : tabla[r][column];
-            if (dummy || raw != 0) {
-                const std::int64_t cost = clamped ? costIn(s, column, raw) : raw;
-                const std::int64_t d = offset + cost - s.v[r];
-                if (!reached[r] || d < dist[r]) {
-                    dist[r] = d;
-                    via[r] = from;
-                    reached[r] = true;
-                }
+        auto relax = [&](int n, std::int64_t cost) {
+            const std::int64_t d = offset + cost - v[n];
+            if (d < dist[n]) {
+                dist[n] = d;
+                via[n] = from;
             }
-            if (reached[r] && (nearest < 0 || dist[r] < nearestDist)) {
-                nearest = n;
-                nearestDist = dist[r];
-            }
+        };
+        if (column > DummyBase) {
+            for (int n = 0; n < outsideCount; ++n) relax(n, 0);
+        } else if (column == s.last && s.clamp != Clamp::None) {
+            for (int n = 0; n < outsideCount; ++n)
+                if (const int raw = tabla[row[n]][column]; raw != 0) relax(n, costIn(s, column, raw));
+        } else {
+            for (int n = 0; n < outsideCount; ++n)
+                if (const int raw = tabla[row[n]][column]; raw != 0) relax(n, raw);
         }
+        // The nearest row reached, the first of them in this order.
+        int nearest = -1;
+        std::int64_t nearestDist = far;
+        for (int n = 0; n < outsideCount; ++n)
+            if (dist[n] < nearestDist) {
+                nearest = n;
+                nearestDist = dist[n];
+            }
         if (nearest < 0) return false;
-        const int next = outside[nearest];
-        outside[nearest] = outside[--outsideCount];
+        const int next = row[nearest];
+        treeVia[next] = via[nearest];
+        --outsideCount;
+        row[nearest] = row[outsideCount];
+        v[nearest] = v[outsideCount];
+        dist[nearest] = dist[outsideCount];
+        via[nearest] = via[outsideCount];
         if (s.holder[next] != 0) {
-            tree[treeCount++] = next;
+            tree[treeCount] = next;
+            treeDist[treeCount] = nearestDist;
+            ++treeCount;
             from = next;
-            base = dist[next];
+            base = nearestDist;
             column = s.holder[next];
             continue;
         }
@@ -208,16 +231,16 @@ inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start,
         // shorter than length that row's path is keeps every held pair
         // tight and makes the path's pairs tight too; the sum gains length,
         // as the tree has one column more than rows.
-        const std::int64_t length = dist[next];
+        const std::int64_t length = nearestDist;
         s.value += length;
         s.u[start] += length;
         for (int n = 0; n < treeCount; ++n) {
             const int r = tree[n];
-            s.u[s.holder[r]] += length - dist[r];
-            s.v[r] -= length - dist[r];
+            s.u[s.holder[r]] += length - treeDist[n];
+            s.v[r] -= length - treeDist[n];
         }
         // Pass the rows on along the path, each column on it taking the next row.
-        for (int r = next; r != 0; r = via[r]) s.holder[r] = via[r] == 0 ? start : s.holder[via[r]];
+        for (int r = next; r != 0; r = treeVia[r]) s.holder[r] = treeVia[r] == 0 ? start : s.holder[treeVia[r]];
         return true;
     }
 }
