@@ -364,7 +364,8 @@ struct PassedOver {
 inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stage& final,
                                 const std::array<bool, Rows + 1>& childFree, int i, int j,
                                 std::int64_t withRowJ, std::int64_t minKoltseg, Assignment& rows) {
-    // way[c] and wayFree[c]: the stage and the free rows at column c of A's way.
+    // way[c] and wayFree[c]: the stage and the free rows at column c of A's
+    // way, kept where a row is passed over on its dual bound.
     std::array<Stage, Columns + 1> way;
     std::array<std::array<bool, Rows + 1>, Columns + 1> wayFree;
     std::array<PassedOver, Rows * Columns> passed;
@@ -394,8 +395,7 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
     rows[i] = j;
     std::int64_t running = withRowJ;
     for (int column = i + 1; column <= plan.columns; ++column) {
-        way[column] = s;
-        wayFree[column] = free;
+        bool kept = false;  // way[column] holds s
         // The row that column holds in s is on an optimum; a row before it
         // is only when its pair is tight and the optimum without both
         // equals what is left.
@@ -411,6 +411,11 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
             const std::int64_t before = running + cost;
             if (cost - s.u[column] - s.v[r] != 0) {
                 passed[passedCount++] = {column, r, before, before + restOf(s, column, r), false};
+                if (!kept) {  // for its optimum, should its dual bound stand in the way
+                    way[column] = s;
+                    wayFree[column] = free;
+                    kept = true;
+                }
                 continue;
             }
             Stage next = s;
