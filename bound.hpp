@@ -370,15 +370,22 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
     std::array<std::array<bool, Rows + 1>, Columns + 1> wayFree;
     std::array<PassedOver, Rows * Columns> passed;
     int passedCount = 0;
+    std::int64_t lowest = 0;  // the least of their bounds, when there are any
+    auto pass = [&](const PassedOver& p) {
+        lowest = passedCount == 0 ? p.bound : std::min(lowest, p.bound);
+        passed[passedCount++] = p;
+    };
     // Whether no row passed over may total below running: the dual bounds
     // that do not say so are replaced by the optimum, lowest first.
     auto clear = [&](std::int64_t running) {
-        for (;;) {
-            PassedOver* low = nullptr;
-            for (int n = 0; n < passedCount; ++n)
-                if (passed[n].bound < running && (low == nullptr || passed[n].bound < low->bound))
-                    low = &passed[n];
-            if (low == nullptr) return true;
+        while (passedCount > 0 && lowest < running) {
+            PassedOver* low = &passed[0];
+            for (int n = 1; n < passedCount; ++n)
+                if (passed[n].bound < low->bound) low = &passed[n];
+            if (low->bound >= running) {
+                lowest = low->bound;
+                break;
+            }
             if (low->exact) return false;
             Stage below = way[low->column];
             std::array<bool, Rows + 1> belowFree = wayFree[low->column];
@@ -389,6 +396,7 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
             else  // no assignment below it at all: it lowers nothing
                 *low = passed[--passedCount];
         }
+        return true;
     };
     Stage s = final;
     std::array<bool, Rows + 1> free = childFree;
@@ -410,7 +418,7 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
             // holds may lower minKoltseg first.
             const std::int64_t before = running + cost;
             if (cost - s.u[column] - s.v[r] != 0) {
-                passed[passedCount++] = {column, r, before, before + restOf(s, column, r), false};
+                pass({column, r, before, before + restOf(s, column, r), false});
                 if (!kept) {  // for its optimum, should its dual bound stand in the way
                     way[column] = s;
                     wayFree[column] = free;
@@ -426,7 +434,7 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
                 s = next;
                 break;
             }
-            passed[passedCount++] = {column, r, before, before + next.value, true};
+            pass({column, r, before, before + next.value, true});
         }
         free[r] = false;
         if (r == held) takeOut(s, column, r, free, plan.rows, tabla);  // no augmenting path
