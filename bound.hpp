@@ -149,9 +149,11 @@ inline std::int64_t restOf(const Stage& s, int column, int j) {
 // the sum of all potentials.  Rows that no column held keep v = 0 and no v
 // ever rises, so that the assignment of the columns so far is optimal even
 // before the dummies come.  Returns false when no such row can be reached:
-// then the columns cannot all be given rows.
+// then the columns cannot all be given rows.  Also returns false, leaving s
+// unfinished, as soon as value is sure to end above most: the lengths of the
+// paths it finds only grow.
 inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start, int N,
-                    const Table& tabla) {
+                    const Table& tabla, std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
     // The tree of shortest paths grows from column start one row at a time.
     // The free rows not in it yet are kept side by side with what the scan
     // reads, at their place n: row[n], its potential v, the length dist of
@@ -209,7 +211,7 @@ inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start,
                 nearest = n;
                 nearestDist = dist[n];
             }
-        if (nearest < 0) return false;
+        if (nearest < 0 || s.value + nearestDist > most) return false;
         const int next = row[nearest];
         treeVia[next] = via[nearest];
         --outsideCount;
@@ -283,17 +285,18 @@ inline void solveRoot(const Plan& plan, const Table& tabla, Node& node) {
 // Takes column i and row j out of stage s, for the node of column i+1 whose
 // free rows are childFree: the column that held row j, if it was not column
 // i, takes over the row that column i held, or another, by one augmenting
-// path.  Returns whether the stage is still feasible.
+// path.  Returns whether the stage is still feasible, or false as soon as
+// its value is sure to be above most (then s is left unfinished).
 inline bool takeOut(Stage& s, int i, int j, const std::array<bool, Rows + 1>& childFree, int N,
-                    const Table& tabla) {
+                    const Table& tabla, std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
     if (!s.feasible) return false;
     const int orphan = s.holder[j];
     s.value = restOf(s, i, j);
     s.holder[j] = 0;
     for (int r = 1; r <= N; ++r)
         if (s.holder[r] == i) s.holder[r] = 0;
-    if (orphan != i && s.last > i) s.feasible = augment(s, childFree, orphan, N, tabla);
-    return s.feasible;
+    if (orphan != i && s.last > i) s.feasible = augment(s, childFree, orphan, N, tabla, most);
+    return s.feasible && s.value <= most;
 }
 
 // Whether stage s of a node for column i is kept in the node of column i+1:
@@ -472,8 +475,8 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
     child.stageCount = kept;
     Stage& final = child.stages[kept - 1];
     final = node.stages[node.stageCount - 1];
-    if (!takeOut(final, i, j, child.free, plan.rows, tabla) || withRowJ + final.value >= minKoltseg)
-        return Verdict::Skip;
+    // Each gives up as soon as it is sure to turn row j down.
+    if (!takeOut(final, i, j, child.free, plan.rows, tabla, minKoltseg - withRowJ - 1)) return Verdict::Skip;
     // The clamped stages, solved for row j too: when one of them is above
     // minKoltseg, every path below row j is turned down on the bound.
     for (int n = 0, slot = 0; n + 1 < node.stageCount; ++n) {
@@ -482,8 +485,7 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
         Stage spare;
         Stage& clamped = keptInChild(plan, from, i) ? child.stages[slot++] : spare;
         clamped = from;
-        if (!takeOut(clamped, i, j, child.free, plan.rows, tabla) || withRowJ + clamped.value > minKoltseg)
-            return Verdict::Skip;
+        if (!takeOut(clamped, i, j, child.free, plan.rows, tabla, minKoltseg - withRowJ)) return Verdict::Skip;
     }
     child.staged = true;
     if (!reachesFirstOptimum(plan, tabla, final, child.free, i, j, withRowJ, minKoltseg, rows))
