@@ -39,6 +39,7 @@ using Assignment = std::array<int, Columns + 1>;
 // every row, as many as there are free rows to spare, so that every free row
 // is held by some column and the dual needs no sign condition on the rows.
 constexpr int DummyBase = Columns;
+static_assert(DummyBase + Rows <= 127, "Stage::pending holds column numbers as int8_t");
 
 // How a stage counts the costs of its last column.  Over a path, the larger
 // of the running totals before and after column q is the running total before
@@ -66,6 +67,11 @@ struct Stage {
     std::array<int, Rows + 1> holder;  // holder[r]: the column holding row r (0: none)
     std::array<std::int64_t, Columns + Rows + 1> u;
     std::array<std::int64_t, Rows + 1> v;
+    // Columns left without a row, their augmenting paths put off (putOff):
+    // until complete gives them rows, value is only a lower bound on the
+    // optimum, as the sum of a dual solution's potentials always is.
+    int pendingCount;
+    std::array<std::int8_t, Columns + 1> pending;  // column numbers, dummies included, up to 40
 };
 
 inline std::int64_t costIn(const Stage& s, int column, int raw) {
@@ -78,7 +84,8 @@ inline std::int64_t costIn(const Stage& s, int column, int raw) {
 // before it hold now.  The stages are in increasing order of last, and the
 // final one, unclamped, reaches the last column; the others end at a column
 // that has a negative cost, clamped there (a bound on the running total just
-// before it, which that negative cost takes lower).
+// before it, which that negative cost takes lower).  The final stage is
+// always exact; a clamped one may have paths put off, a lower bound then.
 struct Node {
     bool solved = false;
     // Made by settle for the row it could not settle, which the search steps
@@ -100,6 +107,16 @@ struct Plan {
     std::array<int, Columns + 1> lasts{};  // the last column of each stage, all but the final one clamped
 };
 
+// What settle has seen, in this run, of completing each clamped stage (by
+// its last column): how often (made) and how much that raised its bound, on
+// average (gain).  It decides only which bounds are made exact, never a
+// result.
+struct Learnt {
+    std::array<int, Columns + 1> made{};
+    std::array<int, Columns + 1> fired{};
+    std::array<std::int64_t, Columns + 1> gain{};
+};
+
 // Everything the run without a trace keeps: node[i] serves column i as long
 // as the columns before it keep their rows.
 struct Bounds {
@@ -110,6 +127,7 @@ struct Bounds {
     // optimum, the root's value (reason 3 of cannotImprove in main.cpp).
     bool aimed = false;
     std::int64_t optimum = 0;
+    Learnt learnt;
     std::array<Node, Columns + 2> node{};
 };
 
@@ -282,21 +300,58 @@ inline void solveRoot(const Plan& plan, const Table& tabla, Node& node) {
     square(final);
 }
 
-// Takes column i and row j out of stage s, for the node of column i+1 whose
-// free rows are childFree: the column that held row j, if it was not column
-// i, takes over the row that column i held, or another, by one augmenting
-// path.  Returns whether the stage is still feasible, or false as soon as
-// its value is sure to be above most (then s is left unfinished).
-inline bool takeOut(Stage& s, int i, int j, const std::array<bool, Rows + 1>& childFree, int N,
-                    const Table& tabla, std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
-    if (!s.feasible) return false;
+// Takes column i and row j out of stage s, putting off the augmenting path:
+// the column that held row j, if it was not column i, is left without a row
+// (pending), and value is the sum of the potentials left, a lower bound.
+inline void putOff(Stage& s, int i, int j, int N) {
+    if (!s.feasible) return;
     const int orphan = s.holder[j];
     s.value = restOf(s, i, j);
     s.holder[j] = 0;
     for (int r = 1; r <= N; ++r)
         if (s.holder[r] == i) s.holder[r] = 0;
-    if (orphan != i && s.last > i) s.feasible = augment(s, childFree, orphan, N, tabla, most);
+    for (int n = 0; n < s.pendingCount; ++n)
+        if (s.pending[n] == i) {  // column i had no row
+            s.pending[n] = s.pending[--s.pendingCount];
+            break;
+        }
+    if (orphan != 0 && orphan != i && s.last > i) s.pending[s.pendingCount++] = static_cast<std::int8_t>(orphan);
+}
+
+// Gives each pending column of s a row, by one augmenting path each, over the
+// rows in free.  Returns whether the stage is feasible with its value at most
+// most; false as soon as either is sure to fail (then s is left unfinished).
+inline bool complete(Stage& s, const std::array<bool, Rows + 1>& free, int N, const Table& tabla,
+                     std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
+    while (s.feasible && s.pendingCount > 0)
+        s.feasible = augment(s, free, s.pending[--s.pendingCount], N, tabla, most);
     return s.feasible && s.value <= most;
+}
+
+// Takes column i and row j out of stage s, for the node of column i+1 whose
+// free rows are childFree: the column that held row j, if it was not column
+// i, takes over the row that column i held, or another, by one augmenting
+// path, as does every column pending before.  Returns whether the stage is
+// still feasible, or false as soon as its value is sure to be above most
+// (then s is left unfinished).
+inline bool takeOut(Stage& s, int i, int j, const std::array<bool, Rows + 1>& childFree, int N,
+                    const Table& tabla, std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
+    putOff(s, i, j, N);
+    return complete(s, childFree, N, tabla, most);
+}
+
+// Whether completing a clamped stage that ends at `last`, gap below turning
+// the row down, is worth its augmenting paths: always at first, then while
+// the gap is within four times what completing it has raised it by.
+inline bool worthCompleting(const Learnt& learnt, int last, std::int64_t gap) {
+    return learnt.made[last] < 20 || 20 * learnt.fired[last] >= learnt.made[last] || gap <= 4 * learnt.gain[last];
+}
+
+// Counts a completion of the stage that ends at last that raised its bound by raised.
+inline void learn(Learnt& learnt, int last, std::int64_t raised, bool fired) {
+    learnt.fired[last] += fired;
+    const int n = std::min(++learnt.made[last], 16);
+    learnt.gain[last] += (raised - learnt.gain[last]) / n;
 }
 
 // Whether stage s of a node for column i is kept in the node of column i+1:
@@ -465,7 +520,7 @@ enum class Verdict {
 // row j made in child.
 inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, int j,
                       std::int64_t withRowJ, std::int64_t minKoltseg, std::int64_t& total,
-                      Assignment& rows, Node& child) {
+                      Assignment& rows, Node& child, Learnt& learnt) {
     // The stages of row j's node, made in child as solveChild makes them:
     // the final one first, then the clamped ones, each checked as it comes.
     const int i = node.column;
@@ -477,15 +532,26 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
     final = node.stages[node.stageCount - 1];
     // Each gives up as soon as it is sure to turn row j down.
     if (!takeOut(final, i, j, child.free, plan.rows, tabla, minKoltseg - withRowJ - 1)) return Verdict::Skip;
-    // The clamped stages, solved for row j too: when one of them is above
-    // minKoltseg, every path below row j is turned down on the bound.
+    // The clamped stages for row j: when one of them is above minKoltseg,
+    // every path below row j is turned down on the bound.  A stage is made
+    // exact only where that may turn the row down, going by how much doing
+    // so has raised it so far; otherwise its paths stay put off, its value a
+    // lower bound, for the rows below to complete where they need it.
     for (int n = 0, slot = 0; n + 1 < node.stageCount; ++n) {
         const Stage& from = node.stages[n];
         if (from.last <= i) continue;
         Stage spare;
         Stage& clamped = keptInChild(plan, from, i) ? child.stages[slot++] : spare;
         clamped = from;
-        if (!takeOut(clamped, i, j, child.free, plan.rows, tabla, minKoltseg - withRowJ)) return Verdict::Skip;
+        putOff(clamped, i, j, plan.rows);
+        const std::int64_t most = minKoltseg - withRowJ;
+        if (!clamped.feasible || clamped.value > most) return Verdict::Skip;
+        if (clamped.pendingCount == 0 || !worthCompleting(learnt, clamped.last, most - clamped.value)) continue;
+        const std::int64_t before = clamped.value;
+        const bool within = complete(clamped, child.free, plan.rows, tabla, most);
+        // Given up on or infeasible, it rose past the gap at least.
+        learn(learnt, clamped.last, within ? clamped.value - before : most - before + 1, !within);
+        if (!within) return Verdict::Skip;
     }
     child.staged = true;
     if (!reachesFirstOptimum(plan, tabla, final, child.free, i, j, withRowJ, minKoltseg, rows))

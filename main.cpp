@@ -137,7 +137,8 @@ bool Rossz_eset(int i, const TombTipus& X, int j) {
 // 2. For some column q further on that has a negative cost, even the cheapest
 //    way to fill the columns up to q, counting a negative cost at q as 0,
 //    takes the running total past minKoltseg (a clamped stage that ends at
-//    q).  That count is the larger of the running totals before and after q,
+//    q, whose value is that least count or, while some of its augmenting
+//    paths are put off, a lower bound on it).  That count is the larger of the running totals before and after q,
 //    so every path below row j is turned down by the full search at or
 //    before column q, as minKoltseg will be no higher then.
 // Either way, nothing below row j could have replaced Y or lowered minKoltseg,
@@ -204,7 +205,8 @@ bool settledWithoutVisit(bound::Bounds& bounds, int i, int j, std::int64_t withR
     if (!node.solved) return false;  // the trace is on: every row is searched
     std::int64_t total = 0;
     TombTipus rows{};
-    switch (bound::settle(bounds.plan, tabla, node, j, withRowJ, minKoltseg, total, rows, bounds.node[i + 1])) {
+    switch (bound::settle(bounds.plan, tabla, node, j, withRowJ, minKoltseg, total, rows, bounds.node[i + 1],
+                          bounds.learnt)) {
     case bound::Verdict::Visit:
         return false;
     case bound::Verdict::Skip:

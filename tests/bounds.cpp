@@ -1,8 +1,9 @@
 // The bounds that the run without a trace consults (bound.hpp), held against
 // brute force at every node of the search tree of many small problems: each
-// stage's value must be the exact optimum of what it covers, each bound for a
-// row must be at most the true optimum below that row, and what settle says
-// of a row must be what the full search would find below it.
+// stage's value must be the exact optimum of what it covers (a lower bound on
+// it while some of its augmenting paths are put off), each bound for a row
+// must be at most the true optimum below that row, and what settle says of a
+// row must be what the full search would find below it.
 
 #include <gtest/gtest.h>
 
@@ -117,8 +118,12 @@ Problem randomProblem(std::mt19937& rng, int kind) {
 // Checks the node for `column` below the rows in `taken`, then each child.
 class Walk {
 public:
-    Walk(const Problem& p, std::mt19937& rng) : p_(p), rng_(rng) {
+    // putOff: settle as if completing clamped stages had never paid, so that
+    // it completes them only where their bound is at the point of turning a
+    // row down, and nodes below have stages with paths put off.
+    Walk(const Problem& p, std::mt19937& rng, bool putOff) : p_(p), rng_(rng) {
         plan_ = bound::makePlan(p.n, p.m, p.tabla);
+        if (putOff) learnt_.made.fill(1000);
     }
 
     void run() {
@@ -135,10 +140,19 @@ private:
         for (int r = 1; r <= p_.n; ++r) free[r] = node.free[r];
         SCOPED_TRACE("column " + std::to_string(i) + " below " + describe(taken));
 
-        // Every stage is exact.
+        // Every stage is exact, the final one always; one with paths put
+        // off is a lower bound.
+        ASSERT_EQ(node.stages[node.stageCount - 1].pendingCount, 0);
         for (int s = 0; s < node.stageCount; ++s) {
             const bound::Stage& stage = node.stages[s];
             auto best = cheapest(p_, stage, i, free);
+            if (stage.pendingCount > 0) {
+                if (best && stage.feasible) {
+                    ASSERT_LE(stage.value, *best) << "stage ending at " << stage.last;
+                }
+                ASSERT_TRUE(stage.feasible || !best) << "stage ending at " << stage.last;
+                continue;
+            }
             ASSERT_EQ(stage.feasible, best.has_value()) << "stage ending at " << stage.last;
             if (best) {
                 ASSERT_EQ(stage.value, *best) << "stage ending at " << stage.last;
@@ -159,12 +173,16 @@ private:
                     ASSERT_LE(bound::restOf(stage, i, j), *below) << "row " << j << ", stage ending at " << stage.last;
                 }
             }
-            checkSettle(node, j, running + cost, free);
+            bound::Node child;
+            bool staged = false;
+            checkSettle(node, j, running + cost, free, child, staged);
             free[j] = true;
 
+            // Below row j with the node settle made for it, where it made
+            // one, as the search steps into it: its clamped stages may have
+            // paths put off.
             if (i < plan_.columns) {
-                bound::Node child;
-                bound::solveChild(plan_, p_.tabla, node, j, child);
+                if (!staged) bound::solveChild(plan_, p_.tabla, node, j, child);
                 taken.push_back(j);
                 visit(child, taken, running + cost);
                 taken.pop_back();
@@ -173,8 +191,10 @@ private:
     }
 
     // What settle says of row j, for a few values of minKoltseg around the
-    // optimum below it, against the assignments below row j.
-    void checkSettle(const bound::Node& node, int j, std::int64_t withRowJ, std::vector<bool>& free) {
+    // optimum below it, against the assignments below row j.  Says in made
+    // whether the last of them gave row j's node to visit, in staged.
+    void checkSettle(const bound::Node& node, int j, std::int64_t withRowJ, std::vector<bool>& free,
+                     bound::Node& staged, bool& made) {
         std::vector<Leaf> below;
         std::vector<int> rows;
         leaves(p_, plan_.columns, node.column + 1, free, withRowJ, withRowJ, rows, below);
@@ -186,22 +206,35 @@ private:
             bound::Assignment settled{};
             bound::Node child;
             const bound::Verdict verdict =
-                bound::settle(plan_, p_.tabla, node, j, withRowJ, minKoltseg, total, settled, child);
-            // What settle made of row j's node is what solveChild makes.
-            if (verdict == bound::Verdict::Visit) {
-                bound::Node made;
-                bound::solveChild(plan_, p_.tabla, node, j, made);
+                bound::settle(plan_, p_.tabla, node, j, withRowJ, minKoltseg, total, settled, child, learnt_);
+            // What settle made of row j's node is what solveChild makes, but
+            // for a clamped stage with paths put off, whose value is lower.
+            made = verdict == bound::Verdict::Visit;
+            if (made) {
+                bound::Node exact;
+                bound::solveChild(plan_, p_.tabla, node, j, exact);
                 ASSERT_TRUE(child.staged);
-                ASSERT_EQ(child.stageCount, made.stageCount);
-                for (int s = 0; s < made.stageCount; ++s) {
-                    ASSERT_EQ(child.stages[s].feasible, made.stages[s].feasible) << s;
-                    if (made.stages[s].feasible) {
-                        ASSERT_EQ(child.stages[s].value, made.stages[s].value) << s;
-                        ASSERT_EQ(child.stages[s].holder, made.stages[s].holder) << s;
-                        ASSERT_EQ(child.stages[s].u, made.stages[s].u) << s;
-                        ASSERT_EQ(child.stages[s].v, made.stages[s].v) << s;
+                ASSERT_EQ(child.stageCount, exact.stageCount);
+                for (int s = 0; s < exact.stageCount; ++s) {
+                    const bound::Stage& got = child.stages[s];
+                    const bound::Stage& want = exact.stages[s];
+                    if (got.pendingCount > 0) {
+                        ASSERT_LT(s, exact.stageCount - 1);
+                        ASSERT_TRUE(got.feasible);
+                        if (want.feasible) {
+                            ASSERT_LE(got.value, want.value) << s;
+                        }
+                        continue;
+                    }
+                    ASSERT_EQ(got.feasible, want.feasible) << s;
+                    if (want.feasible) {
+                        ASSERT_EQ(got.value, want.value) << s;
+                        ASSERT_EQ(got.holder, want.holder) << s;
+                        ASSERT_EQ(got.u, want.u) << s;
+                        ASSERT_EQ(got.v, want.v) << s;
                     }
                 }
+                staged = child;
             }
             // An assignment the full search could reach and take: below
             // minKoltseg, every running total within it.
@@ -239,6 +272,7 @@ private:
     const Problem& p_;
     std::mt19937& rng_;
     bound::Plan plan_;
+    bound::Learnt learnt_;
 };
 
 std::string inputOf(const Problem& p) {
@@ -255,7 +289,7 @@ TEST_P(Bounds, EveryNodeOfSmallSearchesAgreesWithBruteForce) {
     for (int round = 0; round < 250; ++round) {
         const Problem p = randomProblem(rng, round % 4);
         SCOPED_TRACE("problem (table by rows):\n" + inputOf(p));
-        Walk(p, rng).run();
+        Walk(p, rng, round % 8 >= 4).run();
         if (HasFatalFailure()) return;
     }
 }
