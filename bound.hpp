@@ -108,9 +108,9 @@ struct Plan {
 };
 
 // What settle has seen, in this run, of completing each clamped stage (by
-// its last column): how often (made) and how much that raised its bound, on
-// average (gain).  It decides only which bounds are made exact, never a
-// result.
+// its last column): how often (made), how often that turned the row down
+// (fired) and how much it raised the stage's bound, on average (gain).  It
+// decides only which bounds are made exact, never a result.
 struct Learnt {
     std::array<int, Columns + 1> made{};
     std::array<int, Columns + 1> fired{};
@@ -341,13 +341,16 @@ inline bool takeOut(Stage& s, int i, int j, const std::array<bool, Rows + 1>& ch
 }
 
 // Whether completing a clamped stage that ends at `last`, gap below turning
-// the row down, is worth its augmenting paths: always at first, then while
-// the gap is within four times what completing it has raised it by.
+// the row down, is worth its augmenting paths: always at first and for a
+// stage whose completion turns a row down one time in twenty or more, and
+// otherwise where the gap is within four times what completing it has raised
+// it by.
 inline bool worthCompleting(const Learnt& learnt, int last, std::int64_t gap) {
     return learnt.made[last] < 20 || 20 * learnt.fired[last] >= learnt.made[last] || gap <= 4 * learnt.gain[last];
 }
 
-// Counts a completion of the stage that ends at last that raised its bound by raised.
+// Counts a completion of the stage that ends at last that raised its bound
+// by raised, and whether it turned the row down.
 inline void learn(Learnt& learnt, int last, std::int64_t raised, bool fired) {
     learnt.fired[last] += fired;
     const int n = std::min(++learnt.made[last], 16);
