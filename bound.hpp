@@ -96,6 +96,12 @@ struct Node {
     std::array<bool, Rows + 1> free{};  // the rows that the earlier columns do not hold
     int stageCount = 0;
     std::array<Stage, Columns + 1> stages{};
+    // Set by settle when the way to the first optimum below this node's row
+    // passed minKoltseg at column overAt: that way's rows, by column, in
+    // overRows.  Below each of its rows the way is the same, so it passes
+    // minKoltseg there again (0: nothing known).
+    int overAt = 0;
+    Assignment overRows{};
 };
 
 // What holds for the whole problem, worked out once.
@@ -372,6 +378,7 @@ inline void beginChild(const Node& parent, int j, Node& child) {
     child.column = parent.column + 1;
     child.free = parent.free;
     child.free[j] = false;
+    child.overAt = 0;
 }
 
 // Makes the node of the column after parent's, where row j takes parent's
@@ -410,8 +417,10 @@ struct PassedOver {
 // Returns whether the full search is sure to reach A whatever it finds on
 // the way: every running total on A's way is within minKoltseg and within P,
 // the lowest total of what the search can meet before A below row j.  Writes
-// A's rows for columns i.. into rows; when it returns false, what it wrote
-// there means nothing.
+// A's rows for columns i.. into rows.  When it returns false, overAt is the
+// column where A's running total passed minKoltseg, with A's rows up to it
+// in rows, or 0 when something else stood in the way (then rows mean
+// nothing).
 //
 // A is found column by column: at each, the rows are tried in increasing
 // order, and a row belongs to A when its cost and the optimum of the columns
@@ -424,7 +433,9 @@ struct PassedOver {
 // stage kept for each column of the way).
 inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stage& final,
                                 const std::array<bool, Rows + 1>& childFree, int i, int j,
-                                std::int64_t withRowJ, std::int64_t minKoltseg, Assignment& rows) {
+                                std::int64_t withRowJ, std::int64_t minKoltseg, Assignment& rows,
+                                int& overAt) {
+    overAt = 0;
     // way[c] and wayFree[c]: the stage and the free rows at column c of A's
     // way, kept where a row is passed over on its dual bound.
     std::array<Stage, Columns + 1> way;
@@ -500,8 +511,12 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
         free[r] = false;
         if (r == held) takeOut(s, column, r, free, plan.rows, tabla);  // no augmenting path
         running += tabla[r][column];
-        if (running > minKoltseg || !clear(running)) return false;
         rows[column] = r;
+        if (running > minKoltseg) {
+            overAt = column;
+            return false;
+        }
+        if (!clear(running)) return false;
     }
     return true;
 }
@@ -557,8 +572,24 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
         if (!within) return Verdict::Skip;
     }
     child.staged = true;
-    if (!reachesFirstOptimum(plan, tabla, final, child.free, i, j, withRowJ, minKoltseg, rows))
+    // On the way below row j that passed minKoltseg at a later column, the
+    // way below row j is the rest of it (the first optimum of a subtree of
+    // the subtree it starts in is its own rest, as the order is
+    // lexicographic), with the same running totals: it passes minKoltseg
+    // there again, now no higher.
+    if (j == node.overRows[i] && i < node.overAt) {
+        child.overAt = node.overAt;
+        child.overRows = node.overRows;
         return Verdict::Visit;
+    }
+    int overAt = 0;
+    if (!reachesFirstOptimum(plan, tabla, final, child.free, i, j, withRowJ, minKoltseg, rows, overAt)) {
+        if (overAt > 0) {
+            child.overAt = overAt;
+            child.overRows = rows;
+        }
+        return Verdict::Visit;
+    }
     total = withRowJ + final.value;
     child.staged = false;  // no step into row j follows
     return Verdict::Settled;
