@@ -535,12 +535,13 @@ enum class Verdict {
 // assignment's rows for the node's column and those after it in rows, when
 // the full search is sure to reach A, the first assignment of that total in
 // the search's order (reachesFirstOptimum); otherwise Visit, with the node of
-// row j made in child.
+// row j made in child.  Adds to learnt what completing clamped stages did.
 inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, int j,
                       std::int64_t withRowJ, std::int64_t minKoltseg, std::int64_t& total,
                       Assignment& rows, Node& child, Learnt& learnt) {
-    // The stages of row j's node, made in child as solveChild makes them:
-    // the final one first, then the clamped ones, each checked as it comes.
+    // The stages of row j's node, made in child as solveChild makes them
+    // but for paths put off: the final one first, then the clamped ones,
+    // each checked as it comes.
     const int i = node.column;
     beginChild(node, j, child);
     int kept = 0;
@@ -572,11 +573,11 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
         if (!within) return Verdict::Skip;
     }
     child.staged = true;
-    // On the way below row j that passed minKoltseg at a later column, the
-    // way below row j is the rest of it (the first optimum of a subtree of
-    // the subtree it starts in is its own rest, as the order is
-    // lexicographic), with the same running totals: it passes minKoltseg
-    // there again, now no higher.
+    // Row j on the way remembered in node, which passed minKoltseg at a
+    // later column: the way below row j is the rest of it (the first optimum
+    // of a subtree within the subtree the way starts in is its rest, as the
+    // order is lexicographic), with the same running totals, so it passes
+    // minKoltseg there again, now no higher.
     if (j == node.overRows[i] && i < node.overAt) {
         child.overAt = node.overAt;
         child.overRows = node.overRows;

@@ -138,9 +138,10 @@ bool Rossz_eset(int i, const TombTipus& X, int j) {
 //    way to fill the columns up to q, counting a negative cost at q as 0,
 //    takes the running total past minKoltseg (a clamped stage that ends at
 //    q, whose value is that least count or, while some of its augmenting
-//    paths are put off, a lower bound on it).  That count is the larger of the running totals before and after q,
-//    so every path below row j is turned down by the full search at or
-//    before column q, as minKoltseg will be no higher then.
+//    paths are put off, a lower bound on it).  That count is the larger of
+//    the running totals before and after q, so every path below row j is
+//    turned down by the full search at or before column q, as minKoltseg
+//    will be no higher then.
 // Either way, nothing below row j could have replaced Y or lowered minKoltseg,
 // so skipping it changes neither, nor the order in which the rest of the
 // search is visited: the search goes on exactly as the full one.
