@@ -209,8 +209,12 @@ inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start,
     std::int64_t base = 0;  // its length
     int column = start;
     for (;;) {
-        // Paths through column: base + cost - u[column] - v[r] to row r.
+        // Paths through column: base + cost - u[column] - v[r] to row r;
+        // the nearest row reached, the first of them in this order, is
+        // found in the same pass.
         const std::int64_t offset = base - s.u[column];
+        int nearest = -1;
+        std::int64_t nearestDist = far;
         auto relax = [&](int n, std::int64_t cost) {
             const std::int64_t d = offset + cost - v[n];
             if (d < dist[n]) {
@@ -218,23 +222,28 @@ inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start,
                 via[n] = from;
             }
         };
-        if (column > DummyBase) {
-            for (int n = 0; n < outsideCount; ++n) relax(n, 0);
-        } else if (column == s.last && s.clamp != Clamp::None) {
-            for (int n = 0; n < outsideCount; ++n)
-                if (const int raw = tabla[row[n]][column]; raw != 0) relax(n, costIn(s, column, raw));
-        } else {
-            for (int n = 0; n < outsideCount; ++n)
-                if (const int raw = tabla[row[n]][column]; raw != 0) relax(n, raw);
-        }
-        // The nearest row reached, the first of them in this order.
-        int nearest = -1;
-        std::int64_t nearestDist = far;
-        for (int n = 0; n < outsideCount; ++n)
+        auto consider = [&](int n) {
             if (dist[n] < nearestDist) {
                 nearest = n;
                 nearestDist = dist[n];
             }
+        };
+        if (column > DummyBase) {
+            for (int n = 0; n < outsideCount; ++n) {
+                relax(n, 0);
+                consider(n);
+            }
+        } else if (column == s.last && s.clamp != Clamp::None) {
+            for (int n = 0; n < outsideCount; ++n) {
+                if (const int raw = tabla[row[n]][column]; raw != 0) relax(n, costIn(s, column, raw));
+                consider(n);
+            }
+        } else {
+            for (int n = 0; n < outsideCount; ++n) {
+                if (const int raw = tabla[row[n]][column]; raw != 0) relax(n, raw);
+                consider(n);
+            }
+        }
         if (nearest < 0 || s.value + nearestDist > most) return false;
         const int next = row[nearest];
         treeVia[next] = via[nearest];
@@ -309,13 +318,14 @@ inline void solveRoot(const Plan& plan, const Table& tabla, Node& node) {
 // Takes column i and row j out of stage s, putting off the augmenting path:
 // the column that held row j, if it was not column i, is left without a row
 // (pending), and value is the sum of the potentials left, a lower bound.
-inline void putOff(Stage& s, int i, int j, int N) {
+inline void putOff(Stage& s, int i, int j) {
     if (!s.feasible) return;
     const int orphan = s.holder[j];
     s.value = restOf(s, i, j);
     s.holder[j] = 0;
-    for (int r = 1; r <= N; ++r)
-        if (s.holder[r] == i) s.holder[r] = 0;
+    // Every entry, those past the last row too (0 there): a loop of fixed
+    // length with no branch, which the compiler turns into vector steps.
+    for (int& holder : s.holder) holder = holder == i ? 0 : holder;
     for (int n = 0; n < s.pendingCount; ++n)
         if (s.pending[n] == i) {  // column i had no row
             s.pending[n] = s.pending[--s.pendingCount];
@@ -342,17 +352,17 @@ inline bool complete(Stage& s, const std::array<bool, Rows + 1>& free, int N, co
 // (then s is left unfinished).
 inline bool takeOut(Stage& s, int i, int j, const std::array<bool, Rows + 1>& childFree, int N,
                     const Table& tabla, std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
-    putOff(s, i, j, N);
+    putOff(s, i, j);
     return complete(s, childFree, N, tabla, most);
 }
 
 // Whether completing a clamped stage that ends at `last`, gap below turning
-// the row down, is worth its augmenting paths: always at first and for a
-// stage whose completion turns a row down one time in twenty or more, and
-// otherwise where the gap is within four times what completing it has raised
-// it by.
+// the row down, is worth its augmenting paths: for its first three
+// completions (to learn how much they raise it), for a stage whose completion
+// turns a row down one time in twenty or more, and otherwise where the gap is
+// within twice what completing it has raised it by, on average.
 inline bool worthCompleting(const Learnt& learnt, int last, std::int64_t gap) {
-    return learnt.made[last] < 20 || 20 * learnt.fired[last] >= learnt.made[last] || gap <= 4 * learnt.gain[last];
+    return learnt.made[last] < 3 || 20 * learnt.fired[last] >= learnt.made[last] || gap <= 2 * learnt.gain[last];
 }
 
 // Counts a completion of the stage that ends at last that raised its bound
@@ -562,7 +572,7 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
         Stage spare;
         Stage& clamped = keptInChild(plan, from, i) ? child.stages[slot++] : spare;
         clamped = from;
-        putOff(clamped, i, j, plan.rows);
+        putOff(clamped, i, j);
         const std::int64_t most = minKoltseg - withRowJ;
         if (!clamped.feasible || clamped.value > most) return Verdict::Skip;
         if (clamped.pendingCount == 0 || !worthCompleting(learnt, clamped.last, most - clamped.value)) continue;
