@@ -97,11 +97,11 @@ struct Node {
     int stageCount = 0;
     std::array<Stage, Columns + 1> stages{};
     // Set by settle when the way to the first optimum below this node's row
-    // passed minKoltseg at column overAt: that way's rows, by column, in
-    // overRows.  Below each of its rows the way is the same, so it passes
-    // minKoltseg there again (0: nothing known).
-    int overAt = 0;
-    Assignment overRows{};
+    // got stuck at column stuckAt (reachesFirstOptimum): that way's rows, by
+    // column, in stuckWay.  Below each of its rows before stuckAt the way is
+    // the same, and gets stuck there again (0: nothing known).
+    int stuckAt = 0;
+    Assignment stuckWay{};
 };
 
 // What holds for the whole problem, worked out once.
@@ -388,7 +388,7 @@ inline void beginChild(const Node& parent, int j, Node& child) {
     child.column = parent.column + 1;
     child.free = parent.free;
     child.free[j] = false;
-    child.overAt = 0;
+    child.stuckAt = 0;
 }
 
 // Makes the node of the column after parent's, where row j takes parent's
@@ -410,13 +410,118 @@ inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent,
 }
 
 
+// The shortest augmenting paths, in reduced costs, from the columns of an
+// exact stage s (one with no path pending) at its column c to target, the
+// row that c holds there.  Take out c and a row r whose column k is not c:
+// k is left without a row and target without a column, and the optimum of
+// what is left is s.value - u[c] - v[r] plus the length of the shortest path
+// from k to target (the potentials left are a dual solution, and the path
+// makes it tight again).  So one search answers for every row of column c.
+// It runs backwards from target, a column at a time in increasing length
+// (Dijkstra's method), and only as far as a question needs.  The shortest
+// path from k never goes through row r, which would lead back to k.
+struct PathsToRow {
+    static constexpr int Ids = DummyBase + Rows + 1;  // column numbers, dummies included
+    int target;
+    std::array<std::int64_t, Ids> length;  // exact once done, else the least found so far
+    std::array<int, Ids> nextRow;          // the row the path from the column takes
+    std::array<int, Ids> rowOf;            // the row each column holds
+    std::array<bool, Ids> done;
+    std::array<int, Rows> open;            // the columns not done yet
+    int openCount;
+};
+
+// The cost of the pair (row, column) as stage s counts it, and whether the
+// row may take the column at all: dummies cost 0 for every row.
+inline bool pairCost(const Stage& s, const Table& tabla, int row, int column, std::int64_t& cost) {
+    if (column > DummyBase) {
+        cost = 0;
+        return true;
+    }
+    const int raw = tabla[row][column];
+    if (raw == 0) return false;
+    cost = costIn(s, column, raw);
+    return true;
+}
+
+// Starts the paths of stage s, whose free rows are free, to target.
+inline void beginPaths(const Stage& s, const std::array<bool, Rows + 1>& free, int target, int N,
+                       const Table& tabla, PathsToRow& paths) {
+    constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
+    paths.openCount = 0;
+    paths.target = target;
+    for (int r = 1; r <= N; ++r) {
+        if (!free[r] || r == paths.target) continue;
+        const int k = s.holder[r];
+        paths.rowOf[k] = r;
+        paths.done[k] = false;
+        paths.open[paths.openCount++] = k;
+        std::int64_t cost = 0;
+        paths.length[k] = pairCost(s, tabla, paths.target, k, cost) ? cost - s.u[k] - s.v[paths.target] : far;
+        paths.nextRow[k] = paths.target;
+    }
+}
+
+// Returns the length of the shortest path from column k of stage s to the
+// paths' target, with exact true; or, with exact false, a lower bound on it
+// of at least enough, when that is all that is asked.  A column with no path
+// gets the length `far`, exact.
+inline std::int64_t pathLength(const Stage& s, const Table& tabla, PathsToRow& paths, int k,
+                               std::int64_t enough, bool& exact) {
+    constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
+    for (;;) {
+        if (paths.done[k]) {
+            exact = true;
+            return paths.length[k];
+        }
+        int nearest = 0;
+        for (int n = 1; n < paths.openCount; ++n)
+            if (paths.length[paths.open[n]] < paths.length[paths.open[nearest]]) nearest = n;
+        const int m = paths.open[nearest];
+        const std::int64_t base = paths.length[m];
+        exact = base == far;  // no column left has a path
+        if (exact || base >= enough) return base;
+        paths.done[m] = true;
+        paths.open[nearest] = paths.open[--paths.openCount];
+        // Every column left may take the row of m, which then goes on along
+        // m's path.
+        const int y = paths.rowOf[m];
+        for (int n = 0; n < paths.openCount; ++n) {
+            const int column = paths.open[n];
+            std::int64_t cost = 0;
+            if (!pairCost(s, tabla, y, column, cost)) continue;
+            if (const std::int64_t d = base + cost - s.u[column] - s.v[y]; d < paths.length[column]) {
+                paths.length[column] = d;
+                paths.nextRow[column] = y;
+            }
+        }
+    }
+}
+
+// Takes column c and row r out of stage s along the path of length 0 from
+// r's column to the paths' target: each column on it takes the next row, the
+// potentials stay as they are, and value loses those of c and r.
+inline void takeOutAlong(Stage& s, const PathsToRow& paths, int c, int r) {
+    int column = s.holder[r];
+    s.holder[r] = 0;
+    for (int y = paths.nextRow[column];; y = paths.nextRow[column]) {
+        const int moved = s.holder[y];
+        s.holder[y] = column;
+        if (y == paths.target) break;
+        column = moved;
+    }
+    s.value -= s.u[c] + s.v[r];
+}
+
 // A row passed over on the way to the first optimum, with a lower bound on
-// every total below it: before + the least the columns after it cost, either
-// the dual bound of the stage (exact false) or its optimum (exact true).
+// every total below it: base, the running total with the row's cost plus
+// what the dual solution of the stage there says the columns after it cost
+// at least, plus a lower bound on the path (exact or not).
 struct PassedOver {
     int column;
     int row;
     std::int64_t before;  // the running total with the row's cost
+    std::int64_t base;
     std::int64_t bound;
     bool exact;
 };
@@ -427,29 +532,43 @@ struct PassedOver {
 // Returns whether the full search is sure to reach A whatever it finds on
 // the way: every running total on A's way is within minKoltseg and within P,
 // the lowest total of what the search can meet before A below row j.  Writes
-// A's rows for columns i.. into rows.  When it returns false, overAt is the
-// column where A's running total passed minKoltseg, with A's rows up to it
-// in rows, or 0 when something else stood in the way (then rows mean
-// nothing).
+// A's rows for columns i.. into rows.  When it returns false, stuckAt is the
+// column where the way got stuck, with A's rows up to it at least in rows:
+// the column where A's running total passed minKoltseg, or that of the row
+// passed over whose optimum is below a running total of A's way after it.
+// Both depend only on the columns from stuckAt on, never on minKoltseg
+// being higher.  stuckAt is 0 when something else stood in the way (then
+// rows mean nothing).
 //
 // A is found column by column: at each, the rows are tried in increasing
 // order, and a row belongs to A when its cost and the optimum of the columns
 // after it make up the optimum left.  Only a row whose pair is tight (cost =
-// u + v) can, by complementary slackness, so the others are passed over
-// without a solve.  Every row passed over at a column of A's way is searched
-// before A's row there, so P is the least of their bounds: the dual bound,
-// which costs a subtraction, and for the rows whose dual bound stands in A's
-// way, the optimum of the row's subtree (one augmenting path each, from the
-// stage kept for each column of the way).
+// u + v) can, by complementary slackness, and only when its path to the row
+// the column holds has length 0 (PathsToRow).  Every row passed over at a
+// column of A's way is searched before A's row there, so P is the least of
+// their bounds: the dual bound, which costs a subtraction, raised by the
+// paths where it stands in A's way, lowest first.
 inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stage& final,
                                 const std::array<bool, Rows + 1>& childFree, int i, int j,
                                 std::int64_t withRowJ, std::int64_t minKoltseg, Assignment& rows,
-                                int& overAt) {
-    overAt = 0;
-    // way[c] and wayFree[c]: the stage and the free rows at column c of A's
-    // way, kept where a row is passed over on its dual bound.
+                                int& stuckAt) {
+    constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
+    stuckAt = 0;
+    // way[c], wayFree[c] and wayHeld[c]: the stage at column c of A's way,
+    // its free rows and the row c holds there, kept where a row is passed
+    // over; paths[c], begun once a question comes (begun[c]).
     std::array<Stage, Columns + 1> way;
     std::array<std::array<bool, Rows + 1>, Columns + 1> wayFree;
+    std::array<int, Columns + 1> wayHeld;
+    std::array<PathsToRow, Columns + 1> paths;
+    std::array<bool, Columns + 1> begun{};
+    auto pathsAt = [&](int c) -> PathsToRow& {
+        if (!begun[c]) {
+            beginPaths(way[c], wayFree[c], wayHeld[c], plan.rows, tabla, paths[c]);
+            begun[c] = true;
+        }
+        return paths[c];
+    };
     std::array<PassedOver, Rows * Columns> passed;
     int passedCount = 0;
     std::int64_t lowest = 0;  // the least of their bounds, when there are any
@@ -457,8 +576,9 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
         lowest = passedCount == 0 ? p.bound : std::min(lowest, p.bound);
         passed[passedCount++] = p;
     };
-    // Whether no row passed over may total below running: the dual bounds
-    // that do not say so are replaced by the optimum, lowest first.
+    // Whether no row passed over may total below running: the bounds that
+    // do not say so are raised by their paths, lowest first.
+    int blockedAt = 0;  // the column of the row passed over that clear found in the way
     auto clear = [&](std::int64_t running) {
         while (passedCount > 0 && lowest < running) {
             PassedOver* low = &passed[0];
@@ -468,15 +588,17 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
                 lowest = low->bound;
                 break;
             }
-            if (low->exact) return false;
-            Stage below = way[low->column];
-            std::array<bool, Rows + 1> belowFree = wayFree[low->column];
-            belowFree[low->row] = false;
-            low->exact = true;
-            if (takeOut(below, low->column, low->row, belowFree, plan.rows, tabla))
-                low->bound = low->before + below.value;
-            else  // no assignment below it at all: it lowers nothing
+            if (low->exact) {
+                blockedAt = low->column;
+                return false;
+            }
+            const Stage& there = way[low->column];
+            const std::int64_t length = pathLength(there, tabla, pathsAt(low->column), there.holder[low->row],
+                                                   running - low->base, low->exact);
+            if (length == far)  // no assignment below it at all: it lowers nothing
                 *low = passed[--passedCount];
+            else
+                low->bound = low->base + length;
         }
         return true;
     };
@@ -485,13 +607,13 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
     rows[i] = j;
     std::int64_t running = withRowJ;
     for (int column = i + 1; column <= plan.columns; ++column) {
-        bool kept = false;  // way[column] holds s
         // The row that column holds in s is on an optimum; a row before it
-        // is only when its pair is tight and the optimum without both
-        // equals what is left.
+        // is only when its pair is tight and its path there has length 0.
         int held = 1;
         while (held <= plan.rows && s.holder[held] != column) ++held;
         if (held > plan.rows) return false;  // not reached: s is feasible
+        const bool last = column == s.last;  // nothing after it: every bound is exact
+        bool kept = false;  // way[column] and the rest are kept
         int r = 1;
         for (; r < held; ++r) {
             const int cost = tabla[r][column];
@@ -499,34 +621,42 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
             // Searched before A's row here if not on an optimum, so what it
             // holds may lower minKoltseg first.
             const std::int64_t before = running + cost;
-            if (cost - s.u[column] - s.v[r] != 0) {
-                pass({column, r, before, before + restOf(s, column, r), false});
-                if (!kept) {  // for its optimum, should its dual bound stand in the way
-                    way[column] = s;
-                    wayFree[column] = free;
-                    kept = true;
-                }
+            if (last) {
+                if (cost == tabla[held][column]) break;
+                pass({column, r, before, before, before, true});
                 continue;
             }
-            Stage next = s;
-            std::array<bool, Rows + 1> nextFree = free;
-            nextFree[r] = false;
-            if (!takeOut(next, column, r, nextFree, plan.rows, tabla)) continue;  // nothing complete below it
-            if (cost + next.value == s.value) {
-                s = next;
-                break;
+            if (!kept) {
+                way[column] = s;
+                wayFree[column] = free;
+                wayHeld[column] = held;
+                kept = true;
             }
-            pass({column, r, before, before + next.value, true});
+            const std::int64_t base = before + restOf(s, column, r);
+            std::int64_t length = 0;
+            bool exact = false;
+            if (cost - s.u[column] - s.v[r] == 0) {
+                length = pathLength(s, tabla, pathsAt(column), s.holder[r], 1, exact);
+                if (exact && length == 0) {
+                    takeOutAlong(s, paths[column], column, r);
+                    break;
+                }
+                if (length == far) continue;  // nothing complete below it
+            }
+            pass({column, r, before, base, base + length, exact});
         }
         free[r] = false;
-        if (r == held) takeOut(s, column, r, free, plan.rows, tabla);  // no augmenting path
+        if (r == held) putOff(s, column, r);  // no path: the column held the row
         running += tabla[r][column];
         rows[column] = r;
         if (running > minKoltseg) {
-            overAt = column;
+            stuckAt = column;
             return false;
         }
-        if (!clear(running)) return false;
+        if (!clear(running)) {
+            stuckAt = blockedAt;
+            return false;
+        }
     }
     return true;
 }
@@ -583,21 +713,22 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
         if (!within) return Verdict::Skip;
     }
     child.staged = true;
-    // Row j on the way remembered in node, which passed minKoltseg at a
-    // later column: the way below row j is the rest of it (the first optimum
-    // of a subtree within the subtree the way starts in is its rest, as the
-    // order is lexicographic), with the same running totals, so it passes
-    // minKoltseg there again, now no higher.
-    if (j == node.overRows[i] && i < node.overAt) {
-        child.overAt = node.overAt;
-        child.overRows = node.overRows;
+    // Row j on the way remembered in node, which got stuck at a later
+    // column: the way below row j is the rest of it (the first optimum of a
+    // subtree within the subtree the way starts in is its rest, as the order
+    // is lexicographic), with the same running totals and the same rows
+    // passed over from there on, so it gets stuck there again: passing
+    // minKoltseg, now no higher, or meeting the same row in its way.
+    if (j == node.stuckWay[i] && i < node.stuckAt) {
+        child.stuckAt = node.stuckAt;
+        child.stuckWay = node.stuckWay;
         return Verdict::Visit;
     }
-    int overAt = 0;
-    if (!reachesFirstOptimum(plan, tabla, final, child.free, i, j, withRowJ, minKoltseg, rows, overAt)) {
-        if (overAt > 0) {
-            child.overAt = overAt;
-            child.overRows = rows;
+    int stuckAt = 0;
+    if (!reachesFirstOptimum(plan, tabla, final, child.free, i, j, withRowJ, minKoltseg, rows, stuckAt)) {
+        if (stuckAt > 0) {
+            child.stuckAt = stuckAt;
+            child.stuckWay = rows;
         }
         return Verdict::Visit;
     }

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -159,6 +161,7 @@ private:
             }
         }
         if (i > plan_.columns) return;
+        for (int s = 0; s < node.stageCount; ++s) checkPaths(node.stages[s], i, free);
 
         for (int j = 1; j <= p_.n; ++j) {
             const int cost = p_.tabla[j][i];
@@ -187,6 +190,78 @@ private:
                 visit(child, taken, running + cost);
                 taken.pop_back();
             }
+        }
+    }
+
+    // The shortest paths of an exact stage at column i to the row that i
+    // holds: for every other row r that may take i, the optimum of the stage
+    // without i and r is its potentials less those of i and r plus the path
+    // from r's column, none when there is no path; a question that asks for
+    // less gets a lower bound of at least that much; and along a path of
+    // length 0, taking i and r out leaves an optimal assignment with its
+    // dual.
+    void checkPaths(const bound::Stage& stage, int i, std::vector<bool>& free) {
+        constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
+        if (!stage.feasible || stage.pendingCount > 0 || stage.last <= i) return;
+        int target = 0;
+        for (int r = 1; r <= p_.n; ++r)
+            if (free[r] && stage.holder[r] == i) target = r;
+        ASSERT_NE(target, 0);
+        std::array<bool, bound::Rows + 1> stageFree{};
+        for (int r = 1; r <= p_.n; ++r) stageFree[r] = free[r];
+        bound::PathsToRow paths;
+        bound::beginPaths(stage, stageFree, target, p_.n, p_.tabla, paths);
+        for (int r = 1; r <= p_.n; ++r) {
+            if (!free[r] || r == target || p_.tabla[r][i] == 0) continue;
+            SCOPED_TRACE("paths at column " + std::to_string(i) + " for row " + std::to_string(r));
+            free[r] = false;
+            const auto best = cheapest(p_, stage, i + 1, free);
+            free[r] = true;
+            const int k = stage.holder[r];
+            const std::int64_t dual = stage.value - stage.u[i] - stage.v[r];
+            // Half the questions ask only whether the path is at least 1, 2
+            // or 5 long first, on copies of the search so far.
+            bool exact = false;
+            bound::PathsToRow asked = paths;
+            for (std::int64_t enough : {1, 2, 5}) {
+                const std::int64_t length = bound::pathLength(stage, p_.tabla, asked, k, enough, exact);
+                if (exact) break;
+                ASSERT_GE(length, enough);
+                if (best) {
+                    ASSERT_LE(dual + length, *best);
+                }
+            }
+            if (r % 2 == 0) paths = asked;
+            const std::int64_t length = bound::pathLength(stage, p_.tabla, paths, k, far, exact);
+            ASSERT_TRUE(exact);
+            ASSERT_EQ(length != far, best.has_value());
+            if (!best) continue;
+            ASSERT_EQ(dual + length, *best);
+            if (length != 0) continue;
+            bound::Stage after = stage;
+            bound::takeOutAlong(after, paths, i, r);
+            ASSERT_EQ(after.value, *best);
+            // Every column left (those of the stage but i) holds one free
+            // row other than r, at a tight pair, and no pair is below its
+            // potentials.
+            std::vector<int> columns;
+            for (int y = 1; y <= p_.n; ++y)
+                if (free[y] && stage.holder[y] != i) columns.push_back(stage.holder[y]);
+            std::vector<int> held(bound::DummyBase + bound::Rows + 1, 0);
+            for (int y = 1; y <= p_.n; ++y) {
+                if (!free[y] || y == r) continue;
+                const int c = after.holder[y];
+                ASSERT_NE(std::find(columns.begin(), columns.end(), c), columns.end()) << "row " << y;
+                ++held[c];
+                std::int64_t cost = 0;
+                ASSERT_TRUE(bound::pairCost(after, p_.tabla, y, c, cost));
+                ASSERT_EQ(cost, after.u[c] + after.v[y]) << "row " << y;
+                for (int other : columns)
+                    if (bound::pairCost(after, p_.tabla, y, other, cost)) {
+                        ASSERT_GE(cost, after.u[other] + after.v[y]) << "row " << y << ", column " << other;
+                    }
+            }
+            for (int c : columns) ASSERT_EQ(held[c], 1) << "column " << c;
         }
     }
 
