@@ -412,3 +412,34 @@ TEST(Plan, StagesEndAtColumnsWithANegativeCost) {
 }
 
 }  // namespace
+
+// Taking column 1 and row 2 out of a stage where the only way to give the
+// columns left a row each runs through every column: 2 takes row 3, 3 takes
+// row 4 and 4 takes row 1, the one column 1 held; every cost is 1 and every
+// pair tight.
+TEST(Paths, TakingOutFollowsTheWholePath) {
+    bound::Table tabla{};
+    for (int k = 1; k <= 4; ++k) tabla[k][k] = 1;
+    tabla[2][1] = tabla[3][2] = tabla[4][3] = tabla[1][4] = 1;
+    bound::Stage stage{};
+    stage.last = 4;
+    stage.feasible = true;
+    stage.value = 4;
+    for (int k = 1; k <= 4; ++k) {
+        stage.holder[k] = k;
+        stage.u[k] = 1;
+    }
+    std::array<bool, bound::Rows + 1> free{};
+    for (int r = 1; r <= 4; ++r) free[r] = true;
+    bound::PathsToRow paths;
+    bound::beginPaths(stage, free, 1, 4, tabla, paths);
+    bool exact = false;
+    EXPECT_EQ(bound::pathLength(stage, tabla, paths, 2, std::numeric_limits<std::int64_t>::max(), exact), 0);
+    EXPECT_TRUE(exact);
+    bound::takeOutAlong(stage, paths, 1, 2);
+    EXPECT_EQ(stage.value, 3);
+    EXPECT_EQ(stage.holder[1], 4);
+    EXPECT_EQ(stage.holder[2], 0);
+    EXPECT_EQ(stage.holder[3], 2);
+    EXPECT_EQ(stage.holder[4], 3);
+}
