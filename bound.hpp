@@ -604,14 +604,17 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
     };
     Stage s = final;
     std::array<bool, Rows + 1> free = childFree;
+    // rowOf[c]: the row that column c holds in s, for the columns of A's way.
+    std::array<int, Columns + 1> rowOf{};
+    for (int r = 1; r <= plan.rows; ++r)
+        if (free[r] && s.holder[r] <= Columns) rowOf[s.holder[r]] = r;
     rows[i] = j;
     std::int64_t running = withRowJ;
     for (int column = i + 1; column <= plan.columns; ++column) {
         // The row that column holds in s is on an optimum; a row before it
         // is only when its pair is tight and its path there has length 0.
-        int held = 1;
-        while (held <= plan.rows && s.holder[held] != column) ++held;
-        if (held > plan.rows) return false;  // not reached: s is feasible
+        const int held = rowOf[column];
+        if (held == 0) return false;  // not reached: s is feasible
         const bool last = column == s.last;  // nothing after it: every bound is exact
         bool kept = false;  // way[column] and the rest are kept
         int r = 1;
@@ -639,6 +642,8 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
                 length = pathLength(s, tabla, pathsAt(column), s.holder[r], 1, exact);
                 if (exact && length == 0) {
                     takeOutAlong(s, paths[column], column, r);
+                    for (int y = 1; y <= plan.rows; ++y)
+                        if (free[y] && s.holder[y] <= Columns) rowOf[s.holder[y]] = y;
                     break;
                 }
                 if (length == far) continue;  // nothing complete below it
@@ -646,7 +651,10 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
             pass({column, r, before, base, base + length, exact});
         }
         free[r] = false;
-        if (r == held) putOff(s, column, r);  // no path: the column held the row
+        if (r == held) {  // taken out with no path: the column held the row
+            s.value = restOf(s, column, r);
+            s.holder[r] = 0;
+        }
         running += tabla[r][column];
         rows[column] = r;
         if (running > minKoltseg) {
