@@ -80,6 +80,30 @@ inline std::int64_t costIn(const Stage& s, int column, int raw) {
     return s.clamp == Clamp::AtZeroAndStrict ? std::int64_t{raw} + 1 : raw;
 }
 
+// The shortest augmenting paths, in reduced costs, from the columns of an
+// exact stage s (one with no path pending) at its column c to target, the
+// row that c holds there.  Take out c and a row r whose column k is not c:
+// k is left without a row and target without a column, and the optimum of
+// what is left is s.value - u[c] - v[r] plus the length of the shortest path
+// from k to target (the potentials left are a dual solution, and the path
+// makes it tight again).  So one search answers for every row of column c.
+// It runs backwards from target, a column at a time in increasing length
+// (Dijkstra's method), and only as far as a question needs.  The shortest
+// path from k never goes through row r, which would lead back to k.
+struct PathsToRow {
+    static constexpr int Ids = DummyBase + Rows + 1;  // column numbers, dummies included
+    int target;
+    std::array<std::int64_t, Ids> length;  // for the columns done: exact
+    std::array<int, Ids> nextRow;          // the row the path from the column takes
+    std::array<int, Ids> rowOf;            // the row each column holds
+    std::array<bool, Ids> done;
+    // The columns not done yet, side by side with the least length found
+    // for each so far, as the scans read them.
+    std::array<int, Rows> open;
+    std::array<std::int64_t, Rows> openLength;
+    int openCount;
+};
+
 // What the search consults at one column, for the rows that the columns
 // before it hold now.  The stages are in increasing order of last, and the
 // final one, unclamped, reaches the last column; the others end at a column
@@ -102,6 +126,11 @@ struct Node {
     // the same, and gets stuck there again (0: nothing known).
     int stuckAt = 0;
     Assignment stuckWay{};
+    // The paths of the final stage to the row this column holds in it, for
+    // every row that settle or solveChild take out with it (finalBelow):
+    // begun by the first, taken further by each as far as it needs.
+    mutable bool finalPathsBegun = false;
+    mutable PathsToRow finalPaths;
 };
 
 // What holds for the whole problem, worked out once.
@@ -356,6 +385,93 @@ inline bool takeOut(Stage& s, int i, int j, const std::array<bool, Rows + 1>& ch
     return complete(s, childFree, N, tabla, most);
 }
 
+// The cost of the pair (row, column) as stage s counts it, and whether the
+// row may take the column at all: dummies cost 0 for every row.
+inline bool pairCost(const Stage& s, const Table& tabla, int row, int column, std::int64_t& cost) {
+    if (column > DummyBase) {
+        cost = 0;
+        return true;
+    }
+    const int raw = tabla[row][column];
+    if (raw == 0) return false;
+    cost = costIn(s, column, raw);
+    return true;
+}
+
+// Starts the paths of stage s, whose free rows are free, to target.
+inline void beginPaths(const Stage& s, const std::array<bool, Rows + 1>& free, int target, int N,
+                       const Table& tabla, PathsToRow& paths) {
+    constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
+    paths.openCount = 0;
+    paths.target = target;
+    for (int r = 1; r <= N; ++r) {
+        if (!free[r] || r == paths.target) continue;
+        const int k = s.holder[r];
+        paths.rowOf[k] = r;
+        paths.done[k] = false;
+        std::int64_t cost = 0;
+        paths.open[paths.openCount] = k;
+        paths.openLength[paths.openCount++] =
+            pairCost(s, tabla, paths.target, k, cost) ? cost - s.u[k] - s.v[paths.target] : far;
+        paths.nextRow[k] = paths.target;
+    }
+}
+
+// Returns the length of the shortest path from column k of stage s to the
+// paths' target, with exact true; or, with exact false, a lower bound on it
+// of at least enough, when that is all that is asked.  A column with no path
+// gets the length `far`, exact.
+inline std::int64_t pathLength(const Stage& s, const Table& tabla, PathsToRow& paths, int k,
+                               std::int64_t enough, bool& exact) {
+    constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
+    for (;;) {
+        if (paths.done[k]) {
+            exact = true;
+            return paths.length[k];
+        }
+        int nearest = 0;
+        for (int n = 1; n < paths.openCount; ++n)
+            if (paths.openLength[n] < paths.openLength[nearest]) nearest = n;
+        const int m = paths.open[nearest];
+        const std::int64_t base = paths.openLength[nearest];
+        exact = base == far;  // no column left has a path
+        if (exact || base >= enough) return base;
+        paths.done[m] = true;
+        paths.length[m] = base;
+        --paths.openCount;
+        paths.open[nearest] = paths.open[paths.openCount];
+        paths.openLength[nearest] = paths.openLength[paths.openCount];
+        // Every column left may take the row of m, which then goes on along
+        // m's path.
+        const int y = paths.rowOf[m];
+        const std::int64_t offset = base - s.v[y];
+        for (int n = 0; n < paths.openCount; ++n) {
+            const int column = paths.open[n];
+            std::int64_t cost = 0;
+            if (!pairCost(s, tabla, y, column, cost)) continue;
+            if (const std::int64_t d = offset + cost - s.u[column]; d < paths.openLength[n]) {
+                paths.openLength[n] = d;
+                paths.nextRow[column] = y;
+            }
+        }
+    }
+}
+
+// Takes column c and row r out of stage s along the path of length 0 from
+// r's column to the paths' target: each column on it takes the next row, the
+// potentials stay as they are, and value loses those of c and r.
+inline void takeOutAlong(Stage& s, const PathsToRow& paths, int c, int r) {
+    int column = s.holder[r];
+    s.holder[r] = 0;
+    for (int y = paths.nextRow[column];; y = paths.nextRow[column]) {
+        const int moved = s.holder[y];
+        s.holder[y] = column;
+        if (y == paths.target) break;
+        column = moved;
+    }
+    s.value -= s.u[c] + s.v[r];
+}
+
 // Whether completing a clamped stage that ends at `last`, gap below turning
 // the row down, is worth its augmenting paths: for its first three
 // completions (to learn how much they raise it), for a stage whose completion
@@ -389,6 +505,55 @@ inline void beginChild(const Node& parent, int j, Node& child) {
     child.free = parent.free;
     child.free[j] = false;
     child.stuckAt = 0;
+    child.finalPathsBegun = false;
+}
+
+// Makes in out the final stage of the node of the column after parent's,
+// where row j takes parent's column i: the parent's final stage without i and
+// j.  Returns whether it is feasible with its value at most most; false, with
+// out meaning nothing, as soon as either is sure to fail.  The column that
+// held j takes over along the shortest path to the row that i held
+// (PathsToRow, shared by all the rows of the node), and the potentials are
+// moved by how much shorter than that path each column's own is, no more
+// than its length: that keeps every pair at or above its potentials, the
+// path's pairs and the held ones tight, and the sum the new optimum.
+inline bool finalBelow(const Plan& plan, const Table& tabla, const Node& parent, int j, std::int64_t most,
+                       Stage& out) {
+    constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
+    const int i = parent.column;
+    const Stage& from = parent.stages[parent.stageCount - 1];
+    const int k = from.holder[j];
+    if (!from.feasible || from.last <= i || k == i) {  // no path to find
+        out = from;
+        putOff(out, i, j);
+        return out.feasible && out.value <= most;
+    }
+    const std::int64_t dual = restOf(from, i, j);
+    if (dual > most) return false;
+    PathsToRow& paths = parent.finalPaths;
+    if (!parent.finalPathsBegun) {
+        int target = 0;
+        for (int r = 1; r <= plan.rows; ++r)
+            if (parent.free[r] && from.holder[r] == i) target = r;
+        beginPaths(from, parent.free, target, plan.rows, tabla, paths);
+        parent.finalPathsBegun = true;
+    }
+    bool exact = false;
+    const std::int64_t length = pathLength(from, tabla, paths, k, most - dual + 1, exact);
+    if (!exact || length == far || dual + length > most) return false;
+    out = from;
+    for (int r = 1; r <= plan.rows; ++r) {
+        if (!parent.free[r] || r == paths.target || r == j) continue;
+        const int column = from.holder[r];
+        if (!paths.done[column] || paths.length[column] >= length) continue;
+        const std::int64_t shorter = length - paths.length[column];
+        out.u[column] -= shorter;
+        out.v[r] += shorter;
+    }
+    out.v[paths.target] += length;
+    takeOutAlong(out, paths, i, j);
+    out.value = dual + length;
+    return true;
 }
 
 // Makes the node of the column after parent's, where row j takes parent's
@@ -400,118 +565,20 @@ inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent,
     beginChild(parent, j, child);
     child.solved = true;
     child.stageCount = 0;
-    for (int n = 0; n < parent.stageCount; ++n) {
+    for (int n = 0; n + 1 < parent.stageCount; ++n) {
         const Stage& from = parent.stages[n];
         if (!keptInChild(plan, from, i)) continue;
         Stage& s = child.stages[child.stageCount++];
         s = from;
         takeOut(s, i, j, child.free, plan.rows, tabla);
     }
-}
-
-
-// The shortest augmenting paths, in reduced costs, from the columns of an
-// exact stage s (one with no path pending) at its column c to target, the
-// row that c holds there.  Take out c and a row r whose column k is not c:
-// k is left without a row and target without a column, and the optimum of
-// what is left is s.value - u[c] - v[r] plus the length of the shortest path
-// from k to target (the potentials left are a dual solution, and the path
-// makes it tight again).  So one search answers for every row of column c.
-// It runs backwards from target, a column at a time in increasing length
-// (Dijkstra's method), and only as far as a question needs.  The shortest
-// path from k never goes through row r, which would lead back to k.
-struct PathsToRow {
-    static constexpr int Ids = DummyBase + Rows + 1;  // column numbers, dummies included
-    int target;
-    std::array<std::int64_t, Ids> length;  // exact once done, else the least found so far
-    std::array<int, Ids> nextRow;          // the row the path from the column takes
-    std::array<int, Ids> rowOf;            // the row each column holds
-    std::array<bool, Ids> done;
-    std::array<int, Rows> open;            // the columns not done yet
-    int openCount;
-};
-
-// The cost of the pair (row, column) as stage s counts it, and whether the
-// row may take the column at all: dummies cost 0 for every row.
-inline bool pairCost(const Stage& s, const Table& tabla, int row, int column, std::int64_t& cost) {
-    if (column > DummyBase) {
-        cost = 0;
-        return true;
-    }
-    const int raw = tabla[row][column];
-    if (raw == 0) return false;
-    cost = costIn(s, column, raw);
-    return true;
-}
-
-// Starts the paths of stage s, whose free rows are free, to target.
-inline void beginPaths(const Stage& s, const std::array<bool, Rows + 1>& free, int target, int N,
-                       const Table& tabla, PathsToRow& paths) {
-    constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
-    paths.openCount = 0;
-    paths.target = target;
-    for (int r = 1; r <= N; ++r) {
-        if (!free[r] || r == paths.target) continue;
-        const int k = s.holder[r];
-        paths.rowOf[k] = r;
-        paths.done[k] = false;
-        paths.open[paths.openCount++] = k;
-        std::int64_t cost = 0;
-        paths.length[k] = pairCost(s, tabla, paths.target, k, cost) ? cost - s.u[k] - s.v[paths.target] : far;
-        paths.nextRow[k] = paths.target;
+    Stage& final = child.stages[child.stageCount++];
+    if (!finalBelow(plan, tabla, parent, j, std::numeric_limits<std::int64_t>::max(), final)) {
+        final = Stage{};  // no assignment of the columns left at all
+        final.last = plan.columns;
     }
 }
 
-// Returns the length of the shortest path from column k of stage s to the
-// paths' target, with exact true; or, with exact false, a lower bound on it
-// of at least enough, when that is all that is asked.  A column with no path
-// gets the length `far`, exact.
-inline std::int64_t pathLength(const Stage& s, const Table& tabla, PathsToRow& paths, int k,
-                               std::int64_t enough, bool& exact) {
-    constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
-    for (;;) {
-        if (paths.done[k]) {
-            exact = true;
-            return paths.length[k];
-        }
-        int nearest = 0;
-        for (int n = 1; n < paths.openCount; ++n)
-            if (paths.length[paths.open[n]] < paths.length[paths.open[nearest]]) nearest = n;
-        const int m = paths.open[nearest];
-        const std::int64_t base = paths.length[m];
-        exact = base == far;  // no column left has a path
-        if (exact || base >= enough) return base;
-        paths.done[m] = true;
-        paths.open[nearest] = paths.open[--paths.openCount];
-        // Every column left may take the row of m, which then goes on along
-        // m's path.
-        const int y = paths.rowOf[m];
-        for (int n = 0; n < paths.openCount; ++n) {
-            const int column = paths.open[n];
-            std::int64_t cost = 0;
-            if (!pairCost(s, tabla, y, column, cost)) continue;
-            if (const std::int64_t d = base + cost - s.u[column] - s.v[y]; d < paths.length[column]) {
-                paths.length[column] = d;
-                paths.nextRow[column] = y;
-            }
-        }
-    }
-}
-
-// Takes column c and row r out of stage s along the path of length 0 from
-// r's column to the paths' target: each column on it takes the next row, the
-// potentials stay as they are, and value loses those of c and r.
-inline void takeOutAlong(Stage& s, const PathsToRow& paths, int c, int r) {
-    int column = s.holder[r];
-    s.holder[r] = 0;
-    for (int y = paths.nextRow[column];; y = paths.nextRow[column]) {
-        const int moved = s.holder[y];
-        s.holder[y] = column;
-        if (y == paths.target) break;
-        column = moved;
-    }
-    s.value -= s.u[c] + s.v[r];
-}
 
 // A row passed over on the way to the first optimum, with a lower bound on
 // every total below it: base, the running total with the row's cost plus
@@ -696,9 +763,8 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
     for (int n = 0; n < node.stageCount; ++n) kept += keptInChild(plan, node.stages[n], i);
     child.stageCount = kept;
     Stage& final = child.stages[kept - 1];
-    final = node.stages[node.stageCount - 1];
     // Each gives up as soon as it is sure to turn row j down.
-    if (!takeOut(final, i, j, child.free, plan.rows, tabla, minKoltseg - withRowJ - 1)) return Verdict::Skip;
+    if (!finalBelow(plan, tabla, node, j, minKoltseg - withRowJ - 1, final)) return Verdict::Skip;
     // The clamped stages for row j: when one of them is above minKoltseg,
     // every path below row j is turned down on the bound.  A stage is made
     // exact only where that may turn the row down, going by how much doing
