@@ -119,7 +119,7 @@ struct Node {
     int column = 0;
     std::array<bool, Rows + 1> free{};  // the rows that the earlier columns do not hold
     int stageCount = 0;
-    std::array<Stage, Columns + 1> stages{};
+    std::array<Stage, Columns + 1> stages;  // the first stageCount; plain data, not cleared
     // Set by settle when the way to the first optimum below this node's row
     // got stuck at column stuckAt (reachesFirstOptimum): that way's rows, by
     // column, in stuckWay.  Below each of its rows before stuckAt the way is
@@ -163,7 +163,7 @@ struct Bounds {
     bool aimed = false;
     std::int64_t optimum = 0;
     Learnt learnt;
-    std::array<Node, Columns + 2> node{};
+    std::array<Node, Columns + 2> node;
 };
 
 // Returns the plan of a problem: its rows and columns, whether some cost is
