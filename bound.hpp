@@ -476,9 +476,9 @@ inline void takeOutAlong(Stage& s, const PathsToRow& paths, int c, int r) {
 // the row down, is worth its augmenting paths: for its first three
 // completions (to learn how much they raise it), for a stage whose completion
 // turns a row down one time in twenty or more, and otherwise where the gap is
-// within twice what completing it has raised it by, on average.
+// within what completing it has raised it by, on average.
 inline bool worthCompleting(const Learnt& learnt, int last, std::int64_t gap) {
-    return learnt.made[last] < 3 || 20 * learnt.fired[last] >= learnt.made[last] || gap <= 2 * learnt.gain[last];
+    return learnt.made[last] < 3 || 20 * learnt.fired[last] >= learnt.made[last] || gap <= learnt.gain[last];
 }
 
 // Counts a completion of the stage that ends at last that raised its bound
