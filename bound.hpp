@@ -35,11 +35,14 @@ using Table = std::array<std::array<int, Columns + 1>, Rows + 1>;
 // [column]: the row it holds, 0 for none.
 using Assignment = std::array<int, Columns + 1>;
 
-// The problem is made square with dummy columns DummyBase+1.. that cost 0 for
-// every row, as many as there are free rows to spare, so that every free row
-// is held by some column and the dual needs no sign condition on the rows.
-constexpr int DummyBase = Columns;
-static_assert(DummyBase + Rows <= 127, "Stage::pending holds column numbers as int8_t");
+// A stage is made square with dummy columns that cost 0 for every row, as many
+// as there are free rows to spare, so that every free row is held by some
+// column and the dual needs no sign condition on the rows.  They are numbered
+// on from the stage's last column: a column after it is a dummy.  There are
+// never more columns, real and dummy, than rows or real columns, so Ids
+// numbers are enough for all of them.
+constexpr int Ids = std::max(Rows, Columns) + 1;
+static_assert(Ids <= 127, "Stage::pending holds column numbers as int8_t");
 
 // How a stage counts the costs of its last column.  Over a path, the larger
 // of the running totals before and after column q is the running total before
@@ -65,13 +68,13 @@ struct Stage {
     bool feasible;           // the columns first..last can be given distinct free rows
     std::int64_t value;      // the sum of all potentials: the optimal cost
     std::array<int, Rows + 1> holder;  // holder[r]: the column holding row r (0: none)
-    std::array<std::int64_t, Columns + Rows + 1> u;
+    std::array<std::int64_t, Ids> u;
     std::array<std::int64_t, Rows + 1> v;
     // Columns left without a row, their augmenting paths put off (putOff):
     // until complete gives them rows, value is only a lower bound on the
     // optimum, as the sum of a dual solution's potentials always is.
     int pendingCount;
-    std::array<std::int8_t, Columns + 1> pending;  // column numbers, dummies included, up to 40
+    std::array<std::int8_t, Columns + 1> pending;  // column numbers, dummies included
 };
 
 inline std::int64_t costIn(const Stage& s, int column, int raw) {
@@ -91,7 +94,6 @@ inline std::int64_t costIn(const Stage& s, int column, int raw) {
 // (Dijkstra's method), and only as far as a question needs.  The shortest
 // path from k never goes through row r, which would lead back to k.
 struct PathsToRow {
-    static constexpr int Ids = DummyBase + Rows + 1;  // column numbers, dummies included
     int target;
     std::array<std::int64_t, Ids> length;  // for the columns done: exact
     std::array<int, Ids> nextRow;          // the row the path from the column takes
@@ -257,7 +259,7 @@ inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start,
                 nearestDist = dist[n];
             }
         };
-        if (column > DummyBase) {
+        if (column > s.last) {  // a dummy
             for (int n = 0; n < outsideCount; ++n) {
                 relax(n, 0);
                 consider(n);
@@ -320,12 +322,13 @@ inline void solveRoot(const Plan& plan, const Table& tabla, Node& node) {
     for (int r = 1; r <= plan.rows; ++r) node.free[r] = true;
     // Adds the dummies that make stage square, holding the rows left over.
     auto square = [&](Stage& stage) {
-        int dummy = DummyBase;
+        int dummy = stage.last;
         for (int r = 1; r <= plan.rows && stage.feasible; ++r)
             if (stage.holder[r] == 0) stage.holder[r] = ++dummy;
     };
     Stage s{};
     s.feasible = true;
+    s.last = plan.columns;  // so that no column of the problem counts as a dummy
     for (int c = 1, next = 0; c <= plan.columns; ++c) {
         // A clamped stage that ends at c branches off before c is added.
         for (; next + 1 < plan.stageCount && plan.lasts[next] == c; ++next) {
@@ -388,7 +391,7 @@ inline bool takeOut(Stage& s, int i, int j, const std::array<bool, Rows + 1>& ch
 // The cost of the pair (row, column) as stage s counts it, and whether the
 // row may take the column at all: dummies cost 0 for every row.
 inline bool pairCost(const Stage& s, const Table& tabla, int row, int column, std::int64_t& cost) {
-    if (column > DummyBase) {
+    if (column > s.last) {  // a dummy
         cost = 0;
         return true;
     }
@@ -674,7 +677,7 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
     // rowOf[c]: the row that column c holds in s, for the columns of A's way.
     std::array<int, Columns + 1> rowOf{};
     for (int r = 1; r <= plan.rows; ++r)
-        if (free[r] && s.holder[r] <= Columns) rowOf[s.holder[r]] = r;
+        if (free[r] && s.holder[r] <= s.last) rowOf[s.holder[r]] = r;
     rows[i] = j;
     std::int64_t running = withRowJ;
     for (int column = i + 1; column <= plan.columns; ++column) {
@@ -710,7 +713,7 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
                 if (exact && length == 0) {
                     takeOutAlong(s, paths[column], column, r);
                     for (int y = 1; y <= plan.rows; ++y)
-                        if (free[y] && s.holder[y] <= Columns) rowOf[s.holder[y]] = y;
+                        if (free[y] && s.holder[y] <= s.last) rowOf[s.holder[y]] = y;
                     break;
                 }
                 if (length == far) continue;  // nothing complete below it

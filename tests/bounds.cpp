@@ -247,7 +247,7 @@ private:
             std::vector<int> columns;
             for (int y = 1; y <= p_.n; ++y)
                 if (free[y] && stage.holder[y] != i) columns.push_back(stage.holder[y]);
-            std::vector<int> held(bound::DummyBase + bound::Rows + 1, 0);
+            std::vector<int> held(bound::Ids, 0);
             for (int y = 1; y <= p_.n; ++y) {
                 if (!free[y] || y == r) continue;
                 const int c = after.holder[y];
