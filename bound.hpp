@@ -104,6 +104,7 @@ struct PathsToRow {
     std::array<int, Rows> open;
     std::array<std::int64_t, Rows> openLength;
     int openCount;
+    int nearest;  // the place in open of the least length, found as the lengths are
 };
 
 // What the search consults at one column, for the rows that the columns
@@ -406,6 +407,7 @@ inline void beginPaths(const Stage& s, const std::array<bool, Rows + 1>& free, i
                        const Table& tabla, PathsToRow& paths) {
     constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
     paths.openCount = 0;
+    paths.nearest = 0;
     paths.target = target;
     for (int r = 1; r <= N; ++r) {
         if (!free[r] || r == paths.target) continue;
@@ -414,8 +416,10 @@ inline void beginPaths(const Stage& s, const std::array<bool, Rows + 1>& free, i
         paths.done[k] = false;
         std::int64_t cost = 0;
         paths.open[paths.openCount] = k;
-        paths.openLength[paths.openCount++] =
+        paths.openLength[paths.openCount] =
             pairCost(s, tabla, paths.target, k, cost) ? cost - s.u[k] - s.v[paths.target] : far;
+        if (paths.openLength[paths.openCount] < paths.openLength[paths.nearest]) paths.nearest = paths.openCount;
+        ++paths.openCount;
         paths.nextRow[k] = paths.target;
     }
 }
@@ -432,9 +436,11 @@ inline std::int64_t pathLength(const Stage& s, const Table& tabla, PathsToRow& p
             exact = true;
             return paths.length[k];
         }
-        int nearest = 0;
-        for (int n = 1; n < paths.openCount; ++n)
-            if (paths.openLength[n] < paths.openLength[nearest]) nearest = n;
+        if (paths.openCount == 0) {  // not reached: k is a column of the stage
+            exact = true;
+            return far;
+        }
+        const int nearest = paths.nearest;
         const int m = paths.open[nearest];
         const std::int64_t base = paths.openLength[nearest];
         exact = base == far;  // no column left has a path
@@ -448,14 +454,17 @@ inline std::int64_t pathLength(const Stage& s, const Table& tabla, PathsToRow& p
         // m's path.
         const int y = paths.rowOf[m];
         const std::int64_t offset = base - s.v[y];
+        paths.nearest = 0;
         for (int n = 0; n < paths.openCount; ++n) {
             const int column = paths.open[n];
             std::int64_t cost = 0;
-            if (!pairCost(s, tabla, y, column, cost)) continue;
-            if (const std::int64_t d = offset + cost - s.u[column]; d < paths.openLength[n]) {
-                paths.openLength[n] = d;
-                paths.nextRow[column] = y;
+            if (pairCost(s, tabla, y, column, cost)) {
+                if (const std::int64_t d = offset + cost - s.u[column]; d < paths.openLength[n]) {
+                    paths.openLength[n] = d;
+                    paths.nextRow[column] = y;
+                }
             }
+            if (paths.openLength[n] < paths.openLength[paths.nearest]) paths.nearest = n;
         }
     }
 }
