@@ -143,6 +143,10 @@ struct Plan {
     bool noNegative = true;
     int stageCount = 0;
     std::array<int, Columns + 1> lasts{};  // the last column of each stage, all but the final one clamped
+    // allowed[c]: the rows with a cost for column c, in increasing order,
+    // allowedCount[c] of them.
+    std::array<std::array<std::int8_t, Rows>, Columns + 1> allowed{};
+    std::array<int, Columns + 1> allowedCount{};
 };
 
 // What settle has seen, in this run, of completing each clamped stage (by
@@ -180,6 +184,9 @@ inline Plan makePlan(int N, int M, const Table& tabla) {
         for (int c = 1; c <= plan.columns; ++c)
             if (tabla[r][c] < 0) negative[c] = true;
     for (int c = 1; c <= plan.columns; ++c) plan.noNegative = plan.noNegative && !negative[c];
+    for (int c = 1; c <= plan.columns; ++c)
+        for (int r = 1; r <= N; ++r)
+            if (tabla[r][c] != 0) plan.allowed[c][plan.allowedCount[c]++] = static_cast<std::int8_t>(r);
     // A running total can only fall at a column that has a negative cost;
     // elsewhere the bound on the running total at the next such column, or
     // on the total, is at least as strong.  Column 1 is left out: before it
@@ -696,16 +703,20 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
         if (held == 0) return false;  // not reached: s is feasible
         const bool last = column == s.last;  // nothing after it: every bound is exact
         bool kept = false;  // way[column] and the rest are kept
-        int r = 1;
-        for (; r < held; ++r) {
-            const int cost = tabla[r][column];
-            if (!free[r] || cost == 0) continue;
+        int r = held;  // A's row here, once the rows before held are through
+        for (int n = 0; n < plan.allowedCount[column] && plan.allowed[column][n] < held; ++n) {
+            const int row = plan.allowed[column][n];
+            if (!free[row]) continue;
+            const int cost = tabla[row][column];
             // Searched before A's row here if not on an optimum, so what it
             // holds may lower minKoltseg first.
             const std::int64_t before = running + cost;
             if (last) {
-                if (cost == tabla[held][column]) break;
-                pass({column, r, before, before, before, true});
+                if (cost == tabla[held][column]) {
+                    r = row;
+                    break;
+                }
+                pass({column, row, before, before, before, true});
                 continue;
             }
             if (!kept) {
@@ -714,20 +725,21 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
                 wayHeld[column] = held;
                 kept = true;
             }
-            const std::int64_t base = before + restOf(s, column, r);
+            const std::int64_t base = before + restOf(s, column, row);
             std::int64_t length = 0;
             bool exact = false;
-            if (cost - s.u[column] - s.v[r] == 0) {
-                length = pathLength(s, tabla, pathsAt(column), s.holder[r], 1, exact);
+            if (cost - s.u[column] - s.v[row] == 0) {
+                length = pathLength(s, tabla, pathsAt(column), s.holder[row], 1, exact);
                 if (exact && length == 0) {
-                    takeOutAlong(s, paths[column], column, r);
+                    takeOutAlong(s, paths[column], column, row);
                     for (int y = 1; y <= plan.rows; ++y)
                         if (free[y] && s.holder[y] <= s.last) rowOf[s.holder[y]] = y;
+                    r = row;
                     break;
                 }
                 if (length == far) continue;  // nothing complete below it
             }
-            pass({column, r, before, base, base + length, exact});
+            pass({column, row, before, base, base + length, exact});
         }
         free[r] = false;
         if (r == held) {  // taken out with no path: the column held the row
