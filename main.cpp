@@ -648,8 +648,11 @@ bool refuse(long line, Place place, std::string_view expected, const Line& found
 
 // Reads one integer in [lo, hi] into value; on anything else refuses the
 // input and returns false.
-bool readNumber(Input& in, Place place, std::string_view expected,
-                std::int64_t lo, std::int64_t hi, int& value) {
+// Reads one integer in [lo, hi] into value, a character at a time, with the
+// buffer refilled as needed; on anything else refuses the input and returns
+// false.
+bool readNumberSlowly(Input& in, Place place, std::string_view expected,
+                      std::int64_t lo, std::int64_t hi, int& value) {
     while (isSpace(peek(in))) take(in);
     const long line = lineOf(in);
     Line found;
@@ -699,6 +702,29 @@ bool readNumber(Input& in, Place place, std::string_view expected,
         if (more) add(found, "...");
         return refuse(line, place, expected, found);
     }
+    value = static_cast<int>(number);
+    return true;
+}
+
+// Reads one integer in [lo, hi] into value; on anything else refuses the
+// input and returns false.  A number that stands whole in the buffer, with
+// a character after it there too, is read in place, in a loop with no refill
+// and no message to prepare; anything else, a number across the buffer's
+// end included, readNumberSlowly reads and judges.
+bool readNumber(Input& in, Place place, std::string_view expected,
+                std::int64_t lo, std::int64_t hi, int& value) {
+    while (in.pos < in.end && isSpace(in.buffer[in.pos])) take(in);
+    std::size_t p = in.pos;
+    const bool negative = p < in.end && in.buffer[p] == '-';
+    if (p < in.end && (in.buffer[p] == '-' || in.buffer[p] == '+')) ++p;
+    const std::size_t first = p;
+    std::int64_t magnitude = 0;  // 12 digits at most: longer ones go the slow way
+    while (p < in.end && p - first < 12 && isDigit(in.buffer[p])) magnitude = magnitude * 10 + (in.buffer[p++] - '0');
+    const std::int64_t number = negative ? -magnitude : magnitude;
+    if (p == first || p == in.end || isDigit(in.buffer[p]) || number < lo || number > hi)
+        return readNumberSlowly(in, place, expected, lo, hi, value);
+    in.last = in.buffer[p - 1];
+    in.pos = p;
     value = static_cast<int>(number);
     return true;
 }
