@@ -121,9 +121,11 @@ bool Rossz_eset(int i, const TombTipus& X, int j) {
 }
 
 // Whether the run without a trace may turn row j down for column i, where
-// withRowJ is the running total with row j's cost added.  Three reasons, each
-// of which leaves the result byte for byte the full search's; the first two
-// hold for any costs, negative ones included.
+// withRowJ is the running total with row j's cost added.  A row that an
+// earlier column holds is turned down at once, as Rossz_eset would turn it
+// down after this; otherwise three reasons, each of which leaves the result
+// byte for byte the full search's; the first two hold for any costs,
+// negative ones included.
 //
 // What they rest on: the full search turns a row down when the running total
 // with its cost exceeds minKoltseg, a complete assignment replaces Y only when
@@ -167,6 +169,7 @@ bool cannotImprove(const bound::Bounds& bounds, int i, int j, std::int64_t withR
                    std::int64_t minKoltseg) {
     const bound::Node& node = bounds.node[i];
     if (!node.solved) return false;  // the trace is on: every row is searched
+    if (!node.free[j]) return true;  // taken: Rossz_eset turns it down anyway
     const bound::Stage& total = node.stages[node.stageCount - 1];
     if (!total.feasible) return true;  // no completion at all
     const std::int64_t least = withRowJ + bound::restOf(total, i, j);
