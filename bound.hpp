@@ -576,9 +576,9 @@ inline bool finalBelow(const Plan& plan, const Table& tabla, const Node& parent,
 }
 
 // Makes the node of the column after parent's, where row j takes parent's
-// column: each stage loses that column and row j (takeOut).  Stages that end
-// at the new column are left out, as they bound nothing there, except the
-// final one.
+// column: each stage loses that column and row j, the clamped ones by takeOut
+// and the final one by finalBelow.  Stages that end at the new column are
+// left out, as they bound nothing there, except the final one.
 inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent, int j, Node& child) {
     const int i = parent.column;
     beginChild(parent, j, child);
