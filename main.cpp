@@ -713,8 +713,9 @@ bool readNumberSlowly(Input& in, Place place, std::string_view expected,
 // input and returns false.  A number that stands whole in the buffer, with
 // a character after it there too, is read in place, in a loop with no refill
 // and no message to prepare; anything else, a number across the buffer's
-// end included, readNumberSlowly reads and judges.
-bool readNumber(Input& in, Place place, std::string_view expected,
+// end included, readNumberSlowly reads and judges.  Inline, so that the
+// common case runs in the caller's loop.
+inline bool readNumber(Input& in, Place place, std::string_view expected,
                 std::int64_t lo, std::int64_t hi, int& value) {
     while (in.pos < in.end && isSpace(in.buffer[in.pos])) take(in);
     std::size_t p = in.pos;
