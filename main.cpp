@@ -237,7 +237,9 @@ bool settledWithoutVisit(bound::Bounds& bounds, int i, int j, std::int64_t withR
 // pass both get "  k:" lines.  The bounds run only when the trace is off,
 // where Rossz_eset writes nothing, so their place changes no trace; the cheap
 // ones come before Rossz_eset, which turns a taken row down whatever they say,
-// and a row is settled only once it is known to be free.
+// and a row is settled only once it is known to be free.  With the bounds
+// made (no trace), cannotImprove turns a taken row down itself, so
+// Rossz_eset, false then for every row that reaches it, is not asked.
 void Jo_eset_kereses(int N, const TombTipus& X, int i, const TablaTipus& tabla,
                      std::int64_t& minKoltseg, std::int64_t koltsegLehetoseg,
                      bound::Bounds& bounds, TombTipus& Y, bool& VAN, int& j) {
@@ -246,7 +248,7 @@ void Jo_eset_kereses(int N, const TombTipus& X, int i, const TablaTipus& tabla,
     while (j <= N && (tabla[j][i] == 0 ||
                       koltsegLehetoseg + tabla[j][i] > minKoltseg ||
                       cannotImprove(bounds, i, j, koltsegLehetoseg + tabla[j][i], minKoltseg) ||
-                      Rossz_eset(i, X, j) ||
+                      (!bounds.node[i].solved && Rossz_eset(i, X, j)) ||
                       settledWithoutVisit(bounds, i, j, koltsegLehetoseg + tabla[j][i], tabla, X,
                                           minKoltseg, Y))) {
         ++j;
