@@ -363,6 +363,7 @@ inline void putOff(Stage& s, int i, int j) {
     const int orphan = s.holder[j];
     s.value = restOf(s, i, j);
     s.holder[j] = 0;
+    if (orphan == i) return;  // column i held row j, and only it: nothing else changes
     // Every entry, those past the last row too (0 there): a loop of fixed
     // length with no branch, which the compiler turns into vector steps.
     for (int& holder : s.holder) holder = holder == i ? 0 : holder;
@@ -371,7 +372,7 @@ inline void putOff(Stage& s, int i, int j) {
             s.pending[n] = s.pending[--s.pendingCount];
             break;
         }
-    if (orphan != 0 && orphan != i && s.last > i) s.pending[s.pendingCount++] = static_cast<std::int8_t>(orphan);
+    if (orphan != 0 && s.last > i) s.pending[s.pendingCount++] = static_cast<std::int8_t>(orphan);
 }
 
 // Gives each pending column of s a row, by one augmenting path each, over the
