@@ -559,7 +559,10 @@ inline bool finalBelow(const Plan& plan, const Table& tabla, const Node& parent,
         parent.finalPathsBegun = true;
     }
     bool exact = false;
-    const std::int64_t length = pathLength(from, tabla, paths, k, most - dual + 1, exact);
+    // No limit when most is the largest value (solveChild): most - dual + 1
+    // would not fit.
+    const std::int64_t enough = most == far ? far : most - dual + 1;
+    const std::int64_t length = pathLength(from, tabla, paths, k, enough, exact);
     if (!exact || length == far || dual + length > most) return false;
     out = from;
     for (int r = 1; r <= plan.rows; ++r) {
