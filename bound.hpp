@@ -575,7 +575,7 @@ inline bool finalBelow(const Plan& plan, const Table& tabla, const Node& parent,
     }
     out.v[paths.target] += length;
     takeOutAlong(out, paths, i, j);
-    out.value = dual + length;
+    out.value = dual + length;  // takeOutAlong left dual; the moved potentials add the length
     return true;
 }
 
@@ -696,8 +696,11 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
     std::array<bool, Rows + 1> free = childFree;
     // rowOf[c]: the row that column c holds in s, for the columns of A's way.
     std::array<int, Columns + 1> rowOf{};
-    for (int r = 1; r <= plan.rows; ++r)
-        if (free[r] && s.holder[r] <= s.last) rowOf[s.holder[r]] = r;
+    auto findRows = [&] {
+        for (int r = 1; r <= plan.rows; ++r)
+            if (free[r] && s.holder[r] <= s.last) rowOf[s.holder[r]] = r;
+    };
+    findRows();
     rows[i] = j;
     std::int64_t running = withRowJ;
     for (int column = i + 1; column <= plan.columns; ++column) {
@@ -736,8 +739,7 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
                 length = pathLength(s, tabla, pathsAt(column), s.holder[row], 1, exact);
                 if (exact && length == 0) {
                     takeOutAlong(s, paths[column], column, row);
-                    for (int y = 1; y <= plan.rows; ++y)
-                        if (free[y] && s.holder[y] <= s.last) rowOf[s.holder[y]] = y;
+                    findRows();
                     r = row;
                     break;
                 }

@@ -651,8 +651,6 @@ bool refuse(long line, Place place, std::string_view expected, const Line& found
     return false;
 }
 
-// Reads one integer in [lo, hi] into value; on anything else refuses the
-// input and returns false.
 // Reads one integer in [lo, hi] into value, a character at a time, with the
 // buffer refilled as needed; on anything else refuses the input and returns
 // false.
@@ -718,7 +716,7 @@ bool readNumberSlowly(Input& in, Place place, std::string_view expected,
 // end included, readNumberSlowly reads and judges.  Inline, so that the
 // common case runs in the caller's loop.
 inline bool readNumber(Input& in, Place place, std::string_view expected,
-                std::int64_t lo, std::int64_t hi, int& value) {
+                       std::int64_t lo, std::int64_t hi, int& value) {
     while (in.pos < in.end && isSpace(in.buffer[in.pos])) take(in);
     std::size_t p = in.pos;
     const bool negative = p < in.end && in.buffer[p] == '-';
