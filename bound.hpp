@@ -107,12 +107,34 @@ struct PathsToRow {
     int nearest;  // the place in open of the least length, found as the lengths are
 };
 
+// A clamped stage as a node holds it: either one of the node's own (base
+// null, own[index] holds it), or base, the stage of the node of column from,
+// with the columns from from up to the node's own taken out, each with the
+// row the node's path gives it, their augmenting paths put off (putOff) and
+// not even applied.  putOff leaves the potentials as they are, so base's
+// potentials and the value, kept here, are the whole bound: most clamped
+// stages are never completed below an ancestor that made them exact, and
+// copying them for every row cost more than everything else the search
+// asked of them.  materialize applies the putOffs where a stage is to be
+// completed.
+struct StageRef {
+    const Stage* base;
+    std::int64_t value;  // as putOff leaves it: a lower bound, exact when exact
+    int last;
+    int from;
+    int index;
+    bool feasible;
+    bool exact;  // no path put off: value is the optimum
+};
+
 // What the search consults at one column, for the rows that the columns
-// before it hold now.  The stages are in increasing order of last, and the
-// final one, unclamped, reaches the last column; the others end at a column
-// that has a negative cost, clamped there (a bound on the running total just
-// before it, which that negative cost takes lower).  The final stage is
-// always exact; a clamped one may have paths put off, a lower bound then.
+// before it hold now: the clamped stages in increasing order of last, each
+// ending at a column that has a negative cost, clamped there (a bound on the
+// running total just before it, which that negative cost takes lower), and
+// the final one, unclamped, which reaches the last column and is always
+// exact.  A clamped stage with paths put off is a lower bound.  The parts
+// the search touches for every node come first and the node's own stages
+// last, so that a node costs only the memory it uses.
 struct Node {
     bool solved = false;
     // Made by settle for the row it could not settle, which the search steps
@@ -121,20 +143,45 @@ struct Node {
     int row = 0;  // the row that the column before holds
     int column = 0;
     std::array<bool, Rows + 1> free{};  // the rows that the earlier columns do not hold
-    int stageCount = 0;
-    std::array<Stage, Columns + 1> stages;  // the first stageCount; plain data, not cleared
+    // path[c]: the row that column c holds, for the columns before this one.
+    std::array<std::int8_t, Columns + 1> path;
+    int clampedCount = 0;
+    int ownCount = 0;
     // Set by settle when the way to the first optimum below this node's row
     // got stuck at column stuckAt (reachesFirstOptimum): that way's rows, by
     // column, in stuckWay.  Below each of its rows before stuckAt the way is
     // the same, and gets stuck there again (0: nothing known).
     int stuckAt = 0;
-    Assignment stuckWay{};
+    Assignment stuckWay;
     // The paths of the final stage to the row this column holds in it, for
     // every row that settle or solveChild take out with it (finalBelow):
     // begun by the first, taken further by each as far as it needs.
     mutable bool finalPathsBegun = false;
+    Stage final;  // plain data, not cleared
+    std::array<StageRef, Columns> clamped;  // the first clampedCount
     mutable PathsToRow finalPaths;
+    std::array<Stage, Columns> own;  // the first ownCount
 };
+
+// The stage that ref's bound is taken with: ref's own or its base.
+inline const Stage& baseOf(const Node& node, const StageRef& ref) {
+    return ref.base != nullptr ? *ref.base : node.own[ref.index];
+}
+
+// Returns the least that the columns after `column` up to the last of the
+// clamped stage ref of node cost when row j takes `column`, as restOf does
+// for a stage.
+inline std::int64_t restOf(const Node& node, const StageRef& ref, int column, int j) {
+    if (ref.last <= column) return 0;
+    const Stage& base = baseOf(node, ref);
+    return ref.value - base.u[column] - base.v[j];
+}
+
+// Returns the ref of own stage index of node, which is complete or infeasible.
+inline StageRef ownRef(const Node& node, int index) {
+    const Stage& s = node.own[index];
+    return {nullptr, s.value, s.last, node.column, index, s.feasible, s.pendingCount == 0};
+}
 
 // What holds for the whole problem, worked out once.
 struct Plan {
@@ -324,10 +371,17 @@ inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start,
 // that each stage is taken as the columns reach its last and completed with
 // dummies that hold the rows left over, at potential 0 (the rows' v are 0).
 inline void solveRoot(const Plan& plan, const Table& tabla, Node& node) {
-    node = Node{};
     node.solved = true;
+    node.staged = false;
+    node.row = 0;
     node.column = 1;
+    node.free.fill(false);
     for (int r = 1; r <= plan.rows; ++r) node.free[r] = true;
+    node.path.fill(0);
+    node.clampedCount = 0;
+    node.ownCount = 0;
+    node.stuckAt = 0;
+    node.finalPathsBegun = false;
     // Adds the dummies that make stage square, holding the rows left over.
     auto square = [&](Stage& stage) {
         int dummy = stage.last;
@@ -340,19 +394,19 @@ inline void solveRoot(const Plan& plan, const Table& tabla, Node& node) {
     for (int c = 1, next = 0; c <= plan.columns; ++c) {
         // A clamped stage that ends at c branches off before c is added.
         for (; next + 1 < plan.stageCount && plan.lasts[next] == c; ++next) {
-            Stage& stage = node.stages[node.stageCount++];
+            Stage& stage = node.own[node.ownCount];
             stage = s;
             stage.last = c;
             stage.clamp = c == plan.columns ? Clamp::AtZeroAndStrict : Clamp::AtZero;
             stage.feasible = stage.feasible && augment(stage, node.free, c, plan.rows, tabla);
             square(stage);
+            node.clamped[node.clampedCount++] = ownRef(node, node.ownCount++);
         }
         s.feasible = s.feasible && augment(s, node.free, c, plan.rows, tabla);
     }
-    Stage& final = node.stages[node.stageCount++];
-    final = s;
-    final.last = plan.columns;
-    square(final);
+    node.final = s;
+    node.final.last = plan.columns;
+    square(node.final);
 }
 
 // Takes column i and row j out of stage s, putting off the augmenting path:
@@ -509,10 +563,38 @@ inline void learn(Learnt& learnt, int last, std::int64_t raised, bool fired) {
     learnt.gain[last] += (raised - learnt.gain[last]) / n;
 }
 
-// Whether stage s of a node for column i is kept in the node of column i+1:
-// one that ends at column i+1 bounds nothing there, unless it is the final one.
-inline bool keptInChild(const Plan& plan, const Stage& s, int i) {
-    return s.last > i + 1 || s.last == plan.columns;
+// Whether a clamped stage of a node for column i that ends at last is kept in
+// the node of column i+1: one that ends at column i+1 bounds nothing there,
+// unless it ends at the last column.
+inline bool keptInChild(const Plan& plan, int last, int i) {
+    return last > i + 1 || last == plan.columns;
+}
+
+// Returns the clamped stage ref of parent's for the node of the column after
+// parent's, where row j takes parent's column: the same stage with that
+// column and row j put off too.  While no path is put off, the holders of
+// the rows still free are base's, so the stage stays exact exactly when
+// parent's column holds row j there.
+inline StageRef below(const Node& parent, const StageRef& ref, int j) {
+    const Stage& base = baseOf(parent, ref);
+    StageRef out = ref;
+    if (ref.base == nullptr) {
+        out.base = &base;
+        out.from = parent.column;
+    }
+    if (!ref.feasible) return out;
+    out.value = restOf(parent, ref, parent.column, j);
+    out.exact = ref.exact && base.holder[j] == parent.column;
+    return out;
+}
+
+// Writes into out the clamped stage ref of node as a stage of its own: its
+// base with the columns from ref.from up to the node's put off, as putOff
+// would have left it had it been applied at each of them.
+inline void materialize(const Node& node, const StageRef& ref, Stage& out) {
+    out = baseOf(node, ref);
+    if (ref.base == nullptr) return;
+    for (int c = ref.from; c < node.column; ++c) putOff(out, c, node.path[c]);
 }
 
 // Sets up the node of the column after parent's, where row j takes parent's
@@ -524,6 +606,10 @@ inline void beginChild(const Node& parent, int j, Node& child) {
     child.column = parent.column + 1;
     child.free = parent.free;
     child.free[j] = false;
+    child.path = parent.path;
+    child.path[parent.column] = static_cast<std::int8_t>(j);
+    child.clampedCount = 0;
+    child.ownCount = 0;
     child.stuckAt = 0;
     child.finalPathsBegun = false;
 }
@@ -541,7 +627,7 @@ inline bool finalBelow(const Plan& plan, const Table& tabla, const Node& parent,
                        Stage& out) {
     constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
     const int i = parent.column;
-    const Stage& from = parent.stages[parent.stageCount - 1];
+    const Stage& from = parent.final;
     const int k = from.holder[j];
     if (!from.feasible || from.last <= i || k == i) {  // no path to find
         out = from;
@@ -587,15 +673,20 @@ inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent,
     const int i = parent.column;
     beginChild(parent, j, child);
     child.solved = true;
-    child.stageCount = 0;
-    for (int n = 0; n + 1 < parent.stageCount; ++n) {
-        const Stage& from = parent.stages[n];
-        if (!keptInChild(plan, from, i)) continue;
-        Stage& s = child.stages[child.stageCount++];
-        s = from;
-        takeOut(s, i, j, child.free, plan.rows, tabla);
+    for (int n = 0; n < parent.clampedCount; ++n) {
+        const StageRef& from = parent.clamped[n];
+        if (!keptInChild(plan, from.last, i)) continue;
+        const StageRef ref = below(parent, from, j);
+        if (ref.exact || !ref.feasible) {  // nothing to complete
+            child.clamped[child.clampedCount++] = ref;
+            continue;
+        }
+        Stage& s = child.own[child.ownCount];
+        materialize(child, ref, s);
+        complete(s, child.free, plan.rows, tabla);
+        child.clamped[child.clampedCount++] = ownRef(child, child.ownCount++);
     }
-    Stage& final = child.stages[child.stageCount++];
+    Stage& final = child.final;
     if (!finalBelow(plan, tabla, parent, j, std::numeric_limits<std::int64_t>::max(), final)) {
         final = Stage{};  // no assignment of the columns left at all
         final.last = plan.columns;
@@ -789,10 +880,7 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
     // each checked as it comes.
     const int i = node.column;
     beginChild(node, j, child);
-    int kept = 0;
-    for (int n = 0; n < node.stageCount; ++n) kept += keptInChild(plan, node.stages[n], i);
-    child.stageCount = kept;
-    Stage& final = child.stages[kept - 1];
+    Stage& final = child.final;
     // Each gives up as soon as it is sure to turn row j down.
     if (!finalBelow(plan, tabla, node, j, minKoltseg - withRowJ - 1, final)) return Verdict::Skip;
     // The clamped stages for row j: when one of them is above minKoltseg,
@@ -800,21 +888,24 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
     // exact only where that may turn the row down, going by how much doing
     // so has raised it so far; otherwise its paths stay put off, its value a
     // lower bound, for the rows below to complete where they need it.
-    for (int n = 0, slot = 0; n + 1 < node.stageCount; ++n) {
-        const Stage& from = node.stages[n];
+    const std::int64_t most = minKoltseg - withRowJ;
+    for (int n = 0; n < node.clampedCount; ++n) {
+        const StageRef& from = node.clamped[n];
         if (from.last <= i) continue;
-        Stage spare;
-        Stage& clamped = keptInChild(plan, from, i) ? child.stages[slot++] : spare;
-        clamped = from;
-        putOff(clamped, i, j);
-        const std::int64_t most = minKoltseg - withRowJ;
-        if (!clamped.feasible || clamped.value > most) return Verdict::Skip;
-        if (clamped.pendingCount == 0 || !worthCompleting(learnt, clamped.last, most - clamped.value)) continue;
-        const std::int64_t before = clamped.value;
-        const bool within = complete(clamped, child.free, plan.rows, tabla, most);
-        // Given up on or infeasible, it rose past the gap at least.
-        learn(learnt, clamped.last, within ? clamped.value - before : most - before + 1, !within);
-        if (!within) return Verdict::Skip;
+        const bool kept = keptInChild(plan, from.last, i);
+        StageRef ref = below(node, from, j);
+        if (!ref.feasible || ref.value > most) return Verdict::Skip;
+        if (!ref.exact && worthCompleting(learnt, ref.last, most - ref.value)) {
+            Stage spare;
+            Stage& clamped = kept ? child.own[child.ownCount] : spare;
+            materialize(child, ref, clamped);
+            const bool within = complete(clamped, child.free, plan.rows, tabla, most);
+            // Given up on or infeasible, it rose past the gap at least.
+            learn(learnt, ref.last, within ? clamped.value - ref.value : most - ref.value + 1, !within);
+            if (!within) return Verdict::Skip;
+            if (kept) ref = ownRef(child, child.ownCount++);
+        }
+        if (kept) child.clamped[child.clampedCount++] = ref;
     }
     child.staged = true;
     // Row j on the way remembered in node, which got stuck at a later
@@ -858,7 +949,7 @@ inline void solve(const Table& tabla, int N, int M, const Assignment& X, int i, 
     for (int c = first; c <= i; ++c) {
         if (c == 1) {
             solveRoot(bounds.plan, tabla, bounds.node[1]);
-            const Stage& total = bounds.node[1].stages[bounds.node[1].stageCount - 1];
+            const Stage& total = bounds.node[1].final;
             bounds.aimed = atStart && bounds.plan.noNegative && total.feasible;
             bounds.optimum = total.value;
         } else if (c == i && bounds.node[c].staged && bounds.node[c].row == X[c - 1]) {

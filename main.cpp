@@ -170,14 +170,14 @@ bool cannotImprove(const bound::Bounds& bounds, int i, int j, std::int64_t withR
     const bound::Node& node = bounds.node[i];
     if (!node.solved) return false;  // the trace is on: every row is searched
     if (!node.free[j]) return true;  // taken: Rossz_eset turns it down anyway
-    const bound::Stage& total = node.stages[node.stageCount - 1];
+    const bound::Stage& total = node.final;
     if (!total.feasible) return true;  // no completion at all
     const std::int64_t least = withRowJ + bound::restOf(total, i, j);
     if (least >= minKoltseg) return true;                         // 1
     if (bounds.aimed && least > bounds.optimum) return true;      // 3
-    for (int s = 0; s + 1 < node.stageCount; ++s) {               // 2
-        const bound::Stage& prefix = node.stages[s];
-        if (!prefix.feasible || withRowJ + bound::restOf(prefix, i, j) > minKoltseg) return true;
+    for (int s = 0; s < node.clampedCount; ++s) {                 // 2
+        const bound::StageRef& prefix = node.clamped[s];
+        if (!prefix.feasible || withRowJ + bound::restOf(node, prefix, i, j) > minKoltseg) return true;
     }
     return false;
 }

@@ -117,6 +117,29 @@ Problem randomProblem(std::mt19937& rng, int kind) {
     return p;
 }
 
+// The stages of node, each as a stage of its own, the final one last.  A
+// clamped one that the node does not hold a copy of is its base with the
+// columns since put off, and what the node keeps of it must agree with that.
+std::vector<bound::Stage> stagesOf(const bound::Node& node) {
+    std::vector<bound::Stage> stages;
+    for (int n = 0; n < node.clampedCount; ++n) {
+        const bound::StageRef& ref = node.clamped[n];
+        bound::Stage stage{};
+        bound::materialize(node, ref, stage);
+        EXPECT_EQ(ref.last, stage.last);
+        EXPECT_EQ(ref.feasible, stage.feasible) << "stage ending at " << stage.last;
+        if (stage.feasible) {
+            EXPECT_EQ(ref.value, stage.value) << "stage ending at " << stage.last;
+            if (ref.exact) {
+                EXPECT_EQ(stage.pendingCount, 0) << "stage ending at " << stage.last;
+            }
+        }
+        stages.push_back(stage);
+    }
+    stages.push_back(node.final);
+    return stages;
+}
+
 // Checks the node for `column` below the rows in `taken`, then each child.
 class Walk {
 public:
@@ -144,9 +167,9 @@ private:
 
         // Every stage is exact, the final one always; one with paths put
         // off is a lower bound.
-        ASSERT_EQ(node.stages[node.stageCount - 1].pendingCount, 0);
-        for (int s = 0; s < node.stageCount; ++s) {
-            const bound::Stage& stage = node.stages[s];
+        ASSERT_EQ(node.final.pendingCount, 0);
+        const std::vector<bound::Stage> stages = stagesOf(node);
+        for (const bound::Stage& stage : stages) {
             auto best = cheapest(p_, stage, i, free);
             if (stage.pendingCount > 0) {
                 if (best && stage.feasible) {
@@ -161,15 +184,14 @@ private:
             }
         }
         if (i > plan_.columns) return;
-        for (int s = 0; s < node.stageCount; ++s) checkPaths(node.stages[s], i, free);
+        for (const bound::Stage& stage : stages) checkPaths(stage, i, free);
 
         for (int j = 1; j <= p_.n; ++j) {
             const int cost = p_.tabla[j][i];
             if (!free[j] || cost == 0) continue;
             free[j] = false;
             // Each stage's bound for row j is at most the true optimum below it.
-            for (int s = 0; s < node.stageCount; ++s) {
-                const bound::Stage& stage = node.stages[s];
+            for (const bound::Stage& stage : stages) {
                 if (!stage.feasible || stage.last <= i) continue;
                 auto below = cheapest(p_, stage, i + 1, free);
                 if (below) {
@@ -289,12 +311,14 @@ private:
                 bound::Node exact;
                 bound::solveChild(plan_, p_.tabla, node, j, exact);
                 ASSERT_TRUE(child.staged);
-                ASSERT_EQ(child.stageCount, exact.stageCount);
-                for (int s = 0; s < exact.stageCount; ++s) {
-                    const bound::Stage& got = child.stages[s];
-                    const bound::Stage& want = exact.stages[s];
+                const std::vector<bound::Stage> gotStages = stagesOf(child);
+                const std::vector<bound::Stage> wantStages = stagesOf(exact);
+                ASSERT_EQ(gotStages.size(), wantStages.size());
+                for (std::size_t s = 0; s < wantStages.size(); ++s) {
+                    const bound::Stage& got = gotStages[s];
+                    const bound::Stage& want = wantStages[s];
                     if (got.pendingCount > 0) {
-                        ASSERT_LT(s, exact.stageCount - 1);
+                        ASSERT_LT(s + 1, wantStages.size());
                         ASSERT_TRUE(got.feasible);
                         if (want.feasible) {
                             ASSERT_LE(got.value, want.value) << s;
@@ -387,9 +411,11 @@ TEST(Plan, StagesEndAtColumnsWithANegativeCost) {
     EXPECT_EQ(plan.lasts[2], 4);
     bound::Node root;
     bound::solveRoot(plan, p.tabla, root);
-    EXPECT_EQ(root.stages[0].clamp, bound::Clamp::AtZero);
-    EXPECT_EQ(root.stages[1].clamp, bound::Clamp::AtZeroAndStrict);
-    EXPECT_EQ(root.stages[2].clamp, bound::Clamp::None);
+    const std::vector<bound::Stage> stages = stagesOf(root);
+    ASSERT_EQ(stages.size(), 3u);
+    EXPECT_EQ(stages[0].clamp, bound::Clamp::AtZero);
+    EXPECT_EQ(stages[1].clamp, bound::Clamp::AtZeroAndStrict);
+    EXPECT_EQ(stages[2].clamp, bound::Clamp::None);
 
     p.n = 1;
     p.m = 6;
