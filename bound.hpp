@@ -96,12 +96,14 @@ inline std::int64_t costIn(const Stage& s, int column, int raw) {
 struct PathsToRow {
     int target;
     std::array<std::int64_t, Ids> length;  // for the columns done: exact
-    std::array<int, Ids> nextRow;          // the row the path from the column takes
-    std::array<int, Ids> rowOf;            // the row each column holds
+    // Rows and columns as bytes, so that the walk's paths for every column
+    // take little memory.
+    std::array<std::int8_t, Ids> nextRow;  // the row the path from the column takes
+    std::array<std::int8_t, Ids> rowOf;    // the row each column holds
     std::array<bool, Ids> done;
     // The columns not done yet, side by side with the least length found
     // for each so far, as the scans read them.
-    std::array<int, Rows> open;
+    std::array<std::int8_t, Rows> open;
     std::array<std::int64_t, Rows> openLength;
     int openCount;
     int nearest;  // the place in open of the least length, found as the lengths are
@@ -464,26 +466,35 @@ inline bool pairCost(const Stage& s, const Table& tabla, int row, int column, st
     return true;
 }
 
-// Starts the paths of stage s, whose free rows are free, to target.
-inline void beginPaths(const Stage& s, const std::array<bool, Rows + 1>& free, int target, int N,
-                       const Table& tabla, PathsToRow& paths) {
+// Starts the paths of stage s, whose free rows are free, to target, with the
+// rows held as holder says (s's own holders or, in the walk to a first
+// optimum, those it had at a column passed).
+inline void beginPaths(const Stage& s, const std::array<int, Rows + 1>& holder,
+                       const std::array<bool, Rows + 1>& free, int target, int N, const Table& tabla,
+                       PathsToRow& paths) {
     constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
     paths.openCount = 0;
     paths.nearest = 0;
     paths.target = target;
     for (int r = 1; r <= N; ++r) {
         if (!free[r] || r == paths.target) continue;
-        const int k = s.holder[r];
-        paths.rowOf[k] = r;
+        const int k = holder[r];
+        paths.rowOf[k] = static_cast<std::int8_t>(r);
         paths.done[k] = false;
         std::int64_t cost = 0;
-        paths.open[paths.openCount] = k;
+        paths.open[paths.openCount] = static_cast<std::int8_t>(k);
         paths.openLength[paths.openCount] =
             pairCost(s, tabla, paths.target, k, cost) ? cost - s.u[k] - s.v[paths.target] : far;
         if (paths.openLength[paths.openCount] < paths.openLength[paths.nearest]) paths.nearest = paths.openCount;
         ++paths.openCount;
-        paths.nextRow[k] = paths.target;
+        paths.nextRow[k] = static_cast<std::int8_t>(paths.target);
     }
+}
+
+// Starts the paths of stage s with its own holders.
+inline void beginPaths(const Stage& s, const std::array<bool, Rows + 1>& free, int target, int N,
+                       const Table& tabla, PathsToRow& paths) {
+    beginPaths(s, s.holder, free, target, N, tabla, paths);
 }
 
 // Returns the length of the shortest path from column k of stage s to the
@@ -523,7 +534,7 @@ inline std::int64_t pathLength(const Stage& s, const Table& tabla, PathsToRow& p
             if (pairCost(s, tabla, y, column, cost)) {
                 if (const std::int64_t d = offset + cost - s.u[column]; d < paths.openLength[n]) {
                     paths.openLength[n] = d;
-                    paths.nextRow[column] = y;
+                    paths.nextRow[column] = static_cast<std::int8_t>(y);
                 }
             }
             if (paths.openLength[n] < paths.openLength[paths.nearest]) paths.nearest = n;
@@ -701,7 +712,6 @@ inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent,
 struct PassedOver {
     int column;
     int row;
-    std::int64_t before;  // the running total with the row's cost
     std::int64_t base;
     std::int64_t bound;
     bool exact;
@@ -735,17 +745,21 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
                                 int& stuckAt) {
     constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
     stuckAt = 0;
-    // way[c], wayFree[c] and wayHeld[c]: the stage at column c of A's way,
-    // its free rows and the row c holds there, kept where a row is passed
-    // over; paths[c], begun once a question comes (begun[c]).
-    std::array<Stage, Columns + 1> way;
+    // The stage s on A's way (below) changes only in who holds what and in
+    // its value, never in its potentials.  So wayHolder[c], wayFree[c] and
+    // wayHeld[c], its holders at column c of A's way, its free rows and the
+    // row c holds there, kept where a row is passed over, are all that the
+    // paths of s at column c need; paths[c], begun once a question comes
+    // (begun[c]).
+    std::array<std::array<int, Rows + 1>, Columns + 1> wayHolder;
     std::array<std::array<bool, Rows + 1>, Columns + 1> wayFree;
     std::array<int, Columns + 1> wayHeld;
     std::array<PathsToRow, Columns + 1> paths;
     std::array<bool, Columns + 1> begun{};
+    Stage s = final;
     auto pathsAt = [&](int c) -> PathsToRow& {
         if (!begun[c]) {
-            beginPaths(way[c], wayFree[c], wayHeld[c], plan.rows, tabla, paths[c]);
+            beginPaths(s, wayHolder[c], wayFree[c], wayHeld[c], plan.rows, tabla, paths[c]);
             begun[c] = true;
         }
         return paths[c];
@@ -773,9 +787,9 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
                 blockedAt = low->column;
                 return false;
             }
-            const Stage& there = way[low->column];
-            const std::int64_t length = pathLength(there, tabla, pathsAt(low->column), there.holder[low->row],
-                                                   running - low->base, low->exact);
+            const std::int64_t length =
+                pathLength(s, tabla, pathsAt(low->column), wayHolder[low->column][low->row],
+                           running - low->base, low->exact);
             if (length == far)  // no assignment below it at all: it lowers nothing
                 *low = passed[--passedCount];
             else
@@ -783,7 +797,6 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
         }
         return true;
     };
-    Stage s = final;
     std::array<bool, Rows + 1> free = childFree;
     // rowOf[c]: the row that column c holds in s, for the columns of A's way.
     std::array<int, Columns + 1> rowOf{};
@@ -800,7 +813,7 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
         const int held = rowOf[column];
         if (held == 0) return false;  // not reached: s is feasible
         const bool last = column == s.last;  // nothing after it: every bound is exact
-        bool kept = false;  // way[column] and the rest are kept
+        bool kept = false;  // wayHolder[column] and the rest are kept
         int r = held;  // A's row here, once the rows before held are through
         for (int n = 0; n < plan.allowedCount[column] && plan.allowed[column][n] < held; ++n) {
             const int row = plan.allowed[column][n];
@@ -814,11 +827,11 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
                     r = row;
                     break;
                 }
-                pass({column, row, before, before, before, true});
+                pass({column, row, before, before, true});
                 continue;
             }
             if (!kept) {
-                way[column] = s;
+                wayHolder[column] = s.holder;
                 wayFree[column] = free;
                 wayHeld[column] = held;
                 kept = true;
@@ -836,7 +849,7 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
                 }
                 if (length == far) continue;  // nothing complete below it
             }
-            pass({column, row, before, base, base + length, exact});
+            pass({column, row, base, base + length, exact});
         }
         free[r] = false;
         if (r == held) {  // taken out with no path: the column held the row
