@@ -303,33 +303,32 @@ inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start,
         const std::int64_t offset = base - s.u[column];
         int nearest = -1;
         std::int64_t nearestDist = far;
-        auto relax = [&](int n, std::int64_t cost) {
-            const std::int64_t d = offset + cost - v[n];
-            if (d < dist[n]) {
-                dist[n] = d;
-                via[n] = from;
-            }
-        };
-        auto consider = [&](int n) {
-            if (dist[n] < nearestDist) {
-                nearest = n;
-                nearestDist = dist[n];
-            }
+        // Selects and masks rather than branches, as in relaxFrom: which rows
+        // have a cost and which get nearer follow no pattern.
+        auto relax = [&](int n, std::int64_t cost, bool allowed) {
+            const std::int64_t mask = -static_cast<std::int64_t>(allowed);  // all ones or 0
+            const std::int64_t d = ((offset + cost - v[n]) & mask) | (far & ~mask);
+            const std::int64_t before = dist[n];
+            dist[n] = std::min(d, before);
+            via[n] ^= (via[n] ^ from) & -static_cast<int>(d < before);
+            const bool nearer = dist[n] < nearestDist;
+            nearest = nearer ? n : nearest;
+            nearestDist = nearer ? dist[n] : nearestDist;
         };
         if (column > s.last) {  // a dummy
-            for (int n = 0; n < outsideCount; ++n) {
-                relax(n, 0);
-                consider(n);
-            }
+            for (int n = 0; n < outsideCount; ++n) relax(n, 0, true);
         } else if (column == s.last && s.clamp != Clamp::None) {
+            // costIn at the clamped column: a negative cost counts 0, a
+            // positive one itself, plus 1 where the clamp is strict.
+            const int strict = s.clamp == Clamp::AtZeroAndStrict;
             for (int n = 0; n < outsideCount; ++n) {
-                if (const int raw = tabla[row[n]][column]; raw != 0) relax(n, costIn(s, column, raw));
-                consider(n);
+                const int raw = tabla[row[n]][column];
+                relax(n, std::max<std::int64_t>(raw, 0) + (strict & (raw > 0)), raw != 0);
             }
         } else {
             for (int n = 0; n < outsideCount; ++n) {
-                if (const int raw = tabla[row[n]][column]; raw != 0) relax(n, raw);
-                consider(n);
+                const int raw = tabla[row[n]][column];
+                relax(n, raw, raw != 0);
             }
         }
         if (nearest < 0 || s.value + nearestDist > most) return false;
@@ -497,6 +496,44 @@ inline void beginPaths(const Stage& s, const std::array<bool, Rows + 1>& free, i
     beginPaths(s, s.holder, free, target, N, tabla, paths);
 }
 
+// Lets every column not done yet take row y, at the length offset plus the
+// pair's reduced cost without y's potential, where that is shorter than
+// what it had, and finds the nearest of them again (the first, on a tie).
+// Selects rather than branches: which columns have a cost for y, which are
+// dummies and which get shorter follow no pattern a branch predictor could
+// learn, and the scan runs for every column each search finishes.
+inline void relaxFrom(const Stage& s, const Table& tabla, PathsToRow& paths, int y, std::int64_t offset) {
+    static_assert(Ids <= Columns + 1, "a dummy's number must index the table's row");
+    constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
+    const auto& costs = tabla[y];
+    const int last = s.last;  // held in a register: the byte stores below may alias s
+    const int clamped = s.clamp == Clamp::None ? 0 : last;  // no column is 0
+    const int row = y;
+    int nearest = 0;
+    std::int64_t nearestLength = far;
+    for (int n = 0; n < paths.openCount; ++n) {
+        const int column = paths.open[n];
+        const int raw = costs[column];  // read for a dummy too, and not used
+        const bool dummy = column > last;
+        std::int64_t cost = dummy ? 0 : raw;
+        if (column == clamped && raw != 0) cost = costIn(s, column, raw);
+        const std::int64_t allowed = -static_cast<std::int64_t>(dummy | (raw != 0));  // all ones or 0
+        const std::int64_t reached = ((offset + cost - s.u[column]) & allowed) | (far & ~allowed);
+        const std::int64_t before = paths.openLength[n];
+        const std::int64_t length = std::min(reached, before);
+        paths.openLength[n] = length;
+        // The row the path takes, selected by a mask: a conditional store
+        // would be compiled back into a branch.
+        const int mask = -static_cast<int>(reached < before);
+        const int next = paths.nextRow[column];
+        paths.nextRow[column] = static_cast<std::int8_t>(next ^ ((next ^ row) & mask));
+        const bool nearer = length < nearestLength;
+        nearest = nearer ? n : nearest;
+        nearestLength = nearer ? length : nearestLength;
+    }
+    paths.nearest = nearest;
+}
+
 // Returns the length of the shortest path from column k of stage s to the
 // paths' target, with exact true; or, with exact false, a lower bound on it
 // of at least enough, when that is all that is asked.  A column with no path
@@ -526,19 +563,7 @@ inline std::int64_t pathLength(const Stage& s, const Table& tabla, PathsToRow& p
         // Every column left may take the row of m, which then goes on along
         // m's path.
         const int y = paths.rowOf[m];
-        const std::int64_t offset = base - s.v[y];
-        paths.nearest = 0;
-        for (int n = 0; n < paths.openCount; ++n) {
-            const int column = paths.open[n];
-            std::int64_t cost = 0;
-            if (pairCost(s, tabla, y, column, cost)) {
-                if (const std::int64_t d = offset + cost - s.u[column]; d < paths.openLength[n]) {
-                    paths.openLength[n] = d;
-                    paths.nextRow[column] = static_cast<std::int8_t>(y);
-                }
-            }
-            if (paths.openLength[n] < paths.openLength[paths.nearest]) paths.nearest = n;
-        }
+        relaxFrom(s, tabla, paths, y, base - s.v[y]);
     }
 }
 
