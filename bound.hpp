@@ -134,9 +134,10 @@ struct StageRef {
 // ending at a column that has a negative cost, clamped there (a bound on the
 // running total just before it, which that negative cost takes lower), and
 // the final one, unclamped, which reaches the last column and is always
-// exact.  A clamped stage with paths put off is a lower bound.  The parts
-// the search touches for every node come first and the node's own stages
-// last, so that a node costs only the memory it uses.
+// exact.  A clamped stage with paths put off is a lower bound.  The stages
+// a node holds a copy of, few below the first column, are kept where own
+// points (Bounds::pool), so that a node is small: a page of memory first
+// touched costs more than a search of a thousand steps' worth of stages.
 struct Node {
     bool solved = false;
     // Made by settle for the row it could not settle, which the search steps
@@ -162,7 +163,9 @@ struct Node {
     Stage final;  // plain data, not cleared
     std::array<StageRef, Columns> clamped;  // the first clampedCount
     mutable PathsToRow finalPaths;
-    std::array<Stage, Columns> own;  // the first ownCount
+    // The node's own stages, the first ownCount: room for one for each of
+    // its clamped stages, given by whoever makes the node.
+    Stage* own = nullptr;
 };
 
 // The stage that ref's bound is taken with: ref's own or its base.
@@ -220,7 +223,22 @@ struct Bounds {
     std::int64_t optimum = 0;
     Learnt learnt;
     std::array<Node, Columns + 2> node;
+    // The nodes' own stages, those of node[c+1] after those of node[c]
+    // (nextNode).  A node of column c keeps a clamped stage only if it ends
+    // after c or at the last column, and no stage ends at column 1: at most
+    // Columns - c + 1 of them, and Columns - 1 at the root, 209 in all along
+    // the search's columns.  Plain data, not cleared: only the places used
+    // are ever touched.
+    std::array<Stage, Columns * (Columns + 1) / 2> pool;
 };
+
+// Returns the node of the column after i's, with its own stages to go after
+// those of node i in the pool.
+inline Node& nextNode(Bounds& bounds, int i) {
+    Node& child = bounds.node[i + 1];
+    child.own = bounds.node[i].own + bounds.node[i].ownCount;
+    return child;
+}
 
 // Returns the plan of a problem: its rows and columns, whether some cost is
 // negative, and the stages.
@@ -986,6 +1004,7 @@ inline void solve(const Table& tabla, int N, int M, const Assignment& X, int i, 
     while (first > 1 && !bounds.node[first - 1].solved) --first;
     for (int c = first; c <= i; ++c) {
         if (c == 1) {
+            bounds.node[1].own = bounds.pool.data();
             solveRoot(bounds.plan, tabla, bounds.node[1]);
             const Stage& total = bounds.node[1].final;
             bounds.aimed = atStart && bounds.plan.noNegative && total.feasible;
@@ -994,7 +1013,7 @@ inline void solve(const Table& tabla, int N, int M, const Assignment& X, int i, 
             bounds.node[c].solved = true;  // settle made it for this row
             bounds.node[c].staged = false;
         } else {
-            solveChild(bounds.plan, tabla, bounds.node[c - 1], X[c - 1], bounds.node[c]);
+            solveChild(bounds.plan, tabla, bounds.node[c - 1], X[c - 1], nextNode(bounds, c - 1));
         }
     }
 }

@@ -209,8 +209,8 @@ bool settledWithoutVisit(bound::Bounds& bounds, int i, int j, std::int64_t withR
     if (!node.solved) return false;  // the trace is on: every row is searched
     std::int64_t total = 0;
     TombTipus rows{};
-    switch (bound::settle(bounds.plan, tabla, node, j, withRowJ, minKoltseg, total, rows, bounds.node[i + 1],
-                          bounds.learnt)) {
+    switch (bound::settle(bounds.plan, tabla, node, j, withRowJ, minKoltseg, total, rows,
+                          bound::nextNode(bounds, i), bounds.learnt)) {
     case bound::Verdict::Visit:
         return false;
     case bound::Verdict::Skip:

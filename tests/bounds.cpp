@@ -117,6 +117,21 @@ Problem randomProblem(std::mt19937& rng, int kind) {
     return p;
 }
 
+// A node with room of its own for the stages it holds a copy of, as the
+// search's nodes have theirs in the pool; a copy gets room of its own too.
+struct OwnNode {
+    bound::Node node;
+    std::vector<bound::Stage> room = std::vector<bound::Stage>(bound::Columns);
+    OwnNode() { node.own = room.data(); }
+    OwnNode(const OwnNode&) = delete;
+    OwnNode& operator=(const OwnNode& other) {
+        node = other.node;
+        room = other.room;
+        node.own = room.data();
+        return *this;
+    }
+};
+
 // The stages of node, each as a stage of its own, the final one last.  A
 // clamped one that the node does not hold a copy of is its base with the
 // columns since put off, and what the node keeps of it must agree with that.
@@ -152,10 +167,10 @@ public:
     }
 
     void run() {
-        bound::Node root;
-        bound::solveRoot(plan_, p_.tabla, root);
+        OwnNode root;
+        bound::solveRoot(plan_, p_.tabla, root.node);
         std::vector<int> taken;
-        visit(root, taken, 0);
+        visit(root.node, taken, 0);
     }
 
 private:
@@ -198,7 +213,7 @@ private:
                     ASSERT_LE(bound::restOf(stage, i, j), *below) << "row " << j << ", stage ending at " << stage.last;
                 }
             }
-            bound::Node child;
+            OwnNode child;
             bool staged = false;
             checkSettle(node, j, running + cost, free, child, staged);
             free[j] = true;
@@ -207,9 +222,9 @@ private:
             // one, as the search steps into it: its clamped stages may have
             // paths put off.
             if (i < plan_.columns) {
-                if (!staged) bound::solveChild(plan_, p_.tabla, node, j, child);
+                if (!staged) bound::solveChild(plan_, p_.tabla, node, j, child.node);
                 taken.push_back(j);
-                visit(child, taken, running + cost);
+                visit(child.node, taken, running + cost);
                 taken.pop_back();
             }
         }
@@ -291,7 +306,7 @@ private:
     // optimum below it, against the assignments below row j.  Says in made
     // whether the last of them gave row j's node to visit, in staged.
     void checkSettle(const bound::Node& node, int j, std::int64_t withRowJ, std::vector<bool>& free,
-                     bound::Node& staged, bool& made) {
+                     OwnNode& staged, bool& made) {
         std::vector<Leaf> below;
         std::vector<int> rows;
         leaves(p_, plan_.columns, node.column + 1, free, withRowJ, withRowJ, rows, below);
@@ -301,18 +316,18 @@ private:
             const std::int64_t minKoltseg = lowest + shift;
             std::int64_t total = 0;
             bound::Assignment settled{};
-            bound::Node child;
+            OwnNode child;
             const bound::Verdict verdict =
-                bound::settle(plan_, p_.tabla, node, j, withRowJ, minKoltseg, total, settled, child, learnt_);
+                bound::settle(plan_, p_.tabla, node, j, withRowJ, minKoltseg, total, settled, child.node, learnt_);
             // What settle made of row j's node is what solveChild makes, but
             // for a clamped stage with paths put off, whose value is lower.
             made = verdict == bound::Verdict::Visit;
             if (made) {
-                bound::Node exact;
-                bound::solveChild(plan_, p_.tabla, node, j, exact);
-                ASSERT_TRUE(child.staged);
-                const std::vector<bound::Stage> gotStages = stagesOf(child);
-                const std::vector<bound::Stage> wantStages = stagesOf(exact);
+                OwnNode exact;
+                bound::solveChild(plan_, p_.tabla, node, j, exact.node);
+                ASSERT_TRUE(child.node.staged);
+                const std::vector<bound::Stage> gotStages = stagesOf(child.node);
+                const std::vector<bound::Stage> wantStages = stagesOf(exact.node);
                 ASSERT_EQ(gotStages.size(), wantStages.size());
                 for (std::size_t s = 0; s < wantStages.size(); ++s) {
                     const bound::Stage& got = gotStages[s];
@@ -409,9 +424,9 @@ TEST(Plan, StagesEndAtColumnsWithANegativeCost) {
     EXPECT_EQ(plan.lasts[0], 3);
     EXPECT_EQ(plan.lasts[1], 4);
     EXPECT_EQ(plan.lasts[2], 4);
-    bound::Node root;
-    bound::solveRoot(plan, p.tabla, root);
-    const std::vector<bound::Stage> stages = stagesOf(root);
+    OwnNode root;
+    bound::solveRoot(plan, p.tabla, root.node);
+    const std::vector<bound::Stage> stages = stagesOf(root.node);
     ASSERT_EQ(stages.size(), 3u);
     EXPECT_EQ(stages[0].clamp, bound::Clamp::AtZero);
     EXPECT_EQ(stages[1].clamp, bound::Clamp::AtZeroAndStrict);
