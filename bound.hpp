@@ -35,6 +35,35 @@ using Table = std::array<std::array<int, Columns + 1>, Rows + 1>;
 // [column]: the row it holds, 0 for none.
 using Assignment = std::array<int, Columns + 1>;
 
+// A set of rows, as flags to ask and as a list in increasing order to go
+// through: the scans over the rows left need no test of which are left.
+struct RowSet {
+    std::array<bool, Rows + 1> has;
+    std::array<std::int8_t, Rows> list;  // the first count
+    int count;
+};
+
+// Makes set rows 1..N (none when N is 0 or negative).
+inline void allRows(RowSet& set, int N) {
+    set.has.fill(false);
+    set.count = 0;
+    for (int r = 1; r <= N; ++r) {
+        set.has[r] = true;
+        set.list[set.count++] = static_cast<std::int8_t>(r);
+    }
+}
+
+// Takes row r, which set has, out of it.
+inline void takeRow(RowSet& set, int r) {
+    set.has[r] = false;
+    int kept = 0;
+    for (int n = 0; n < set.count; ++n) {
+        set.list[kept] = set.list[n];
+        kept += set.list[n] != r;
+    }
+    set.count = kept;
+}
+
 // A stage is made square with dummy columns that cost 0 for every row, as many
 // as there are free rows to spare, so that every free row is held by some
 // column and the dual needs no sign condition on the rows.  They are numbered
@@ -95,7 +124,7 @@ inline std::int64_t costIn(const Stage& s, int column, int raw) {
 // path from k never goes through row r, which would lead back to k.
 struct PathsToRow {
     int target;
-    std::array<std::int64_t, Ids> length;  // for the columns done: exact
+    std::array<std::int64_t, Ids> length;  // exact for the columns done, far for the others
     // Rows and columns as bytes, so that the walk's paths for every column
     // take little memory.
     std::array<std::int8_t, Ids> nextRow;  // the row the path from the column takes
@@ -145,7 +174,7 @@ struct Node {
     bool staged = false;
     int row = 0;  // the row that the column before holds
     int column = 0;
-    std::array<bool, Rows + 1> free{};  // the rows that the earlier columns do not hold
+    RowSet free{};  // the rows that the earlier columns do not hold
     // path[c]: the row that column c holds, for the columns before this one.
     std::array<std::int8_t, Columns + 1> path;
     int clampedCount = 0;
@@ -282,8 +311,8 @@ inline std::int64_t restOf(const Stage& s, int column, int j) {
 // then the columns cannot all be given rows.  Also returns false, leaving s
 // unfinished, as soon as value is sure to end above most: the lengths of the
 // paths it finds only grow.
-inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start, int N,
-                    const Table& tabla, std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
+inline bool augment(Stage& s, const RowSet& free, int start, const Table& tabla,
+                    std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
     // The tree of shortest paths grows from column start one row at a time.
     // The free rows not in it yet are kept side by side with what the scan
     // reads, at their place n: row[n], its potential v, the length dist of
@@ -298,14 +327,13 @@ inline bool augment(Stage& s, const std::array<bool, Rows + 1>& free, int start,
     std::array<std::int64_t, Rows> v;
     std::array<std::int64_t, Rows> dist;
     std::array<int, Rows> via;
-    int outsideCount = 0;
-    for (int r = 1; r <= N; ++r)
-        if (free[r]) {
-            row[outsideCount] = r;
-            v[outsideCount] = s.v[r];
-            dist[outsideCount] = far;
-            ++outsideCount;
-        }
+    int outsideCount = free.count;
+    for (int n = 0; n < outsideCount; ++n) {
+        const int r = free.list[n];
+        row[n] = r;
+        v[n] = s.v[r];
+        dist[n] = far;
+    }
     // The rows taken into the tree, with their lengths and via.
     std::array<int, Rows> tree;
     std::array<std::int64_t, Rows> treeDist;
@@ -394,8 +422,7 @@ inline void solveRoot(const Plan& plan, const Table& tabla, Node& node) {
     node.staged = false;
     node.row = 0;
     node.column = 1;
-    node.free.fill(false);
-    for (int r = 1; r <= plan.rows; ++r) node.free[r] = true;
+    allRows(node.free, plan.rows);
     node.path.fill(0);
     node.clampedCount = 0;
     node.ownCount = 0;
@@ -417,11 +444,11 @@ inline void solveRoot(const Plan& plan, const Table& tabla, Node& node) {
             stage = s;
             stage.last = c;
             stage.clamp = c == plan.columns ? Clamp::AtZeroAndStrict : Clamp::AtZero;
-            stage.feasible = stage.feasible && augment(stage, node.free, c, plan.rows, tabla);
+            stage.feasible = stage.feasible && augment(stage, node.free, c, tabla);
             square(stage);
             node.clamped[node.clampedCount++] = ownRef(node, node.ownCount++);
         }
-        s.feasible = s.feasible && augment(s, node.free, c, plan.rows, tabla);
+        s.feasible = s.feasible && augment(s, node.free, c, tabla);
     }
     node.final = s;
     node.final.last = plan.columns;
@@ -451,10 +478,10 @@ inline void putOff(Stage& s, int i, int j) {
 // Gives each pending column of s a row, by one augmenting path each, over the
 // rows in free.  Returns whether the stage is feasible with its value at most
 // most; false as soon as either is sure to fail (then s is left unfinished).
-inline bool complete(Stage& s, const std::array<bool, Rows + 1>& free, int N, const Table& tabla,
+inline bool complete(Stage& s, const RowSet& free, const Table& tabla,
                      std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
     while (s.feasible && s.pendingCount > 0)
-        s.feasible = augment(s, free, s.pending[--s.pendingCount], N, tabla, most);
+        s.feasible = augment(s, free, s.pending[--s.pendingCount], tabla, most);
     return s.feasible && s.value <= most;
 }
 
@@ -464,10 +491,10 @@ inline bool complete(Stage& s, const std::array<bool, Rows + 1>& free, int N, co
 // path, as does every column pending before.  Returns whether the stage is
 // still feasible, or false as soon as its value is sure to be above most
 // (then s is left unfinished).
-inline bool takeOut(Stage& s, int i, int j, const std::array<bool, Rows + 1>& childFree, int N,
-                    const Table& tabla, std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
+inline bool takeOut(Stage& s, int i, int j, const RowSet& childFree, const Table& tabla,
+                    std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
     putOff(s, i, j);
-    return complete(s, childFree, N, tabla, most);
+    return complete(s, childFree, tabla, most);
 }
 
 // The cost of the pair (row, column) as stage s counts it, and whether the
@@ -486,18 +513,19 @@ inline bool pairCost(const Stage& s, const Table& tabla, int row, int column, st
 // Starts the paths of stage s, whose free rows are free, to target, with the
 // rows held as holder says (s's own holders or, in the walk to a first
 // optimum, those it had at a column passed).
-inline void beginPaths(const Stage& s, const std::array<int, Rows + 1>& holder,
-                       const std::array<bool, Rows + 1>& free, int target, int N, const Table& tabla,
-                       PathsToRow& paths) {
+inline void beginPaths(const Stage& s, const std::array<int, Rows + 1>& holder, const RowSet& free,
+                       int target, const Table& tabla, PathsToRow& paths) {
     constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
     paths.openCount = 0;
     paths.nearest = 0;
     paths.target = target;
-    for (int r = 1; r <= N; ++r) {
-        if (!free[r] || r == paths.target) continue;
+    for (int n = 0; n < free.count; ++n) {
+        const int r = free.list[n];
+        if (r == paths.target) continue;
         const int k = holder[r];
         paths.rowOf[k] = static_cast<std::int8_t>(r);
         paths.done[k] = false;
+        paths.length[k] = far;  // until done
         std::int64_t cost = 0;
         paths.open[paths.openCount] = static_cast<std::int8_t>(k);
         paths.openLength[paths.openCount] =
@@ -509,9 +537,9 @@ inline void beginPaths(const Stage& s, const std::array<int, Rows + 1>& holder,
 }
 
 // Starts the paths of stage s with its own holders.
-inline void beginPaths(const Stage& s, const std::array<bool, Rows + 1>& free, int target, int N,
-                       const Table& tabla, PathsToRow& paths) {
-    beginPaths(s, s.holder, free, target, N, tabla, paths);
+inline void beginPaths(const Stage& s, const RowSet& free, int target, const Table& tabla,
+                       PathsToRow& paths) {
+    beginPaths(s, s.holder, free, target, tabla, paths);
 }
 
 // Lets every column not done yet take row y, at the length offset plus the
@@ -659,7 +687,7 @@ inline void beginChild(const Node& parent, int j, Node& child) {
     child.row = j;
     child.column = parent.column + 1;
     child.free = parent.free;
-    child.free[j] = false;
+    takeRow(child.free, j);
     child.path = parent.path;
     child.path[parent.column] = static_cast<std::int8_t>(j);
     child.clampedCount = 0;
@@ -677,7 +705,7 @@ inline void beginChild(const Node& parent, int j, Node& child) {
 // moved by how much shorter than that path each column's own is, no more
 // than its length: that keeps every pair at or above its potentials, the
 // path's pairs and the held ones tight, and the sum the new optimum.
-inline bool finalBelow(const Plan& plan, const Table& tabla, const Node& parent, int j, std::int64_t most,
+inline bool finalBelow(const Table& tabla, const Node& parent, int j, std::int64_t most,
                        Stage& out) {
     constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
     const int i = parent.column;
@@ -693,9 +721,11 @@ inline bool finalBelow(const Plan& plan, const Table& tabla, const Node& parent,
     PathsToRow& paths = parent.finalPaths;
     if (!parent.finalPathsBegun) {
         int target = 0;
-        for (int r = 1; r <= plan.rows; ++r)
-            if (parent.free[r] && from.holder[r] == i) target = r;
-        beginPaths(from, parent.free, target, plan.rows, tabla, paths);
+        for (int n = 0; n < parent.free.count; ++n) {
+            const int r = parent.free.list[n];
+            target = from.holder[r] == i ? r : target;
+        }
+        beginPaths(from, parent.free, target, tabla, paths);
         parent.finalPathsBegun = true;
     }
     bool exact = false;
@@ -705,11 +735,13 @@ inline bool finalBelow(const Plan& plan, const Table& tabla, const Node& parent,
     const std::int64_t length = pathLength(from, tabla, paths, k, enough, exact);
     if (!exact || length == far || dual + length > most) return false;
     out = from;
-    for (int r = 1; r <= plan.rows; ++r) {
-        if (!parent.free[r] || r == paths.target || r == j) continue;
+    // A column not done yet has the length far (beginPaths), and j's column
+    // has the path's own length: neither moves.
+    for (int n = 0; n < parent.free.count; ++n) {
+        const int r = parent.free.list[n];
+        if (r == paths.target) continue;
         const int column = from.holder[r];
-        if (!paths.done[column] || paths.length[column] >= length) continue;
-        const std::int64_t shorter = length - paths.length[column];
+        const std::int64_t shorter = std::max<std::int64_t>(length - paths.length[column], 0);
         out.u[column] -= shorter;
         out.v[r] += shorter;
     }
@@ -737,11 +769,11 @@ inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent,
         }
         Stage& s = child.own[child.ownCount];
         materialize(child, ref, s);
-        complete(s, child.free, plan.rows, tabla);
+        complete(s, child.free, tabla);
         child.clamped[child.clampedCount++] = ownRef(child, child.ownCount++);
     }
     Stage& final = child.final;
-    if (!finalBelow(plan, tabla, parent, j, std::numeric_limits<std::int64_t>::max(), final)) {
+    if (!finalBelow(tabla, parent, j, std::numeric_limits<std::int64_t>::max(), final)) {
         final = Stage{};  // no assignment of the columns left at all
         final.last = plan.columns;
     }
@@ -783,7 +815,7 @@ struct PassedOver {
 // their bounds: the dual bound, which costs a subtraction, raised by the
 // paths where it stands in A's way, lowest first.
 inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stage& final,
-                                const std::array<bool, Rows + 1>& childFree, int i, int j,
+                                const RowSet& childFree, int i, int j,
                                 std::int64_t withRowJ, std::int64_t minKoltseg, Assignment& rows,
                                 int& stuckAt) {
     constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
@@ -795,14 +827,14 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
     // paths of s at column c need; paths[c], begun once a question comes
     // (begun[c]).
     std::array<std::array<int, Rows + 1>, Columns + 1> wayHolder;
-    std::array<std::array<bool, Rows + 1>, Columns + 1> wayFree;
+    std::array<RowSet, Columns + 1> wayFree;
     std::array<int, Columns + 1> wayHeld;
     std::array<PathsToRow, Columns + 1> paths;
     std::array<bool, Columns + 1> begun{};
     Stage s = final;
     auto pathsAt = [&](int c) -> PathsToRow& {
         if (!begun[c]) {
-            beginPaths(s, wayHolder[c], wayFree[c], wayHeld[c], plan.rows, tabla, paths[c]);
+            beginPaths(s, wayHolder[c], wayFree[c], wayHeld[c], tabla, paths[c]);
             begun[c] = true;
         }
         return paths[c];
@@ -840,12 +872,14 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
         }
         return true;
     };
-    std::array<bool, Rows + 1> free = childFree;
+    RowSet free = childFree;
     // rowOf[c]: the row that column c holds in s, for the columns of A's way.
     std::array<int, Columns + 1> rowOf{};
     auto findRows = [&] {
-        for (int r = 1; r <= plan.rows; ++r)
-            if (free[r] && s.holder[r] <= s.last) rowOf[s.holder[r]] = r;
+        for (int n = 0; n < free.count; ++n) {
+            const int r = free.list[n];
+            rowOf[s.holder[r] <= s.last ? s.holder[r] : 0] = r;  // 0: a dummy's, not kept
+        }
     };
     findRows();
     rows[i] = j;
@@ -860,7 +894,7 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
         int r = held;  // A's row here, once the rows before held are through
         for (int n = 0; n < plan.allowedCount[column] && plan.allowed[column][n] < held; ++n) {
             const int row = plan.allowed[column][n];
-            if (!free[row]) continue;
+            if (!free.has[row]) continue;
             const int cost = tabla[row][column];
             // Searched before A's row here if not on an optimum, so what it
             // holds may lower minKoltseg first.
@@ -894,7 +928,7 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
             }
             pass({column, row, base, base + length, exact});
         }
-        free[r] = false;
+        takeRow(free, r);
         if (r == held) {  // taken out with no path: the column held the row
             s.value = restOf(s, column, r);
             s.holder[r] = 0;
@@ -938,7 +972,7 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
     beginChild(node, j, child);
     Stage& final = child.final;
     // Each gives up as soon as it is sure to turn row j down.
-    if (!finalBelow(plan, tabla, node, j, minKoltseg - withRowJ - 1, final)) return Verdict::Skip;
+    if (!finalBelow(tabla, node, j, minKoltseg - withRowJ - 1, final)) return Verdict::Skip;
     // The clamped stages for row j: when one of them is above minKoltseg,
     // every path below row j is turned down on the bound.  A stage is made
     // exact only where that may turn the row down, going by how much doing
@@ -955,7 +989,7 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
             Stage spare;
             Stage& clamped = kept ? child.own[child.ownCount] : spare;
             materialize(child, ref, clamped);
-            const bool within = complete(clamped, child.free, plan.rows, tabla, most);
+            const bool within = complete(clamped, child.free, tabla, most);
             // Given up on or infeasible, it rose past the gap at least.
             learn(learnt, ref.last, within ? clamped.value - ref.value : most - ref.value + 1, !within);
             if (!within) return Verdict::Skip;

@@ -169,7 +169,7 @@ bool cannotImprove(const bound::Bounds& bounds, int i, int j, std::int64_t withR
                    std::int64_t minKoltseg) {
     const bound::Node& node = bounds.node[i];
     if (!node.solved) return false;  // the trace is on: every row is searched
-    if (!node.free[j]) return true;  // taken: Rossz_eset turns it down anyway
+    if (!node.free.has[j]) return true;  // taken: Rossz_eset turns it down anyway
     const bound::Stage& total = node.final;
     if (!total.feasible) return true;  // no completion at all
     const std::int64_t least = withRowJ + bound::restOf(total, i, j);

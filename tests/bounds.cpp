@@ -177,7 +177,13 @@ private:
     void visit(const bound::Node& node, std::vector<int>& taken, std::int64_t running) {
         const int i = node.column;
         std::vector<bool> free(p_.n + 1, false);
-        for (int r = 1; r <= p_.n; ++r) free[r] = node.free[r];
+        for (int r = 1; r <= p_.n; ++r) free[r] = node.free.has[r];
+        // The list is the flags' rows, in increasing order.
+        std::vector<int> listed(node.free.list.begin(), node.free.list.begin() + node.free.count);
+        std::vector<int> flagged;
+        for (int r = 1; r <= p_.n; ++r)
+            if (free[r]) flagged.push_back(r);
+        ASSERT_EQ(listed, flagged);
         SCOPED_TRACE("column " + std::to_string(i) + " below " + describe(taken));
 
         // Every stage is exact, the final one always; one with paths put
@@ -244,10 +250,14 @@ private:
         for (int r = 1; r <= p_.n; ++r)
             if (free[r] && stage.holder[r] == i) target = r;
         ASSERT_NE(target, 0);
-        std::array<bool, bound::Rows + 1> stageFree{};
-        for (int r = 1; r <= p_.n; ++r) stageFree[r] = free[r];
+        bound::RowSet stageFree{};
+        for (int r = 1; r <= p_.n; ++r)
+            if (free[r]) {
+                stageFree.has[r] = true;
+                stageFree.list[stageFree.count++] = static_cast<std::int8_t>(r);
+            }
         bound::PathsToRow paths;
-        bound::beginPaths(stage, stageFree, target, p_.n, p_.tabla, paths);
+        bound::beginPaths(stage, stageFree, target, p_.tabla, paths);
         for (int r = 1; r <= p_.n; ++r) {
             if (!free[r] || r == target || p_.tabla[r][i] == 0) continue;
             SCOPED_TRACE("paths at column " + std::to_string(i) + " for row " + std::to_string(r));
@@ -470,10 +480,10 @@ TEST(Paths, TakingOutFollowsTheWholePath) {
         stage.holder[k] = k;
         stage.u[k] = 1;
     }
-    std::array<bool, bound::Rows + 1> free{};
-    for (int r = 1; r <= 4; ++r) free[r] = true;
+    bound::RowSet free{};
+    bound::allRows(free, 4);
     bound::PathsToRow paths;
-    bound::beginPaths(stage, free, 1, 4, tabla, paths);
+    bound::beginPaths(stage, free, 1, tabla, paths);
     bool exact = false;
     EXPECT_EQ(bound::pathLength(stage, tabla, paths, 2, std::numeric_limits<std::int64_t>::max(), exact), 0);
     EXPECT_TRUE(exact);
