@@ -127,13 +127,16 @@ struct PathsToRow {
     std::array<std::int64_t, Ids> length;  // exact for the columns done, far for the others
     // Rows and columns as bytes, so that the walk's paths for every column
     // take little memory.
-    std::array<std::int8_t, Ids> nextRow;  // the row the path from the column takes
+    std::array<std::int8_t, Ids> nextRow;  // for the columns done: the row the path takes
     std::array<std::int8_t, Ids> rowOf;    // the row each column holds
     std::array<bool, Ids> done;
-    // The columns not done yet, side by side with the least length found
-    // for each so far, as the scans read them.
+    // The columns not done yet, side by side with what the scans read for
+    // each: the least length found so far, the row that path takes and the
+    // column's potential.
     std::array<std::int8_t, Rows> open;
     std::array<std::int64_t, Rows> openLength;
+    std::array<std::int8_t, Rows> openNext;
+    std::array<std::int64_t, Rows> openU;
     int openCount;
     int nearest;  // the place in open of the least length, found as the lengths are
 };
@@ -528,11 +531,12 @@ inline void beginPaths(const Stage& s, const std::array<int, Rows + 1>& holder, 
         paths.length[k] = far;  // until done
         std::int64_t cost = 0;
         paths.open[paths.openCount] = static_cast<std::int8_t>(k);
+        paths.openNext[paths.openCount] = static_cast<std::int8_t>(paths.target);
+        paths.openU[paths.openCount] = s.u[k];
         paths.openLength[paths.openCount] =
             pairCost(s, tabla, paths.target, k, cost) ? cost - s.u[k] - s.v[paths.target] : far;
         if (paths.openLength[paths.openCount] < paths.openLength[paths.nearest]) paths.nearest = paths.openCount;
         ++paths.openCount;
-        paths.nextRow[k] = static_cast<std::int8_t>(paths.target);
     }
 }
 
@@ -553,29 +557,36 @@ inline void relaxFrom(const Stage& s, const Table& tabla, PathsToRow& paths, int
     constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
     const auto& costs = tabla[y];
     const int last = s.last;  // held in a register: the byte stores below may alias s
-    const int clamped = s.clamp == Clamp::None ? 0 : last;  // no column is 0
-    const int row = y;
     int nearest = 0;
     std::int64_t nearestLength = far;
-    for (int n = 0; n < paths.openCount; ++n) {
-        const int column = paths.open[n];
-        const int raw = costs[column];  // read for a dummy too, and not used
-        const bool dummy = column > last;
-        std::int64_t cost = dummy ? 0 : raw;
-        if (column == clamped && raw != 0) cost = costIn(s, column, raw);
-        const std::int64_t allowed = -static_cast<std::int64_t>(dummy | (raw != 0));  // all ones or 0
-        const std::int64_t reached = ((offset + cost - s.u[column]) & allowed) | (far & ~allowed);
+    auto relax = [&](int n, std::int64_t cost, bool allowed) {
+        const std::int64_t mask = -static_cast<std::int64_t>(allowed);  // all ones or 0
+        const std::int64_t reached = ((offset + cost - paths.openU[n]) & mask) | (far & ~mask);
         const std::int64_t before = paths.openLength[n];
         const std::int64_t length = std::min(reached, before);
         paths.openLength[n] = length;
         // The row the path takes, selected by a mask: a conditional store
         // would be compiled back into a branch.
-        const int mask = -static_cast<int>(reached < before);
-        const int next = paths.nextRow[column];
-        paths.nextRow[column] = static_cast<std::int8_t>(next ^ ((next ^ row) & mask));
+        const int next = paths.openNext[n];
+        paths.openNext[n] = static_cast<std::int8_t>(next + (y - next) * (reached < before));
         const bool nearer = length < nearestLength;
         nearest = nearer ? n : nearest;
         nearestLength = nearer ? length : nearestLength;
+    };
+    if (s.clamp == Clamp::None) {  // always so for the final stage, which the search asks
+        for (int n = 0; n < paths.openCount; ++n) {
+            const int column = paths.open[n];
+            const int raw = costs[column];  // read for a dummy too, and not used
+            const bool dummy = column > last;
+            relax(n, dummy ? 0 : raw, dummy | (raw != 0));
+        }
+    } else {
+        for (int n = 0; n < paths.openCount; ++n) {
+            const int column = paths.open[n];
+            const int raw = costs[column];
+            const bool dummy = column > last;
+            relax(n, dummy || raw == 0 ? 0 : costIn(s, column, raw), dummy | (raw != 0));
+        }
     }
     paths.nearest = nearest;
 }
@@ -603,9 +614,12 @@ inline std::int64_t pathLength(const Stage& s, const Table& tabla, PathsToRow& p
         if (exact || base >= enough) return base;
         paths.done[m] = true;
         paths.length[m] = base;
+        paths.nextRow[m] = paths.openNext[nearest];
         --paths.openCount;
         paths.open[nearest] = paths.open[paths.openCount];
         paths.openLength[nearest] = paths.openLength[paths.openCount];
+        paths.openNext[nearest] = paths.openNext[paths.openCount];
+        paths.openU[nearest] = paths.openU[paths.openCount];
         // Every column left may take the row of m, which then goes on along
         // m's path.
         const int y = paths.rowOf[m];
