@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -493,4 +494,27 @@ TEST(Paths, TakingOutFollowsTheWholePath) {
     EXPECT_EQ(stage.holder[2], 0);
     EXPECT_EQ(stage.holder[3], 2);
     EXPECT_EQ(stage.holder[4], 3);
+}
+
+// With a negative cost in every column, each node keeps a clamped stage for
+// every column after its own: the most there can be.  Their own stages, one
+// for each at most, all fit in the pool, nodes of the deepest path together.
+TEST(Pool, TheDeepestPathFitsIn) {
+    bound::Table tabla{};
+    for (int r = 1; r <= bound::Rows; ++r)
+        for (int c = 1; c <= bound::Columns; ++c) tabla[r][c] = -1 - (r * c) % 7;
+    auto bounds = std::make_unique<bound::Bounds>();
+    bound::Assignment X{};
+    int held = 0;  // the clamped stages of the nodes so far, each one place at most
+    for (int i = 1; i <= bound::Columns; ++i) {
+        bound::solve(tabla, bound::Rows, bound::Columns, X, i, true, *bounds);
+        const bound::Node& node = bounds->node[i];
+        ASSERT_LE(node.ownCount, node.clampedCount);
+        held += node.clampedCount;
+        X[i] = i;
+    }
+    EXPECT_EQ(bounds->plan.stageCount, bound::Columns);  // 19 clamped and the final one
+    EXPECT_LE(held, static_cast<int>(bounds->pool.size()));
+    const bound::Node& last = bounds->node[bound::Columns];
+    EXPECT_LE(last.own + last.ownCount, bounds->pool.data() + bounds->pool.size());
 }
