@@ -828,10 +828,15 @@ struct PassedOver {
 // column of A's way is searched before A's row there, so P is the least of
 // their bounds: the dual bound, which costs a subtraction, raised by the
 // paths where it stands in A's way, lowest first.
+//
+// The paths at column i+1 are those of final to the row that i+1 holds,
+// which the node of row j asks for its own rows (finalBelow) if the search
+// steps into it: they are taken as far as this walk needs in firstPaths,
+// begun where firstBegun says so, and left there for it.
 inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stage& final,
                                 const RowSet& childFree, int i, int j,
                                 std::int64_t withRowJ, std::int64_t minKoltseg, Assignment& rows,
-                                int& stuckAt) {
+                                int& stuckAt, PathsToRow& firstPaths, bool& firstBegun) {
     constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
     stuckAt = 0;
     // The stage s on A's way (below) changes only in who holds what and in
@@ -847,11 +852,13 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
     std::array<bool, Columns + 1> begun{};
     Stage s = final;
     auto pathsAt = [&](int c) -> PathsToRow& {
-        if (!begun[c]) {
-            beginPaths(s, wayHolder[c], wayFree[c], wayHeld[c], tabla, paths[c]);
-            begun[c] = true;
+        PathsToRow& at = c == i + 1 ? firstPaths : paths[c];
+        bool& made = c == i + 1 ? firstBegun : begun[c];
+        if (!made) {
+            beginPaths(s, wayHolder[c], wayFree[c], wayHeld[c], tabla, at);
+            made = true;
         }
-        return paths[c];
+        return at;
     };
     std::array<PassedOver, Rows * Columns> passed;
     int passedCount = 0;
@@ -931,9 +938,10 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
             std::int64_t length = 0;
             bool exact = false;
             if (cost - s.u[column] - s.v[row] == 0) {
-                length = pathLength(s, tabla, pathsAt(column), s.holder[row], 1, exact);
+                PathsToRow& here = pathsAt(column);
+                length = pathLength(s, tabla, here, s.holder[row], 1, exact);
                 if (exact && length == 0) {
-                    takeOutAlong(s, paths[column], column, row);
+                    takeOutAlong(s, here, column, row);
                     findRows();
                     r = row;
                     break;
@@ -1024,7 +1032,8 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
         return Verdict::Visit;
     }
     int stuckAt = 0;
-    if (!reachesFirstOptimum(plan, tabla, final, child.free, i, j, withRowJ, minKoltseg, rows, stuckAt)) {
+    if (!reachesFirstOptimum(plan, tabla, final, child.free, i, j, withRowJ, minKoltseg, rows, stuckAt,
+                             child.finalPaths, child.finalPathsBegun)) {
         if (stuckAt > 0) {
             child.stuckAt = stuckAt;
             child.stuckWay = rows;
