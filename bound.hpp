@@ -148,9 +148,8 @@ struct PathsToRow {
 // not even applied.  putOff leaves the potentials as they are, so base's
 // potentials and the value, kept here, are the whole bound: most clamped
 // stages are never completed below an ancestor that made them exact, and
-// copying them for every row cost more than everything else the search
-// asked of them.  materialize applies the putOffs where a stage is to be
-// completed.
+// copying each for every row that settle weighs was much of the run's time.
+// materialize applies the putOffs where a stage is to be completed.
 struct StageRef {
     const Stage* base;
     std::int64_t value;  // as putOff leaves it: a lower bound, exact when exact
@@ -168,8 +167,8 @@ struct StageRef {
 // the final one, unclamped, which reaches the last column and is always
 // exact.  A clamped stage with paths put off is a lower bound.  The stages
 // a node holds a copy of, few below the first column, are kept where own
-// points (Bounds::pool), so that a node is small: a page of memory first
-// touched costs more than a search of a thousand steps' worth of stages.
+// points (Bounds::pool), so that a node is small: every page of memory the
+// bounds touch for the first time costs the run a few microseconds.
 struct Node {
     bool solved = false;
     // Made by settle for the row it could not settle, which the search steps
@@ -551,7 +550,7 @@ inline void beginPaths(const Stage& s, const RowSet& free, int target, const Tab
 // what it had, and finds the nearest of them again (the first, on a tie).
 // Selects rather than branches: which columns have a cost for y, which are
 // dummies and which get shorter follow no pattern a branch predictor could
-// learn, and the scan runs for every column each search finishes.
+// learn, and a mispredicted branch costs more than the whole step.
 inline void relaxFrom(const Stage& s, const Table& tabla, PathsToRow& paths, int y, std::int64_t offset) {
     static_assert(Ids <= Columns + 1, "a dummy's number must index the table's row");
     constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
@@ -565,8 +564,8 @@ inline void relaxFrom(const Stage& s, const Table& tabla, PathsToRow& paths, int
         const std::int64_t before = paths.openLength[n];
         const std::int64_t length = std::min(reached, before);
         paths.openLength[n] = length;
-        // The row the path takes, selected by a mask: a conditional store
-        // would be compiled back into a branch.
+        // The row the path takes, selected by arithmetic: a select that
+        // reads like one is compiled back into a branch.
         const int next = paths.openNext[n];
         paths.openNext[n] = static_cast<std::int8_t>(next + (y - next) * (reached < before));
         const bool nearer = length < nearestLength;
