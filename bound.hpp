@@ -842,22 +842,27 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
     // its value, never in its potentials.  So wayHolder[c], wayFree[c] and
     // wayHeld[c], its holders at column c of A's way, its free rows and the
     // row c holds there, kept where a row is passed over, are all that the
-    // paths of s at column c need; paths[c], begun once a question comes
-    // (begun[c]).
+    // paths of s at column c need.  The paths of a column are begun once a
+    // question comes, in the next place of paths (place[c] is 1 more than
+    // it, 0 before), so that those begun lie side by side in memory.
     std::array<std::array<int, Rows + 1>, Columns + 1> wayHolder;
     std::array<RowSet, Columns + 1> wayFree;
     std::array<int, Columns + 1> wayHeld;
-    std::array<PathsToRow, Columns + 1> paths;
-    std::array<bool, Columns + 1> begun{};
+    std::array<PathsToRow, Columns> paths;
+    std::array<int, Columns + 1> place{};
+    int begun = 0;
     Stage s = final;
     auto pathsAt = [&](int c) -> PathsToRow& {
-        PathsToRow& at = c == i + 1 ? firstPaths : paths[c];
-        bool& made = c == i + 1 ? firstBegun : begun[c];
-        if (!made) {
-            beginPaths(s, wayHolder[c], wayFree[c], wayHeld[c], tabla, at);
-            made = true;
+        if (c == i + 1) {
+            if (!firstBegun) beginPaths(s, wayHolder[c], wayFree[c], wayHeld[c], tabla, firstPaths);
+            firstBegun = true;
+            return firstPaths;
         }
-        return at;
+        if (place[c] == 0) {
+            place[c] = ++begun;
+            beginPaths(s, wayHolder[c], wayFree[c], wayHeld[c], tabla, paths[begun - 1]);
+        }
+        return paths[place[c] - 1];
     };
     std::array<PassedOver, Rows * Columns> passed;
     int passedCount = 0;
