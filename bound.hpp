@@ -335,6 +335,7 @@ inline bool augment(Stage& s, const RowSet& free, int start, const Table& tabla,
         row[n] = r;
         v[n] = s.v[r];
         dist[n] = far;
+        via[n] = 0;  // read by the masked update before any path reaches the row
     }
     // The rows taken into the tree, with their lengths and via.
     std::array<int, Rows> tree;
@@ -1030,7 +1031,7 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
     // is lexicographic), with the same running totals and the same rows
     // passed over from there on, so it gets stuck there again: passing
     // minKoltseg, now no higher, or meeting the same row in its way.
-    if (j == node.stuckWay[i] && i < node.stuckAt) {
+    if (i < node.stuckAt && j == node.stuckWay[i]) {  // stuckWay means nothing while stuckAt is 0
         child.stuckAt = node.stuckAt;
         child.stuckWay = node.stuckWay;
         return Verdict::Visit;
