@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
     int melyik = 0;
     // Without a trace, the column's bounds are made before its scan, once for
     // each set of rows that the columns before it hold.
-    bound::Bounds bounds;  // not value-initialized: that would clear 240 KB of stages first
+    bound::Bounds bounds;  // not value-initialized: that would clear 144 KB of nodes and stages first
     const bool untracedFromStart = !traceOn;
     while (i > 0) {
         if (skipping && !traceOn && !bounds.node[i].solved)
