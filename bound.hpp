@@ -174,10 +174,10 @@ struct Node {
     // Made by settle for the row it could not settle, which the search steps
     // into next: taken over as it is rather than made again.
     bool staged = false;
-    int row = 0;  // the row that the column before holds
     int column = 0;
     RowSet free{};  // the rows that the earlier columns do not hold
-    // path[c]: the row that column c holds, for the columns before this one.
+    // path[c]: the row that column c holds, for the columns before this one
+    // (path[column - 1] is the row that the column before holds).
     std::array<std::int8_t, Columns + 1> path;
     int clampedCount = 0;
     int ownCount = 0;
@@ -423,7 +423,6 @@ inline bool augment(Stage& s, const RowSet& free, int start, const Table& tabla,
 inline void solveRoot(const Plan& plan, const Table& tabla, Node& node) {
     node.solved = true;
     node.staged = false;
-    node.row = 0;
     node.column = 1;
     allRows(node.free, plan.rows);
     node.path.fill(0);
@@ -486,18 +485,6 @@ inline bool complete(Stage& s, const RowSet& free, const Table& tabla,
     while (s.feasible && s.pendingCount > 0)
         s.feasible = augment(s, free, s.pending[--s.pendingCount], tabla, most);
     return s.feasible && s.value <= most;
-}
-
-// Takes column i and row j out of stage s, for the node of column i+1 whose
-// free rows are childFree: the column that held row j, if it was not column
-// i, takes over the row that column i held, or another, by one augmenting
-// path, as does every column pending before.  Returns whether the stage is
-// still feasible, or false as soon as its value is sure to be above most
-// (then s is left unfinished).
-inline bool takeOut(Stage& s, int i, int j, const RowSet& childFree, const Table& tabla,
-                    std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
-    putOff(s, i, j);
-    return complete(s, childFree, tabla, most);
 }
 
 // The cost of the pair (row, column) as stage s counts it, and whether the
@@ -698,7 +685,6 @@ inline void materialize(const Node& node, const StageRef& ref, Stage& out) {
 inline void beginChild(const Node& parent, int j, Node& child) {
     child.solved = false;
     child.staged = false;
-    child.row = j;
     child.column = parent.column + 1;
     child.free = parent.free;
     takeRow(child.free, j);
@@ -766,8 +752,9 @@ inline bool finalBelow(const Table& tabla, const Node& parent, int j, std::int64
 }
 
 // Makes the node of the column after parent's, where row j takes parent's
-// column: each stage loses that column and row j, the clamped ones by takeOut
-// and the final one by finalBelow.  Stages that end at the new column are
+// column: each stage loses that column and row j, the clamped ones put off
+// (below) and completed where that leaves a path put off, and the final one
+// by finalBelow.  Stages that end at the new column are
 // left out, as they bound nothing there, except the final one.
 inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent, int j, Node& child) {
     const int i = parent.column;
@@ -1071,7 +1058,7 @@ inline void solve(const Table& tabla, int N, int M, const Assignment& X, int i, 
             const Stage& total = bounds.node[1].final;
             bounds.aimed = atStart && bounds.plan.noNegative && total.feasible;
             bounds.optimum = total.value;
-        } else if (c == i && bounds.node[c].staged && bounds.node[c].row == X[c - 1]) {
+        } else if (c == i && bounds.node[c].staged && bounds.node[c].path[c - 1] == X[c - 1]) {
             bounds.node[c].solved = true;  // settle made it for this row
             bounds.node[c].staged = false;
         } else {
