@@ -493,9 +493,11 @@ const char* const usage =
     "result could not be written; 2 a bad argument.  A reader of the result that\n"
     "goes away ends the program by SIGPIPE.  See hozzarendeles(1).\n";
 
-int answerArguments(int argc, char** argv) {
+int answerArguments(int /*argc*/, char** argv) {
+    // The first argument decides, as in hozzarendeles-fa: --help or
+    // --version is answered whatever follows it; anything else is refused.
     const std::string_view first = argv[1];
-    if (argc == 2 && (first == "--help" || first == "--version")) {
+    if (first == "--help" || first == "--version") {
         const std::string_view text = first == "--help" ? std::string_view(usage)
                                                         : "hozzarendeles " HOZZA_VERSION "\n";
         if (writeAll(STDOUT_FILENO, text.data(), text.size())) return 0;
@@ -505,10 +507,9 @@ int answerArguments(int argc, char** argv) {
         complain(message);
         return 1;
     }
-    const bool known = first == "--help" || first == "--version";
     Line message;
-    add(message, known ? "unexpected argument \"" : "unknown argument \"");
-    add(message, known ? std::string_view(argv[2]) : first);
+    add(message, "unknown argument \"");
+    add(message, first);
     add(message, "\" (the problem is read from standard input; see hozzarendeles --help)");
     complain(message);
     return 2;
@@ -550,6 +551,10 @@ struct Input {
     int readError = 0;   // errno of a failed read, 0 if none
     long line = 1;       // line of the next unread character
     char last = '\n';    // the last character taken, for "which line ended"
+    // The number read last and what it was, for a message about text that
+    // stands right after it, with no whitespace between: that text ended it.
+    std::string_view lastNoun;
+    std::int64_t lastValue = 0;
 };
 
 // Reads more of standard input into the buffer, after what it holds; at the
@@ -611,6 +616,12 @@ struct Place {
     std::int64_t pair = 0;
 };
 
+// What a number is: as a message expects it, and as a later message names it.
+struct Field {
+    std::string_view expected;
+    std::string_view noun;
+};
+
 // Adds the start of what stands at the reading position, as the user would
 // want to see it in a message: printable bytes as they are, others escaped.
 void addShown(Line& message, std::string_view raw, bool more) {
@@ -654,10 +665,12 @@ bool refuse(long line, Place place, std::string_view expected, const Line& found
 // Reads one integer in [lo, hi] into value, a character at a time, with the
 // buffer refilled as needed; on anything else refuses the input and returns
 // false.
-bool readNumberSlowly(Input& in, Place place, std::string_view expected,
-                      std::int64_t lo, std::int64_t hi, int& value) {
+bool readNumberSlowly(Input& in, Place place, Field field, std::int64_t lo, std::int64_t hi,
+                      int& value) {
+    const std::string_view expected = field.expected;
     while (isSpace(peek(in))) take(in);
     const long line = lineOf(in);
+    const bool glued = isDigit(in.last) && !in.lastNoun.empty();  // no whitespace after the last number
     Line found;
 
     if (peek(in) < 0) {
@@ -687,9 +700,18 @@ bool readNumberSlowly(Input& in, Place place, std::string_view expected,
         keep(peek(in));
     }
     if (!isDigit(peek(in))) {
-        // Not a number: show the text up to the next whitespace.
+        // Not a number: show the text up to the next whitespace.  Right
+        // after a number, with no whitespace between, it is what ended that
+        // number: say so, as the user may have meant them as one.
         while (peek(in) >= 0 && !isSpace(peek(in)) && !more) keep(peek(in));
         addShown(found, std::string_view(raw.data(), rawSize), more);
+        if (glued) {
+            add(found, ", which ended ");
+            add(found, in.lastNoun);
+            add(found, " ");
+            add(found, in.lastValue);
+            add(found, " just before it");
+        }
         return refuse(line, place, expected, found);
     }
     // The magnitude stops growing once it is past any 32-bit value.
@@ -706,6 +728,8 @@ bool readNumberSlowly(Input& in, Place place, std::string_view expected,
         return refuse(line, place, expected, found);
     }
     value = static_cast<int>(number);
+    in.lastNoun = field.noun;
+    in.lastValue = number;
     return true;
 }
 
@@ -715,8 +739,8 @@ bool readNumberSlowly(Input& in, Place place, std::string_view expected,
 // and no message to prepare; anything else, a number across the buffer's
 // end included, readNumberSlowly reads and judges.  Inline, so that the
 // common case runs in the caller's loop.
-inline bool readNumber(Input& in, Place place, std::string_view expected,
-                       std::int64_t lo, std::int64_t hi, int& value) {
+inline bool readNumber(Input& in, Place place, Field field, std::int64_t lo, std::int64_t hi,
+                       int& value) {
     while (in.pos < in.end && isSpace(in.buffer[in.pos])) take(in);
     std::size_t p = in.pos;
     const bool negative = p < in.end && in.buffer[p] == '-';
@@ -726,33 +750,36 @@ inline bool readNumber(Input& in, Place place, std::string_view expected,
     while (p < in.end && p - first < 12 && isDigit(in.buffer[p])) magnitude = magnitude * 10 + (in.buffer[p++] - '0');
     const std::int64_t number = negative ? -magnitude : magnitude;
     if (p == first || p == in.end || isDigit(in.buffer[p]) || number < lo || number > hi)
-        return readNumberSlowly(in, place, expected, lo, hi, value);
+        return readNumberSlowly(in, place, field, lo, hi, value);
     in.last = in.buffer[p - 1];
     in.pos = p;
     value = static_cast<int>(number);
+    in.lastNoun = field.noun;
+    in.lastValue = number;
     return true;
 }
 
 bool readProblem(TablaTipus& tabla, int& N, int& M) {
     const std::int64_t intMin = std::numeric_limits<int>::min();
     const std::int64_t intMax = std::numeric_limits<int>::max();
+    const Field rows{"the number of rows (an integer of at most 20)", "the number of rows"};
+    const Field columns{"the number of columns (0 to 20)", "the number of columns"};
+    const Field count{"the row's pair count (a 32-bit integer)", "the row's pair count"};
+    const Field column{"a column number (0 to 20)", "the column number"};
+    const Field cost{"the cost (a 32-bit integer)", "the cost"};
     Input in;
     skipByteOrderMark(in);
-    if (!readNumber(in, {}, "the number of rows (an integer of at most 20)", intMin, MaxN, N) ||
-        !readNumber(in, {}, "the number of columns (0 to 20)", 0, MaxM, M))
+    if (!readNumber(in, {}, rows, intMin, MaxN, N) || !readNumber(in, {}, columns, 0, MaxM, M))
         return false;
     int pairColumn = 0;  // the column of the pair being read
     for (int r = 1; r <= N; ++r) {
-        if (!readNumber(in, {r, 0}, "the row's pair count (a 32-bit integer)", intMin, intMax,
-                        tabla[r][0]))
-            return false;
+        if (!readNumber(in, {r, 0}, count, intMin, intMax, tabla[r][0])) return false;
         // The bound is read afresh from the table, as a pair for column 0
         // changes it.  The counter is 64-bit so that it can pass a count of
         // INT_MAX without overflowing.
         for (std::int64_t p = 1; p <= tabla[r][0]; ++p) {
-            if (!readNumber(in, {r, p}, "a column number (0 to 20)", 0, MaxM, pairColumn) ||
-                !readNumber(in, {r, p}, "the cost (a 32-bit integer)", intMin, intMax,
-                            tabla[r][pairColumn]))
+            if (!readNumber(in, {r, p}, column, 0, MaxM, pairColumn) ||
+                !readNumber(in, {r, p}, cost, intMin, intMax, tabla[r][pairColumn]))
                 return false;
         }
     }

@@ -123,15 +123,19 @@ void DotSink::finish(long line) {
     if (inEcho_) {
         label = "the trace stops inside the table echo, at line " + std::to_string(line);
     } else {
+        // A trace that stops early has a best so far, never a final answer.
+        if (stopped_) label = "the trace stops at line " + std::to_string(line) + ", before the search ended\\n";
         if (best_ < Ceiling) {
-            label = "best total " + std::to_string(best_) + ", rows";
+            label += std::string(stopped_ ? "best so far: total " : "best total ") + std::to_string(best_) + ", rows";
             for (int c = 1; c <= m_; ++c) label += " " + std::to_string(bestRows_[static_cast<std::size_t>(c)]);
+            if (bestLeaf_ < 0) label += " (not in the picture)";
+        } else if (stopped_) {
+            label += "best so far: none yet";
         } else {
-            label = "no assignment below " + std::to_string(Ceiling) + " (-1)";
+            label += "no assignment below " + std::to_string(Ceiling) + " (-1)";
         }
         label += "\\ncomplete assignments: " + std::to_string(complete_) + ", trace lines: " + std::to_string(line);
         if (treeCut_) label += "\\ntree cut after " + std::to_string(maxNodes_) + " nodes";
-        if (stopped_) label += "\\nthe trace stops at line " + std::to_string(line) + ", before the search ended";
     }
     text_ += "  label=\"" + label + "\";\n}\n";
 }

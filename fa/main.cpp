@@ -150,27 +150,52 @@ Options parse(int argc, char** argv) {
 
 // Ctrl-C in a terminal interrupts the whole pipeline: the program that
 // writes the trace ends, and so would this one, with nothing written.
-// Instead, reading stops and what was read is shown as a cut trace.  Closing
-// standard input makes a read under way or about to start fail, so that the
-// lines already taken in are still replayed and no read waits for ever; a
-// second SIGINT ends the companion at once.
-extern "C" void onInterrupt(int) {
-    interrupted = 1;
+// Instead, reading stops and what was read is shown as a cut trace; SIGTERM
+// (kill, timeout) is taken the same way.  Closing standard input makes a read
+// under way or about to start fail, so that the lines already taken in are
+// still replayed and no read waits for ever.  The signal may come twice or
+// more, as timeout sends it to the child and then to its whole process
+// group: the first is the one that counts, until the output begins
+// (stopPolitely), after which either signal ends the companion at once.
+const int politeSignals[] = {SIGINT, SIGTERM};
+
+extern "C" void onStop(int signal) {
+    if (interrupted != 0) return;
+    interrupted = signal;
     close(STDIN_FILENO);
-    std::signal(SIGINT, SIG_DFL);
 }
 
-void catchInterrupts() {
+void catchPoliteStops() {
     struct sigaction action {};
-    action.sa_handler = onInterrupt;
+    action.sa_handler = onStop;
     sigemptyset(&action.sa_mask);
+    for (int signal : politeSignals) sigaddset(&action.sa_mask, signal);
     action.sa_flags = 0;  // no SA_RESTART: a read under way returns
-    sigaction(SIGINT, &action, nullptr);
+    for (int signal : politeSignals) sigaction(signal, &action, nullptr);
+}
+
+// Returns the polite signal that stopped the reading (0: none), and from
+// here on lets a polite signal stop the companion as it stops any program,
+// as what it shows begins to go out and cannot be taken back; once stopped,
+// the same request coming again (timeout's second) is ignored.  The signals
+// are held while this is decided, and one held then counts as before.
+int beginOutput() {
+    sigset_t polite, before, held;
+    sigemptyset(&polite);
+    for (int signal : politeSignals) sigaddset(&polite, signal);
+    sigprocmask(SIG_BLOCK, &polite, &before);
+    int stoppedBy = interrupted;
+    sigpending(&held);
+    for (int signal : politeSignals)
+        if (stoppedBy == 0 && sigismember(&held, signal) == 1) stoppedBy = signal;
+    for (int signal : politeSignals) std::signal(signal, stoppedBy != 0 ? SIG_IGN : SIG_DFL);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return stoppedBy;
 }
 
 int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
-    catchInterrupts();
+    catchPoliteStops();
     ProfileSink profile;
     DotSink dot(options.rejected, options.maxNodes);
     PageSink page(options.maxLines);
@@ -183,19 +208,19 @@ int main(int argc, char** argv) {
     } catch (const Refusal& refusal) {
         fail(refusal.message, 1);
     }
-    if (std::ferror(stdin) && !interrupted)
-        fail(std::string("cannot read standard input: ") + std::strerror(errno), 1);
     profile.lineEnds(in.crlf);
 
     const std::string text = options.show == Options::Dot        ? dot.text()
                              : options.show == Options::Html     ? page.text()
                              : options.show == Options::PageData ? page.data()
                                                                  : profile.text();
+    const int stoppedBy = beginOutput();
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
         fail(std::string("cannot write standard output: ") + std::strerror(errno), 1);
-    if (interrupted) {
-        std::fprintf(stderr, "hozzarendeles-fa: interrupted: shown as far as line %ld\n", in.number);
-        return 130;  // as a shell reports a program ended by SIGINT
+    if (stoppedBy != 0) {
+        std::fprintf(stderr, "hozzarendeles-fa: %s: shown as far as line %ld, as a cut trace\n",
+                     stoppedBy == SIGINT ? "interrupted (SIGINT)" : "terminated (SIGTERM)", in.number);
+        return 128 + stoppedBy;  // as a shell reports a program ended by the signal
     }
     return 0;
 }

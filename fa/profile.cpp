@@ -88,11 +88,13 @@ std::string ProfileSink::text() const {
     }
     if (!echoed_) {
         s += field("echo so far", echoRows_ == 0 ? std::string("none")
-                                                 : std::to_string(echoRows_) + " rows of " +
-                                                       std::to_string(echoWidth_) + " values");
+                                                 : std::to_string(echoRows_) + (echoRows_ == 1 ? " row" : " rows") +
+                                                       " of " + std::to_string(echoWidth_) + " values");
         return s;
     }
-    s += field("rows, columns", std::to_string(n_) + ", " + std::to_string(m_)) + "\n";
+    // An echo with no row at all comes from N below 0, which tells no M.
+    s += field("rows, columns", echoRows_ == 0 ? std::string("none: the echo is empty (N was below 0)")
+                                               : std::to_string(n_) + ", " + std::to_string(m_)) + "\n";
 
     const int last = std::max(m_, 1);
     bool unknown = false;  // rows turned down for column 1 when it was not echoed

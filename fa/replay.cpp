@@ -1,13 +1,68 @@
 // The replay (see replay.hpp).
 #include "replay.hpp"
 
+#include <cstring>
+
 using namespace traceformat;
 
 namespace {
 
+// What stands where a line was expected: the line, or why there is none.
+std::string found(const Reader& in) {
+    if (in.readError != 0)
+        return "an error reading standard input (" + std::string(std::strerror(in.readError)) + ")";
+    return in.atEnd ? std::string("the end of the input") : shown(in);
+}
+
 [[noreturn]] void refuse(const Reader& in, const std::string& expected) {
-    throw Refusal{"line " + std::to_string(in.number) + ": expected " + expected + ", found " +
-                  (in.atEnd ? std::string("the end of the input") : shown(in))};
+    throw Refusal{"line " + std::to_string(in.number) + ": expected " + expected + ", found " + found(in)};
+}
+
+const char* const traceRecipe = "hozzarendeles < problem 2>&1 >/dev/null | hozzarendeles-fa";
+
+// Whether text is whitespace-separated integers, as the program reads them.
+bool isNumbers(std::string_view text) {
+    bool any = false;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == ' ' || text[at] == '\t' || text[at] == '\r') {
+            ++at;
+            continue;
+        }
+        if (text[at] == '+' || text[at] == '-') ++at;
+        const std::size_t digits = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        if (at == digits || (at < text.size() && text[at] != ' ' && text[at] != '\t' && text[at] != '\r'))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// The banner, the first line of every trace.  A text that starts otherwise
+// is refused; two likely mix-ups get a hint: the program's result (a total
+// on a line of its own, then the rows, each followed by a space), and a
+// problem, the program's input.
+void expectBanner(Reader& in) {
+    take(in);
+    if (!in.tooLong && lineText(in) == Banner) return;
+    const std::string message = "line 1: expected \"" + std::string(Banner) + "\", found " + shown(in);
+    std::int64_t total = 0;
+    const bool oneNumber = !in.tooLong && parseInt(lineText(in), total);
+    const bool numbers = !in.tooLong && isNumbers(lineText(in));
+    bool result = oneNumber;
+    if (result && peekLine(in)) {  // the rows: numbers, each followed by one space, and nothing after
+        const std::string_view rows = lineText(in);
+        result = !in.tooLong && (rows.empty() || (rows.back() == ' ' && isNumbers(rows)));
+        take(in);
+        result = result && !peekLine(in);
+    }
+    if (result)
+        throw Refusal{message + ": that is the program's result, its standard output; the trace is what it writes "
+                                "on standard error: " + traceRecipe};
+    if (numbers)
+        throw Refusal{message + ": that looks like a problem, the program's input; the trace is what the program "
+                                "writes on standard error as it solves it: " + traceRecipe};
+    throw Refusal{message};
 }
 
 std::string quoted(std::string_view label, std::int64_t value) {
@@ -37,7 +92,7 @@ void expectWord(Reader& in, std::string_view word) {
 // The banner, then the table echo up to its empty line.  A run that refused
 // its input wrote its message right after the banner.
 void readEcho(Reader& in, Sink& sink, Problem& p) {
-    expectWord(in, Banner);
+    expectBanner(in);
     sink.banner();
     const std::string_view message = Refused;
     if (peekLine(in) && lineText(in).substr(0, message.size()) == message) {
@@ -179,8 +234,12 @@ void search(Reader& in, Sink& sink, const Problem& p) {
         const std::string expected = "the end of the trace after \"i:0\"";
         if (!result) refuse(in, expected);
         throw Refusal{"line " + std::to_string(in.number) + ": expected " + expected + ", found " + shown(in) +
-                      ", the program's result: 2>&1 alone sends it down the pipe too; leave it out with "
-                      "hozzarendeles < problem 2>&1 >/dev/null | hozzarendeles-fa"};
+                      ", the program's result: 2>&1 alone sends it down the pipe too; leave it out with " +
+                      traceRecipe};
+    }
+    if (in.readError != 0) {  // the trace is whole, but what follows it could not be read
+        ++in.number;
+        refuse(in, "the end of the trace after \"i:0\"");
     }
     sink.end(in.number);
 }
@@ -195,9 +254,10 @@ void replay(Reader& in, Sink& sink) {
         inEcho = false;
         search(in, sink, p);
     } catch (const TraceEnds&) {
-        if (in.number == 0) {
-            in.number = 1;
-            refuse(in, "a trace of hozzarendeles, starting with \"Feloz\"");
+        // Nothing at all, or a read that failed: not a trace that was cut.
+        if (in.number == 0 || in.readError != 0) {
+            ++in.number;  // the line that could not be read
+            refuse(in, in.number == 1 ? "a trace of hozzarendeles, starting with \"Feloz\"" : "the next line of the trace");
         }
         sink.cut(in.number, inEcho);
     }

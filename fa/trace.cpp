@@ -1,20 +1,31 @@
 // Reading a trace line by line (see trace.hpp).
 #include "trace.hpp"
 
+#include <cerrno>
 #include <cstdio>
 
 volatile std::sig_atomic_t interrupted = 0;
 
 namespace {
 
-// Reads the next line into in; false when the input has no whole line left.
-// A CR right before the LF is dropped: a trace saved with CR LF line ends
-// reads as the same trace.
+// Notes in in why the input ended: a failed read, unless it failed because
+// an interrupt closed standard input (that is a cut trace).
+void noteEnd(Reader& in) {
+    if (std::ferror(stdin) && !interrupted && in.readError == 0) in.readError = errno != 0 ? errno : EIO;
+}
+
+// Reads the next line into in; false when the input has no whole line left
+// (or cannot be read: readError says so).  A CR right before the LF is
+// dropped: a trace saved with CR LF line ends reads as the same trace.
 bool readLine(Reader& in) {
     in.size = 0;
     in.tooLong = false;
+    errno = 0;
     int c = std::getchar();
-    if (c == EOF) return false;
+    if (c == EOF) {
+        noteEnd(in);
+        return false;
+    }
     bool crBefore = false;  // the character before c was a CR
     while (c != EOF && c != '\n') {
         crBefore = c == '\r';
@@ -23,6 +34,7 @@ bool readLine(Reader& in) {
         c = std::getchar();
     }
     if (c == EOF) {  // a line without its end: the trace was cut inside it, and it is left out
+        noteEnd(in);
         in.size = 0;
         return false;
     }

@@ -16,6 +16,7 @@ struct Reader {
     bool pending = false;          // the line was peeked at, not yet taken
     bool atEnd = false;            // no whole line is left
     long crlf = 0;                 // lines that ended in CR LF; the CR is dropped
+    int readError = 0;             // errno of a failed read, 0 if none (or if interrupted)
 };
 
 // Set by the SIGINT handler, which also closes standard input: reading stops

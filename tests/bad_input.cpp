@@ -44,8 +44,7 @@ const std::string seeHelp = "\" (the problem is read from standard input; see ho
 const BadArguments badArguments[] = {
     {"AFileName", {"problem.txt"}, "unknown argument \"problem.txt" + seeHelp},
     {"AnOption", {"-v"}, "unknown argument \"-v" + seeHelp},
-    {"SomethingAfterHelp", {"--help", "x"}, "unexpected argument \"x" + seeHelp},
-    {"TwoKnownOnes", {"--version", "--help"}, "unexpected argument \"--help" + seeHelp},
+    {"HelpAfterAnother", {"-v", "--help"}, "unknown argument \"-v" + seeHelp},
 };
 
 class RefusedArguments : public testing::TestWithParam<BadArguments> {};
@@ -72,6 +71,13 @@ TEST(Arguments, HelpAndVersionOnStandardOutput) {
     Outcome version = runTool(HOZZA_PROGRAM, {"--version"}, "");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "hozzarendeles " HOZZA_VERSION "\n");
+    // The first argument decides, as it does for hozzarendeles-fa.
+    for (const std::string& program : {std::string(HOZZA_PROGRAM), std::string(HOZZA_FA)}) {
+        EXPECT_EQ(runTool(program, {"--help", "--version"}, "").out, runTool(program, {"--help"}, "").out);
+        Outcome first = runTool(program, {"--version", "--help", "x"}, "");
+        EXPECT_EQ(first.status, 0) << program;
+        EXPECT_EQ(first.out, runTool(program, {"--version"}, "").out) << program;
+    }
     Outcome full = runTool(HOZZA_PROGRAM, {"--help"}, "", {Stream::Captured, Stream::DevFull, Stream::Captured});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "hozzarendeles: cannot write to standard output: No space left on device\n");

@@ -49,9 +49,19 @@ inline const BadInput badInputs[] = {
      "line 2, row 1, pair 3: expected a column number (0 to 20), found the end of the input"},
     {"Text", "two 2\n",
      "line 1: expected the number of rows (an integer of at most 20), found \"two\""},
+    // Text right after a number ended it: the message names that number.
     {"TextRightAfterNumber", "2 2\n1 1 5x\n",
-     "line 2, row 2: expected the row's pair count (a 32-bit integer), found \"x\""},
-    {"HexIsNotRead", "0x10 1\n", "line 1: expected the number of columns (0 to 20), found \"x10\""},
+     "line 2, row 2: expected the row's pair count (a 32-bit integer), found \"x\", which ended the cost 5 "
+     "just before it"},
+    {"TextRightAfterPairCount", "2 1 5x 2 3\n",
+     "line 1, row 1, pair 1: expected a column number (0 to 20), found \"x\", which ended the row's pair "
+     "count 5 just before it"},
+    {"HexIsNotRead", "0x10 1\n",
+     "line 1: expected the number of columns (0 to 20), found \"x10\", which ended the number of rows 0 just "
+     "before it"},
+    {"SignRightAfterNumber", "1 1\n1 1+ 5\n",
+     "line 2, row 1, pair 1: expected the cost (a 32-bit integer), found \"+\", which ended the column number 1 "
+     "just before it"},
     {"SignAlone", "1 1\n1 1 - 5\n",
      "line 2, row 1, pair 1: expected the cost (a 32-bit integer), found \"-\""},
     {"TwoSignsAtTheEnd", "1 1\n1 1 +-5",

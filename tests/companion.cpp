@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +17,6 @@
 #include <vector>
 
 #include "runner.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -75,46 +70,97 @@ TEST(Fa, CrLfLineEndsAreRead) {
         EXPECT_EQ(fa(crlf, {mode}).out, fa(workedTrace, {mode}).out) << mode;
 }
 
-// Ctrl-C while the companion waits for more of the trace: what it has read
-// is shown as a cut trace, it says so, and the status is that of SIGINT.
-// No clock: the signal is sent once the companion has taken in all that was
-// written, which the pipe tells (FIONREAD), while its writer stays open.
-TEST(Fa, InterruptedShowsWhatWasRead) {
+// The ways a user stops the companion politely while it waits for more of
+// the trace: Ctrl-C (SIGINT to the whole pipeline), kill (SIGTERM), and
+// timeout, which signals the child and then its whole process group, so
+// that the signal comes twice.  timeout is made to act by SIGALRM, which is
+// what its clock would send it.
+struct StopCase {
+    const char* name;
+    std::vector<std::string> timeout;  // the timeout command before the companion, if any
+    bool pipeline;                     // a cat before the companion, in one group, signalled as a whole
+    int signal;                        // sent to timeout, the group or the companion
+    int status;                        // the companion's, or timeout's
+    const char* message;               // what it says on standard error
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+const StopCase stopCases[] = {
+    {"Interrupt", {}, false, SIGINT, 130, "interrupted (SIGINT)"},
+    {"Terminate", {}, false, SIGTERM, 143, "terminated (SIGTERM)"},
+    {"CtrlCInAPipeline", {}, true, SIGINT, 130, "interrupted (SIGINT)"},
+    {"TimeoutWithInt", {"timeout", "-s", "INT", "600"}, false, SIGALRM, 124, "interrupted (SIGINT)"},
+    {"TimeoutWithIntPreserved", {"timeout", "--preserve-status", "-s", "INT", "600"}, false, SIGALRM, 130,
+     "interrupted (SIGINT)"},
+    {"PlainTimeout", {"timeout", "600"}, false, SIGALRM, 124, "terminated (SIGTERM)"},
+};
+
+class Stopped : public testing::TestWithParam<StopCase> {};
+
+// What was read is shown as a cut trace, the companion says so, and the
+// status is that of the signal.  No clock: the signal is sent once the
+// companion has taken in all that was written, which the pipes tell
+// (FIONREAD), while their writer stays open.
+TEST_P(Stopped, ShowsWhatWasRead) {
+    const StopCase& c = GetParam();
     std::size_t end = 0;
     for (int line = 0; line < 20; ++line) end = workedTrace.find('\n', end) + 1;
     const std::string part = workedTrace.substr(0, end);
-    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--dot"}}) {
-        int in[2], out[2];
-        ASSERT_EQ(pipe(in), 0);
-        ASSERT_EQ(pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-        std::vector<char*> argv{const_cast<char*>(HOZZA_FA)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, HOZZA_FA, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        ASSERT_EQ(write(in[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
-        for (int waiting = 1; waiting != 0;) {
-            ASSERT_EQ(ioctl(in[0], FIONREAD, &waiting), 0);
-            if (waiting != 0) usleep(1000);
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"--dot"}}) {
+        Pipe in, between, out, err;
+        Child companion{HOZZA_FA, mode, {in.read, out.write, err.write}};
+        if (!c.timeout.empty()) {
+            companion.args = c.timeout;
+            companion.args.push_back(HOZZA_FA);
+            companion.args.insert(companion.args.end(), mode.begin(), mode.end());
+            companion.program = companion.args.front();
+            companion.args.erase(companion.args.begin());
         }
-        kill(pid, SIGINT);
-        std::string shown;
-        char buffer[4096];
-        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
-        EXPECT_EQ(waitForExit(pid), 130);
-        close(in[0]);
-        close(in[1]);
-        close(out[0]);
-        EXPECT_EQ(shown, fa(part, args).out);
+        pid_t cat = 0;
+        if (c.pipeline) {
+            cat = spawn({"cat", {}, {in.read, between.write, devNullFd}, 0});
+            companion.fds[0] = between.read;
+            companion.group = cat;
+        }
+        const pid_t pid = spawn(companion);
+        out.closeWrite();
+        err.closeWrite();
+        between.closeWrite();
+        ASSERT_EQ(write(in.write, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+        // Through a cat, the trace must also have been written on and read.
+        waitUntil("the trace to be taken in", [&] { return pendingIn(in.read) == 0; });
+        if (c.pipeline) {
+            const std::string written = "wchar: " + std::to_string(part.size()) + "\n";
+            waitUntil("cat to pass the trace on", [&] {
+                return readFile("/proc/" + std::to_string(cat) + "/io").find(written) != std::string::npos;
+            });
+            waitUntil("the companion to take in the trace", [&] { return pendingIn(between.read) == 0; });
+        }
+        if (c.pipeline) killpg(cat, c.signal);
+        else kill(pid, c.signal);
+        const std::string shown = readAll(out.read);
+        EXPECT_EQ(waitForExit(pid), c.status);
+        if (c.pipeline) waitForExit(cat);
+        EXPECT_EQ(readAll(err.read),
+                  std::string("hozzarendeles-fa: ") + c.message + ": shown as far as line 20, as a cut trace\n");
+        EXPECT_EQ(shown, fa(part, mode).out);
         EXPECT_NE(shown.find("20"), std::string::npos) << shown;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fa, Stopped, testing::ValuesIn(stopCases),
+                         [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// A read that fails is said to be one, not taken for the end of the trace.
+TEST(Fa, ReadErrorIsSaidForWhatItIs) {
+    const std::string start = "hozzarendeles-fa: line 1: expected a trace of hozzarendeles, starting with \"Feloz\", "
+                              "found an error reading standard input (";
+    for (auto [stream, reason] : {std::pair{Stream::Directory, "Is a directory"}, {Stream::Closed, "Bad file descriptor"}}) {
+        Outcome run = runTool(HOZZA_FA, {}, "", {stream, Stream::Captured, Stream::Captured});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, start + reason + ")\n");
     }
 }
 
@@ -128,13 +174,35 @@ TEST(Fa, FullDeviceIsAnError) {
 }
 
 // Before the first complete assignment a cut trace has no best total yet;
-// a finished search without one ends with -1.
-TEST(Fa, CutProfileHasNoBestYet) {
-    Outcome cut = fa(workedTrace.substr(0, workedTrace.find("ITT7")), {});
+// a finished search without one ends with -1.  The graph's caption says the
+// same: a cut trace has a best so far, never a final answer.
+TEST(Fa, CutTraceHasABestSoFarOnly) {
+    const std::string beforeFirst = workedTrace.substr(0, workedTrace.find("ITT7"));
+    const std::string afterFirst = workedTrace.substr(0, workedTrace.find("i:2", workedTrace.find("ITT7")));
+    Outcome cut = fa(beforeFirst, {});
     EXPECT_EQ(cut.status, 0) << cut.err;
     EXPECT_NE(cut.out.find("best total            none yet\n"), std::string::npos) << cut.out;
-    Outcome none = fa(readFile(std::string(HOZZA_CASES) + "/no_rows.err"), {});
+    const std::string noRows = readFile(std::string(HOZZA_CASES) + "/no_rows.err");
+    Outcome none = fa(noRows, {});
     EXPECT_NE(none.out.find("best total            none (-1)\n"), std::string::npos) << none.out;
+    const std::string stops = "the trace stops at line ";
+    const struct {
+        std::string trace;
+        std::vector<std::string> args;
+        std::string caption;
+    } captions[] = {
+        {beforeFirst, {"--dot"}, stops + "30, before the search ended\\nbest so far: none yet\\n"},
+        {afterFirst, {"--dot"}, stops + "31, before the search ended\\nbest so far: total 7, rows 2 1\\n"},
+        {workedTrace, {"--dot"}, "label=\"best total 7, rows 2 1\\n"},
+        {workedTrace, {"--dot", "--max-nodes=2"}, "label=\"best total 7, rows 2 1 (not in the picture)\\n"},
+        {noRows, {"--dot"}, "label=\"no assignment below 100000 (-1)\\n"},
+    };
+    for (const auto& c : captions) {
+        Outcome graph = fa(c.trace, c.args);
+        EXPECT_EQ(graph.status, 0) << graph.err;
+        EXPECT_NE(graph.out.find(c.caption), std::string::npos) << c.caption << "\n" << graph.out;
+        EXPECT_EQ(graph.out.find("(-1)") != std::string::npos, c.trace == noRows) << graph.out;
+    }
 }
 
 // What the page is handed, for the worked example: the labels, the echo and
@@ -399,6 +467,8 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+const std::string recipe = "hozzarendeles < problem 2>&1 >/dev/null | hozzarendeles-fa";
+
 const Malformed malformed[] = {
     {"Empty", "", "line 1: expected a trace of hozzarendeles, starting with \"Feloz\", found the end of the input"},
     {"OnlyPartOfTheFirstLine", "Felo", "line 1: expected a trace of hozzarendeles, starting with \"Feloz\", found the end of the input"},
@@ -416,6 +486,16 @@ const Malformed malformed[] = {
     {"LeadingZero", replaced(workedTrace, "ITT7", "ITT07"), "line 31: expected \"ITT7\", found \"ITT07\""},
     {"CrInsideALine", replaced(workedTrace, "vissza\ni:0", "vis\rsza\ni:0"), "line 40: expected \"vissza\", found \"vis\\x0dsza\""},
     {"LinesAfterTheEnd", workedTrace + "i:0\n", "line 43: expected the end of the trace after \"i:0\", found \"i:0\""},
+    // Two likely mix-ups: the program's input or its result given instead of its trace.
+    {"AProblemInstead", "2 2\n2 1 5 2 3\n1 1 4\n",
+     "line 1: expected \"Feloz\", found \"2 2\": that looks like a problem, the program's input; the trace is "
+     "what the program writes on standard error as it solves it: " + recipe},
+    {"TheResultInstead", "7\n2 1 \n",
+     "line 1: expected \"Feloz\", found \"7\": that is the program's result, its standard output; the trace is "
+     "what it writes on standard error: " + recipe},
+    {"NoResultInstead", "-1\n",
+     "line 1: expected \"Feloz\", found \"-1\": that is the program's result, its standard output; the trace "
+     "is what it writes on standard error: " + recipe},
     {"ResultMixedIn", workedTrace + "7\n2 1 \n",
      "line 43: expected the end of the trace after \"i:0\", found \"7\", the program's result: 2>&1 alone sends it "
      "down the pipe too; leave it out with hozzarendeles < problem 2>&1 >/dev/null | hozzarendeles-fa"},

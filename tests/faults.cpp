@@ -6,23 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <csignal>
+#include <functional>
 #include <ostream>
-#include <string>
 #include <stdexcept>
-#include <thread>
+#include <string>
 #include <vector>
 
 #include "runner.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -131,65 +124,12 @@ TEST(Faults, TraceDroppedMidwayLeavesTheTracedResult) {
 // ---------------------------------------------------------------------------
 // Real pipes.
 
-struct Pipe {
-    int read = -1, write = -1;
-    Pipe() {
-        int fds[2];
-        if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-        read = fds[0];
-        write = fds[1];
-    }
-    ~Pipe() {
-        closeRead();
-        closeWrite();
-    }
-    void closeRead() {
-        if (read >= 0) close(read);
-        read = -1;
-    }
-    void closeWrite() {
-        if (write >= 0) close(write);
-        write = -1;
-    }
-};
-
-std::string readAll(int fd, std::size_t most = std::string::npos) {
-    std::string text;
-    char buffer[65536];
-    while (text.size() < most) {
-        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, most - text.size()));
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
 // Starts the program with standard input from in, and standard output and
 // error from outFd and errFd; SIGPIPE as given (default or ignored).
-pid_t start(int in, int outFd, int errFd, bool ignorePipeSignal, const std::vector<int>& closeInChild) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in, 0);
-    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
-    for (int fd : closeInChild) posix_spawn_file_actions_addclose(&actions, fd);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-    posix_spawnattr_setflags(&attributes, ignorePipeSignal ? 0 : POSIX_SPAWN_SETSIGDEF);
-    // An ignored signal stays ignored across exec: the child inherits it.
-    void (*before)(int) = std::signal(SIGPIPE, ignorePipeSignal ? SIG_IGN : SIG_DFL);
-    char* const argv[] = {const_cast<char*>(HOZZA_PROGRAM), nullptr};
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, HOZZA_PROGRAM, &actions, &attributes, argv, environ);
-    std::signal(SIGPIPE, before);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (failed != 0) throw std::runtime_error("cannot start the program");
-    return pid;
+pid_t start(int in, int outFd, int errFd, bool ignorePipeSignal) {
+    Child child{HOZZA_PROGRAM, {}, {in, outFd, errFd}};
+    child.ignorePipeSignal = ignorePipeSignal;
+    return spawn(child);
 }
 
 // The input through a pipe of its own, written whole at once (it is small).
@@ -211,7 +151,7 @@ TEST(Pipes, TraceReaderThatGoesAwayCostsOnlyTheTrace) {
         SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE default");
         InputPipe in(problem);
         Pipe out, err;
-        const pid_t pid = start(in.read, out.write, err.write, ignored, {out.read, err.read});
+        const pid_t pid = start(in.read, out.write, err.write, ignored);
         in.closeRead();
         out.closeWrite();
         err.closeWrite();
@@ -230,7 +170,7 @@ TEST(Pipes, ResultReaderThatGoesAwayEndsTheRun) {
         InputPipe in(worked);
         Pipe out, err;
         out.closeRead();
-        const pid_t pid = start(in.read, out.write, err.write, ignored, {err.read});
+        const pid_t pid = start(in.read, out.write, err.write, ignored);
         in.closeRead();
         out.closeWrite();
         err.closeWrite();
@@ -248,14 +188,9 @@ TEST(Pipes, ResultReaderThatGoesAwayEndsTheRun) {
 }
 
 // Waits until the process pid sleeps in poll(2) and ready() holds.
-template <class Ready>
-void waitUntilPolling(pid_t pid, Ready ready) {
+void waitUntilPolling(pid_t pid, const std::function<bool()>& ready) {
     const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
-    for (;;) {
-        const std::string where = readFile(wchan);
-        if (where.find("poll") != std::string::npos && ready()) return;
-        std::this_thread::yield();
-    }
+    waitUntil("the program to wait in poll", [&] { return readFile(wchan).find("poll") != std::string::npos && ready(); });
 }
 
 // Standard input and error as pipes that another program left non-blocking:
@@ -269,10 +204,7 @@ TEST(Pipes, NonBlockingPipesLoseNothing) {
     Pipe in, err;
     fcntl(in.read, F_SETFL, O_NONBLOCK);
     fcntl(err.write, F_SETFL, O_NONBLOCK);
-    const int devNull = open("/dev/null", O_WRONLY);
-    ASSERT_GE(devNull, 0);
-    const pid_t pid = start(in.read, devNull, err.write, false, {in.write, err.read, devNull});
-    close(devNull);
+    const pid_t pid = start(in.read, devNullFd, err.write, false);
     in.closeRead();
     err.closeWrite();
 
@@ -283,10 +215,9 @@ TEST(Pipes, NonBlockingPipesLoseNothing) {
     ASSERT_EQ(write(in.write, problem.data(), problem.size()), static_cast<ssize_t>(problem.size()));
     in.closeWrite();
     waitUntilPolling(pid, [&] {
-        int pending = 0;
         // Full: no room for another line, which is written whole (at most
         // 512 bytes) or not at all.
-        return ioctl(err.read, FIONREAD, &pending) == 0 && pending + 512 >= fcntl(err.read, F_GETPIPE_SZ);
+        return pendingIn(err.read) + 512 >= fcntl(err.read, F_GETPIPE_SZ);
     });
     EXPECT_EQ(readAll(err.read), expected.err);
     EXPECT_EQ(waitForExit(pid), 0);

@@ -1,7 +1,10 @@
+// The tests' one way to start a child process and wait for it (runner.hpp).
 #include "runner.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,17 +12,23 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadlineIn(double seconds) {
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
 
 // A fresh temporary file, removed when this goes out of scope, whatever way.
 struct TempFile {
@@ -36,40 +45,168 @@ struct TempFile {
     TempFile& operator=(const TempFile&) = delete;
 };
 
-// waitpid, again when a signal interrupts it; a failure is an error of the
-// test, never an outcome of the program.
-pid_t waitFor(pid_t pid, int& wstatus, int options) {
-    for (;;) {
-        const pid_t got = waitpid(pid, &wstatus, options);
-        if (got >= 0) return got;
-        if (errno != EINTR) throw std::runtime_error(std::string("waitpid failed: ") + std::strerror(errno));
+// A descriptor of the test's own, closed in every child and when this goes.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int opened) : fd(opened) {}
+    ~Fd() {
+        if (fd >= 0) close(fd);
     }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+// The descriptor that gives a child the chosen stream on fd, as the spawn
+// wants it: one of the test's (opened here), closedFd or devNullFd.
+int opened(int fd, Stream stream, const std::string& path) {
+    const int write = fd == 0 ? O_RDONLY : O_WRONLY;
+    switch (stream) {
+        case Stream::Captured: return open(path.c_str(), write | O_CLOEXEC | (fd == 0 ? 0 : O_TRUNC));
+        case Stream::DevNull: return devNullFd;
+        case Stream::DevFull: return open("/dev/full", write | O_CLOEXEC);
+        case Stream::Directory: return open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        case Stream::Closed: return closedFd;
+    }
+    return closedFd;
 }
 
-// Puts the chosen stream on fd in the child.
-void place(posix_spawn_file_actions_t& actions, int fd, Stream stream, const std::string& path) {
-    const char* file = path.c_str();
-    int flags = fd == 0 ? O_RDONLY : O_WRONLY;
-    switch (stream) {
-        case Stream::Captured: flags |= fd == 0 ? 0 : O_TRUNC; break;
-        case Stream::DevNull: file = "/dev/null"; break;
-        case Stream::DevFull: file = "/dev/full"; break;
-        case Stream::Directory: file = "/"; flags = O_RDONLY | O_DIRECTORY; break;
-        case Stream::Closed: posix_spawn_file_actions_addclose(&actions, fd); return;
-    }
-    posix_spawn_file_actions_addopen(&actions, fd, file, flags, 0);
+// Adds options to a sanitizer's environment variable, after any it holds
+// already (the later of two settings wins), once.
+void addOptions(const char* variable, const std::string& options) {
+    const char* set = std::getenv(variable);
+    const std::string now = set ? set : "";
+    if (now.size() >= options.size() && now.compare(now.size() - options.size(), options.size(), options) == 0)
+        return;
+    setenv(variable, (now.empty() ? options : now + ":" + options).c_str(), 1);
 }
 
 }  // namespace
+
+Pipe::Pipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    read = fds[0];
+    write = fds[1];
+}
+
+Pipe::~Pipe() {
+    closeRead();
+    closeWrite();
+}
+
+void Pipe::closeRead() {
+    if (read >= 0) close(read);
+    read = -1;
+}
+
+void Pipe::closeWrite() {
+    if (write >= 0) close(write);
+    write = -1;
+}
+
+pid_t spawn(const Child& child) {
+    // A sanitizer finding ends the child with a status of its own.
+    addOptions("ASAN_OPTIONS", "exitcode=86");
+    addOptions("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1");
+    // posix_spawn rather than fork: a sanitizer build of the tests maps a
+    // great deal of memory, which fork would have to copy for every run.
+    // Every descriptor of the test's is closed on exec; dup2 clears that
+    // flag on the copy it makes.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd < 3; ++fd) {
+        const int from = child.fds[static_cast<std::size_t>(fd)];
+        if (from == closedFd) posix_spawn_file_actions_addclose(&actions, fd);
+        else if (from == devNullFd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+        else posix_spawn_file_actions_adddup2(&actions, from, fd);
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    short flags = 0;
+    if (child.group >= 0) {
+        posix_spawnattr_setpgroup(&attributes, child.group);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    if (!child.ignorePipeSignal) {
+        posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+        flags |= POSIX_SPAWN_SETSIGDEF;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
+    // An ignored signal stays ignored across exec: the child inherits it.
+    void (*before)(int) = std::signal(SIGPIPE, child.ignorePipeSignal ? SIG_IGN : SIG_DFL);
+    std::vector<char*> argv{const_cast<char*>(child.program.c_str())};
+    for (const std::string& arg : child.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, child.program.c_str(), &actions, &attributes, argv.data(), environ);
+    std::signal(SIGPIPE, before);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) throw std::runtime_error("cannot start " + child.program);
+    return pid;
+}
 
 int statusOf(int wstatus) {
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
-int waitForExit(pid_t pid) {
+bool hasEnded(pid_t pid, int& status) {
     int wstatus = 0;
-    waitFor(pid, wstatus, 0);
-    return statusOf(wstatus);
+    for (;;) {
+        const pid_t got = waitpid(pid, &wstatus, WNOHANG);
+        if (got == pid) {
+            status = statusOf(wstatus);
+            return true;
+        }
+        if (got == 0) return false;
+        if (errno != EINTR) throw std::runtime_error(std::string("waitpid failed: ") + std::strerror(errno));
+    }
+}
+
+void waitUntil(const std::string& what, const std::function<bool()>& ready, double seconds) {
+    const auto deadline = deadlineIn(seconds);
+    while (!ready()) {
+        if (Clock::now() > deadline) throw std::runtime_error("gave up waiting for " + what);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+int waitForExit(pid_t pid, double seconds) {
+    int status = -1;
+    try {
+        waitUntil("the child to end", [&] { return hasEnded(pid, status); }, seconds);
+    } catch (const std::runtime_error&) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        throw;
+    }
+    return status;
+}
+
+std::string readAll(int fd, std::size_t most, double seconds) {
+    const auto deadline = deadlineIn(seconds);
+    std::string text;
+    char buffer[65536];
+    while (text.size() < most) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) throw std::runtime_error("gave up waiting for the end of a stream");
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) == 0) continue;
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, most - text.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+int pendingIn(int fd) {
+    int pending = 0;
+    if (ioctl(fd, FIONREAD, &pending) != 0) throw std::runtime_error("FIONREAD failed");
+    return pending;
 }
 
 std::string readFile(const std::string& path) {
@@ -84,37 +221,16 @@ Outcome runProgram(const std::string& input, Streams streams, double seconds) {
     return runTool(HOZZA_PROGRAM, {}, input, streams, seconds);
 }
 
-// Adds options to a sanitizer's environment variable, after any it holds
-// already (the later of two settings wins), once.
-static void addOptions(const char* variable, const std::string& options) {
-    const char* set = std::getenv(variable);
-    const std::string now = set ? set : "";
-    if (now.size() >= options.size() && now.compare(now.size() - options.size(), options.size(), options) == 0)
-        return;
-    setenv(variable, (now.empty() ? options : now + ":" + options).c_str(), 1);
-}
-
 Outcome runTool(const std::string& program, const std::vector<std::string>& args,
                 const std::string& input, Streams streams, double seconds) {
-    addOptions("ASAN_OPTIONS", "exitcode=86");
-    addOptions("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1");
     const TempFile in, out, err;
-    const std::string &inPath = in.path, &outPath = out.path, &errPath = err.path;
     {
-        std::ofstream file(inPath, std::ios::binary);
+        std::ofstream file(in.path, std::ios::binary);
         file << input;
-        if (!file) throw std::runtime_error("cannot write " + inPath);
+        if (!file) throw std::runtime_error("cannot write " + in.path);
     }
-    // posix_spawn rather than fork: a sanitizer build of the tests maps a
-    // great deal of memory, which fork would have to copy for every run.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    place(actions, 0, streams.in, inPath);
-    place(actions, 1, streams.out, outPath);
-    place(actions, 2, streams.err, errPath);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    const Fd inFd(opened(0, streams.in, in.path)), outFd(opened(1, streams.out, out.path)),
+        errFd(opened(2, streams.err, err.path));
     // A file size limit is set for the moment of the spawn: the child inherits
     // it, and the ignored SIGXFSZ, so that its writes fail with EFBIG.
     struct rlimit oldLimit;
@@ -126,30 +242,37 @@ Outcome runTool(const std::string& program, const std::vector<std::string>& args
         oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &limit);
     }
+    Child child{program, args, {inFd.fd, outFd.fd, errFd.fd}};
     pid_t pid = 0;
-    int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    try {
+        pid = spawn(child);
+    } catch (...) {
+        if (streams.fileSizeLimit >= 0) {
+            setrlimit(RLIMIT_FSIZE, &oldLimit);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+        throw;
+    }
     if (streams.fileSizeLimit >= 0) {
         setrlimit(RLIMIT_FSIZE, &oldLimit);
         std::signal(SIGXFSZ, oldHandler);
     }
-    if (failed != 0) throw std::runtime_error("cannot start " + program);
     Outcome run;
-    int wstatus = 0;
     if (seconds > 0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (waitFor(pid, wstatus, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
+        const auto deadline = deadlineIn(seconds);
+        while (!hasEnded(pid, run.status)) {
+            if (Clock::now() > deadline) {
                 kill(pid, SIGKILL);
                 run.timedOut = true;
+                run.status = waitForExit(pid);
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+    } else {
+        run.status = waitForExit(pid);
     }
-    if (seconds <= 0 || run.timedOut) waitFor(pid, wstatus, 0);
-    run.status = statusOf(wstatus);
-    run.out = readFile(outPath);
-    run.err = readFile(errPath);
+    run.out = readFile(out.path);
+    run.err = readFile(err.path);
     return run;
 }

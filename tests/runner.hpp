@@ -1,9 +1,13 @@
-// Runs the program as a child process with chosen standard streams and
-// collects what it wrote and how it ended.
+// Runs the programs as child processes with chosen standard streams and
+// collects what they wrote and how they ended: one spawner for every test,
+// and waits that each have a deadline, so that a test that goes wrong fails
+// rather than hangs.
 #pragma once
 
 #include <sys/types.h>
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,8 +45,50 @@ Outcome runTool(const std::string& program, const std::vector<std::string>& args
 
 std::string readFile(const std::string& path);
 
+// ---------------------------------------------------------------------------
+// For tests that drive a child themselves, through pipes.
+
+// How long any wait of a test may take before the test fails: far more than
+// any of them needs, even on a loaded machine.
+constexpr double patience = 300;
+
+// A pipe whose ends are closed in every child, except where spawn places one.
+struct Pipe {
+    int read = -1, write = -1;
+    Pipe();
+    ~Pipe();
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    void closeRead();
+    void closeWrite();
+};
+
+// What a child's standard stream may be besides a descriptor of the test's.
+constexpr int closedFd = -1;
+constexpr int devNullFd = -2;
+
+struct Child {
+    std::string program;  // looked up on PATH when it has no slash
+    std::vector<std::string> args;
+    std::array<int, 3> fds{devNullFd, devNullFd, devNullFd};  // standard input, output, error
+    pid_t group = -1;               // -1: the test's; 0: a new one that the child leads; else that one
+    bool ignorePipeSignal = false;  // started with SIGPIPE ignored, as it then stays; else default
+};
+
+// Starts the child and returns its pid; throws when it cannot.
+pid_t spawn(const Child& child);
+
 // The exit status of a child that waitpid reported, or 128 + signal number.
 int statusOf(int wstatus);
-// Waits for the child pid to end and returns statusOf it; throws when
-// waitpid fails.
-int waitForExit(pid_t pid);
+// Waits for the child pid to end and returns statusOf it; kills it and
+// throws past the deadline.
+int waitForExit(pid_t pid, double seconds = patience);
+// Whether pid has ended, without waiting; then status holds statusOf it.
+bool hasEnded(pid_t pid, int& status);
+// Waits until ready() holds, looking again every millisecond; throws, naming
+// what it waited for, past the deadline.
+void waitUntil(const std::string& what, const std::function<bool()>& ready, double seconds = patience);
+// Reads fd up to its end, or up to most bytes; throws past the deadline.
+std::string readAll(int fd, std::size_t most = std::string::npos, double seconds = patience);
+// The bytes waiting in a pipe, from either end.
+int pendingIn(int fd);

@@ -6,21 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "runner.hpp"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -30,42 +23,24 @@ namespace {
 // each byte is written once the program has taken the one before (the pipe
 // is empty again), so every read it makes gets a single byte.
 Outcome runByteAtATime(const std::string& input) {
-    char outPath[] = "/tmp/hozza-bytes-out-XXXXXX";
-    char errPath[] = "/tmp/hozza-bytes-err-XXXXXX";
-    const int out = mkstemp(outPath), err = mkstemp(errPath);
-    int in[2];
-    if (out < 0 || err < 0 || pipe(in) != 0) throw std::runtime_error("cannot make the streams");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
-    posix_spawn_file_actions_adddup2(&actions, err, 2);
-    for (int fd : {in[0], in[1], out, err}) posix_spawn_file_actions_addclose(&actions, fd);
-    char* argv[] = {const_cast<char*>(HOZZA_PROGRAM), nullptr};
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, HOZZA_PROGRAM, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) throw std::runtime_error("cannot start the program");
+    Pipe in, out, err;
+    const pid_t pid = spawn({HOZZA_PROGRAM, {}, {in.read, out.write, err.write}});
+    out.closeWrite();
+    err.closeWrite();
     // The program stops reading after the last row: then the rest is left.
-    int wstatus = 0;
+    Outcome run;
     bool ended = false;
     for (std::size_t n = 0; n < input.size() && !ended; ++n) {
-        if (write(in[1], &input[n], 1) != 1) break;
-        for (int pending = 1; pending > 0 && !ended;) {
-            if (ioctl(in[0], FIONREAD, &pending) != 0) pending = 0;
-            ended = waitpid(pid, &wstatus, WNOHANG) == pid;
-        }
+        if (write(in.write, &input[n], 1) != 1) break;
+        waitUntil("the program to take a byte", [&] { return (ended = hasEnded(pid, run.status)) || pendingIn(in.read) == 0; });
     }
-    close(in[1]);
-    close(in[0]);
-    Outcome run;
-    run.status = ended ? statusOf(wstatus) : waitForExit(pid);
-    close(out);
-    close(err);
-    run.out = readFile(outPath);
-    run.err = readFile(errPath);
-    unlink(outPath);
-    unlink(errPath);
+    in.closeWrite();
+    in.closeRead();
+    // Both streams are read side by side by the program's own order: the
+    // result comes after the whole trace, which a pipe may not hold.
+    run.err = readAll(err.read);
+    run.out = readAll(out.read);
+    if (!ended) run.status = waitForExit(pid);
     return run;
 }
 
