@@ -19,7 +19,7 @@ using badinput::badInputs;
 
 class Refused : public testing::TestWithParam<BadInput> {};
 
-TEST_P(Refused, WithOneLineAndStatus1) {
+TEST_P(Refused, OneLineStatus1) {
     const BadInput& bad = GetParam();
     Outcome run = runProgram(bad.input);
     EXPECT_EQ(run.status, 1);
@@ -27,7 +27,7 @@ TEST_P(Refused, WithOneLineAndStatus1) {
     EXPECT_EQ(run.err, "Feloz\nhozzarendeles: " + bad.message + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(BadInputs, Refused, testing::ValuesIn(badInputs),
+INSTANTIATE_TEST_SUITE_P(Input, Refused, testing::ValuesIn(badInputs),
                          [](const testing::TestParamInfo<BadInput>& info) {
                              return std::string(info.param.name);
                          });
@@ -50,14 +50,14 @@ const BadArguments badArguments[] = {
 class RefusedArguments : public testing::TestWithParam<BadArguments> {};
 
 // Refused before the input is read: a valid problem waits on standard input.
-TEST_P(RefusedArguments, WithOneLineAndStatus2) {
+TEST_P(RefusedArguments, Status2) {
     Outcome run = runTool(HOZZA_PROGRAM, GetParam().args, "2 2\n2 1 5 2 3\n1 1 4\n");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "hozzarendeles: " + GetParam().message + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(BadArguments, RefusedArguments, testing::ValuesIn(badArguments),
+INSTANTIATE_TEST_SUITE_P(Bad, RefusedArguments, testing::ValuesIn(badArguments),
                          [](const testing::TestParamInfo<BadArguments>& info) {
                              return std::string(info.param.name);
                          });

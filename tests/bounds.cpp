@@ -409,7 +409,7 @@ std::string inputOf(const Problem& p) {
 
 class Bounds : public testing::TestWithParam<int> {};
 
-TEST_P(Bounds, EveryNodeOfSmallSearchesAgreesWithBruteForce) {
+TEST_P(Bounds, AgreeWithBruteForce) {
     std::mt19937 rng(7000 + GetParam());
     for (int round = 0; round < 250; ++round) {
         const Problem p = randomProblem(rng, round % 4);

@@ -281,11 +281,7 @@ TEST(Fa, ProfileAgreesWithTheProgram) {
 // Graphviz must accept every graph: whole, with the rejected rows, cut by the
 // node limit, and of a trace that stops early.
 TEST(Fa, DotAcceptsEveryGraph) {
-    try {
-        runTool("dot", {"-V"}, "");
-    } catch (const std::runtime_error&) {
-        GTEST_SKIP() << "Graphviz's dot is not installed";
-    }
+    SKIP_WITHOUT("dot", "Graphviz's dot is not installed");
     std::mt19937 rng(11);
     for (int round = 0; round < 40; ++round) {
         const std::string trace = runProgram(randomProblem(rng)).err;
@@ -367,11 +363,7 @@ std::pair<unsigned, unsigned> pngSize(const std::string& png) {
 // default resolution, however large the search: deep (20 columns), wide
 // (20 rows for 2 columns) or both (a 7 x 7 full enumeration).
 TEST(Fa, DefaultPictureFitsIn3000Pixels) {
-    try {
-        runTool("dot", {"-V"}, "");
-    } catch (const std::runtime_error&) {
-        GTEST_SKIP() << "Graphviz's dot is not installed";
-    }
+    SKIP_WITHOUT("dot", "Graphviz's dot is not installed");
     auto full = [](int n, int m) {
         std::string text = std::to_string(n) + " " + std::to_string(m) + "\n";
         for (int r = 1; r <= n; ++r) {
@@ -427,7 +419,7 @@ class FaOptions : public testing::TestWithParam<OptionCase> {};
 
 // A bad option is refused before anything is read: status 2, nothing on
 // standard output.
-TEST_P(FaOptions, BadOneIsRefusedWithStatus2) {
+TEST_P(FaOptions, Status2) {
     Outcome run = fa(workedTrace, GetParam().args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
@@ -504,7 +496,7 @@ const Malformed malformed[] = {
 class FaRefuses : public testing::TestWithParam<Malformed> {};
 
 // Refused with the message, and nothing on standard output, whatever is asked.
-TEST_P(FaRefuses, WithLineAndStatus1) {
+TEST_P(FaRefuses, Status1) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"--dot", "--rejected"}, {"--html"}}) {
         Outcome run = fa(GetParam().trace, args);
@@ -514,7 +506,7 @@ TEST_P(FaRefuses, WithLineAndStatus1) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Malformed, FaRefuses, testing::ValuesIn(malformed),
+INSTANTIATE_TEST_SUITE_P(Text, FaRefuses, testing::ValuesIn(malformed),
                          [](const testing::TestParamInfo<Malformed>& info) { return std::string(info.param.name); });
 
 }  // namespace

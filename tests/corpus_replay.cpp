@@ -32,7 +32,7 @@ std::vector<fs::path> filesIn(const char* dir) {
 
 class Corpus : public testing::TestWithParam<int> {};
 
-TEST_P(Corpus, EveryInputEndsCleanly) {
+TEST_P(Corpus, EndsCleanly) {
     const std::vector<fs::path> files = filesIn(HOZZA_CORPUS);
     ASSERT_FALSE(files.empty());
     for (std::size_t n = static_cast<std::size_t>(GetParam()); n < files.size(); n += shards) {
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Shards, Corpus, testing::Range(0, shards));
 
 class CompanionCorpus : public testing::TestWithParam<int> {};
 
-TEST_P(CompanionCorpus, EveryTraceEndsCleanlyInEveryMode) {
+TEST_P(CompanionCorpus, EndsCleanly) {
     const std::vector<fs::path> files = filesIn(HOZZA_FA_CORPUS);
     ASSERT_FALSE(files.empty());
     for (std::size_t n = static_cast<std::size_t>(GetParam()); n < files.size(); n += shards) {

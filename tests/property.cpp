@@ -59,7 +59,7 @@ std::string bruteForce(const Problem& p) {
 // Twelve shards, each from its own seed, so that they can run side by side.
 class Property : public testing::TestWithParam<int> {};
 
-TEST_P(Property, ResultOnlyRunEqualsTracedRunAndBruteForce) {
+TEST_P(Property, SameAsTracedAndBruteForce) {
     std::mt19937 rng(20261222 + GetParam());
     for (int round = 0; round < 198; ++round) {
         const Kind& kind = kinds[round % std::size(kinds)];

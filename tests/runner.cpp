@@ -203,6 +203,14 @@ std::string readAll(int fd, std::size_t most, double seconds) {
     return text;
 }
 
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
 int pendingIn(int fd) {
     int pending = 0;
     if (ioctl(fd, FIONREAD, &pending) != 0) throw std::runtime_error("FIONREAD failed");

@@ -92,3 +92,10 @@ void waitUntil(const std::string& what, const std::function<bool()>& ready, doub
 std::string readAll(int fd, std::size_t most = std::string::npos, double seconds = patience);
 // The bytes waiting in a pipe, from either end.
 int pendingIn(int fd);
+
+// Whether program can be found on PATH.
+bool onPath(const std::string& program);
+// Skips the test (GoogleTest's skip, with the reason ctest shows) when
+// program is not on PATH.
+#define SKIP_WITHOUT(program, why) \
+    if (!onPath(program)) GTEST_SKIP() << why

@@ -54,7 +54,7 @@ std::vector<std::string> caseNames() {
 
 class WholeRun : public testing::TestWithParam<std::string> {};
 
-TEST_P(WholeRun, MatchesExpectedOutputAndTrace) {
+TEST_P(WholeRun, Exact) {
     const std::string base = std::string(HOZZA_CASES) + "/" + GetParam();
     Outcome run = runProgram(readFile(base + ".in"));
     EXPECT_EQ(run.status, 0);
@@ -72,7 +72,7 @@ TEST_P(WholeRun, MatchesExpectedOutputAndTrace) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WholeRun, testing::ValuesIn(caseNames()),
+INSTANTIATE_TEST_SUITE_P(Case, WholeRun, testing::ValuesIn(caseNames()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
