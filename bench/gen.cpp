@@ -1,30 +1,31 @@
-// Writes a benchmark problem on standard output: ROWS rows, COLUMNS columns.
-//   gen full ROWS COLUMNS             every cost 1: the full search enumerates
+// bench-gen: writes a benchmark problem on standard output, ROWS rows and
+// COLUMNS columns, in the program's input format.
+//   bench-gen full ROWS COLUMNS             every cost 1: the full search enumerates
 //                                     every assignment
-//   gen dense ROWS COLUMNS SEED       costs 1..99
-//   gen sparse ROWS COLUMNS K SEED    K random columns a row, costs 1..99
-//   gen ties ROWS COLUMNS SEED        costs 1..3
-//   gen negative ROWS COLUMNS SEED    costs 1..99, one in four of them negated
-//   gen near ROWS COLUMNS SEED        costs from a little below 100000 / COLUMNS
+//   bench-gen dense ROWS COLUMNS SEED       costs 1..99
+//   bench-gen sparse ROWS COLUMNS K SEED    K random columns a row, costs 1..99
+//   bench-gen ties ROWS COLUMNS SEED        costs 1..3
+//   bench-gen negative ROWS COLUMNS SEED    costs 1..99, one in four of them negated
+//   bench-gen near ROWS COLUMNS SEED        costs from a little below 100000 / COLUMNS
 //                                     to a quarter above: the best totals are
 //                                     just below the ceiling, most above it
-//   gen above ROWS COLUMNS SEED       costs from 100000 / COLUMNS up: no total
+//   bench-gen above ROWS COLUMNS SEED       costs from 100000 / COLUMNS up: no total
 //                                     is below the ceiling
-//   gen nocolumn ROWS COLUMNS SEED    costs 1..99, but no row has a cost for
+//   bench-gen nocolumn ROWS COLUMNS SEED    costs 1..99, but no row has a cost for
 //                                     the last column
-//   gen dear ROWS COLUMNS             every cost 1, but row 1 costs 2 for
+//   bench-gen dear ROWS COLUMNS             every cost 1, but row 1 costs 2 for
 //                                     column 1 and the last row -2 for the
 //                                     last column: the cheapest total passes
 //                                     the bound before its -2 comes
-//   gen lastneg ROWS COLUMNS K SEED   as sparse, and each of the last three
+//   bench-gen lastneg ROWS COLUMNS K SEED   as sparse, and each of the last three
 //                                     columns has one cost of -1..-99
-//   gen fivesix ROWS COLUMNS K SEED   K random columns a row, costs 5 or 6, and
+//   bench-gen fivesix ROWS COLUMNS K SEED   K random columns a row, costs 5 or 6, and
 //                                     one cost of -1..-30 in the last column
-//   gen wide ROWS COLUMNS SEED        costs -100..1000 (never 0)
-//   gen geometric ROWS COLUMNS        row r costs (ROWS-r) * (ROWS-1)^(4-c) + 1
+//   bench-gen wide ROWS COLUMNS SEED        costs -100..1000 (never 0)
+//   bench-gen geometric ROWS COLUMNS        row r costs (ROWS-r) * (ROWS-1)^(4-c) + 1
 //                                     for columns c = 1..4, every other cost 1:
 //                                     each better total lies on a new path
-//   gen tiesneg ROWS COLUMNS SEED     costs 1..3, one in twenty negated
+//   bench-gen tiesneg ROWS COLUMNS SEED     costs 1..3, one in twenty negated
 // The random problems depend only on the seed: mt19937's sequence is the same
 // everywhere, and it is reduced with % rather than a library distribution.
 #include <algorithm>
@@ -38,8 +39,27 @@
 namespace {
 
 const char* const usage =
-    "usage: gen full|dear|geometric ROWS COLUMNS | gen sparse|lastneg|fivesix ROWS COLUMNS K SEED |\n"
-    "       gen dense|ties|negative|near|above|nocolumn|wide|tiesneg ROWS COLUMNS SEED\n";
+    "usage: bench-gen full|dear|geometric ROWS COLUMNS\n"
+    "       bench-gen sparse|lastneg|fivesix ROWS COLUMNS K SEED\n"
+    "       bench-gen dense|ties|negative|near|above|nocolumn|wide|tiesneg ROWS COLUMNS SEED\n"
+    "\n"
+    "Writes a benchmark problem of ROWS rows (0 to 20) and COLUMNS columns (1 to 20)\n"
+    "on standard output, in hozzarendeles's input format.  The kinds:\n"
+    "  full       every cost 1: the traced search enumerates every assignment\n"
+    "  dense      costs 1..99\n"
+    "  sparse     K random columns a row, costs 1..99\n"
+    "  ties       costs 1..3\n"
+    "  negative   costs 1..99, one in four negated\n"
+    "  near       costs around 100000 / COLUMNS: best totals just below the ceiling\n"
+    "  above      costs from 100000 / COLUMNS up: no total below the ceiling\n"
+    "  nocolumn   costs 1..99, no row has a cost for the last column\n"
+    "  dear       every cost 1, but row 1 costs 2 for column 1, the last row -2 for the last column\n"
+    "  lastneg    as sparse, each of the last three columns with one cost of -1..-99\n"
+    "  fivesix    K random columns a row, costs 5 or 6, one cost of -1..-30 in the last column\n"
+    "  wide       costs -100..1000 (never 0)\n"
+    "  geometric  each better total lies on a new path\n"
+    "  tiesneg    costs 1..3, one in twenty negated\n"
+    "The same arguments give the same problem on every machine.\n";
 
 [[noreturn]] void refuse() {
     std::fputs(usage, stderr);
@@ -67,6 +87,10 @@ int extraArguments(const std::string& kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (argc < 4) refuse();
     const std::string kind = argv[1];
     const int rows = number(argv[2], 0, 20);

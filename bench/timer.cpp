@@ -5,8 +5,11 @@
 //
 //   bench-timer PROGRAM PROBLEM TRIVIAL RUNS
 //
-// Writes the median of the problem's runs and of the trivial problem's, in
-// milliseconds, on one line.  Exit status 1 when a run fails.
+// Writes on one line the median of the problem's runs and of the trivial
+// problem's, in milliseconds, then the ratio of the two medians and the
+// first and third quartiles of the ratios of each pair of runs taken side by
+// side: how far one run's ratio strays from another's on this machine now.
+// Exit status 1 when a run fails, 2 for bad arguments.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -44,21 +47,28 @@ double timeOnce(const char* program, const char* input) {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    const std::size_t n = times.size();
-    return n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+// The q-quantile of values (0.5 the median), interpolated between the two
+// nearest of them.
+double quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    const double at = q * static_cast<double>(values.size() - 1);
+    const std::size_t below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 5 || std::atoi(argv[4]) < 1) {
-        std::fputs("usage: bench-timer PROGRAM PROBLEM TRIVIAL RUNS\n", stderr);
+        std::fputs("usage: bench-timer PROGRAM PROBLEM TRIVIAL RUNS\n"
+                   "Times PROGRAM on PROBLEM and on TRIVIAL, RUNS times each, alternating; writes\n"
+                   "both medians in ms, their ratio, and the quartiles of the pairs' ratios.\n",
+                   stderr);
         return 2;
     }
     const int runs = std::atoi(argv[4]);
-    std::vector<double> problem, trivial;
+    std::vector<double> problem, trivial, ratios;
     // Two runs of each first, not counted, to warm the caches.
     for (int n = -2; n < runs; ++n) {
         const double p = timeOnce(argv[1], argv[2]);
@@ -70,7 +80,9 @@ int main(int argc, char** argv) {
         if (n < 0) continue;
         problem.push_back(p);
         trivial.push_back(t);
+        ratios.push_back(p / t);
     }
-    std::printf("%.3f %.3f\n", median(problem), median(trivial));
+    const double p = quantile(problem, 0.5), t = quantile(trivial, 0.5);
+    std::printf("%.3f %.3f %.2f %.2f %.2f\n", p, t, p / t, quantile(ratios, 0.25), quantile(ratios, 0.75));
     return 0;
 }
