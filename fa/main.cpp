@@ -65,12 +65,14 @@ const char* const usage =
     "\n"
     "A trace that stops early (a run stopped by hand, or cut anywhere, even inside\n"
     "a line) is shown as far as its last whole line, and says so; so is what was\n"
-    "read when the companion is interrupted (Ctrl-C).  CR LF line ends are read.\n"
-    "The trace of a run that refused its input is reported as such.\n"
+    "read when the companion is stopped by SIGINT (Ctrl-C) or SIGTERM (kill,\n"
+    "timeout).  CR LF line ends are read.  The trace of a run that refused its\n"
+    "input is reported as such.\n"
     "\n"
     "Exit status: 0 shown; 1 the text is not a trace of hozzarendeles (a message\n"
     "names the line), the program refused its input, or standard input or output\n"
-    "failed; 2 a bad option; 130 interrupted (what was read is shown).\n";
+    "failed; 2 a bad option; 130 or 143 stopped by SIGINT or SIGTERM (what was\n"
+    "read is shown).\n";
 
 [[noreturn]] void fail(const std::string& message, int status) {
     std::fprintf(stderr, "hozzarendeles-fa: %s\n", message.c_str());

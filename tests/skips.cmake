@@ -4,7 +4,11 @@
 # why on a line of its own, "SKIPPED: <why>"; GoogleTest's skips give it on
 # the line after "...: Skipped".
 #   cmake -DLOG=<build>/Testing/Temporary/LastTest.log -P tests/skips.cmake
-if(NOT EXISTS "${LOG}")
+# While ctest runs, the log of this run is still LOG.tmp; LOG is the last
+# run's until ctest ends.
+if(EXISTS "${LOG}.tmp")
+  set(LOG "${LOG}.tmp")
+elseif(NOT EXISTS "${LOG}")
   return()
 endif()
 file(STRINGS "${LOG}" lines)
