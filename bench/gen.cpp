@@ -26,6 +26,13 @@
 //                                     for columns c = 1..4, every other cost 1:
 //                                     each better total lies on a new path
 //   bench-gen tiesneg ROWS COLUMNS SEED     costs 1..3, one in twenty negated
+//   bench-gen brink ROWS COLUMNS PERCENT LOW HIGH SEED
+//                                     every cost within 1 of 100000 / COLUMNS,
+//                                     so that a full assignment totals about
+//                                     the ceiling, and PERCENT of them
+//                                     negated to -HIGH..-LOW: the best totals
+//                                     come in an order that only following
+//                                     them reveals
 // The random problems depend only on the seed: mt19937's sequence is the same
 // everywhere, and it is reduced with % rather than a library distribution.
 #include <algorithm>
@@ -42,6 +49,7 @@ const char* const usage =
     "usage: bench-gen full|dear|geometric ROWS COLUMNS\n"
     "       bench-gen sparse|lastneg|fivesix ROWS COLUMNS K SEED\n"
     "       bench-gen dense|ties|negative|near|above|nocolumn|wide|tiesneg ROWS COLUMNS SEED\n"
+    "       bench-gen brink ROWS COLUMNS PERCENT LOW HIGH SEED\n"
     "\n"
     "Writes a benchmark problem of ROWS rows (0 to 20) and COLUMNS columns (1 to 20)\n"
     "on standard output, in hozzarendeles's input format.  The kinds:\n"
@@ -59,6 +67,7 @@ const char* const usage =
     "  wide       costs -100..1000 (never 0)\n"
     "  geometric  each better total lies on a new path\n"
     "  tiesneg    costs 1..3, one in twenty negated\n"
+    "  brink      costs within 1 of 100000 / COLUMNS, PERCENT of them negated to -HIGH..-LOW\n"
     "The same arguments give the same problem on every machine.\n";
 
 [[noreturn]] void refuse() {
@@ -78,6 +87,7 @@ int number(const char* text, int lo, int hi) {
 int extraArguments(const std::string& kind) {
     if (kind == "full" || kind == "dear" || kind == "geometric") return 0;
     if (kind == "sparse" || kind == "lastneg" || kind == "fivesix") return 2;
+    if (kind == "brink") return 4;
     if (kind == "dense" || kind == "ties" || kind == "negative" || kind == "near" ||
         kind == "above" || kind == "nocolumn" || kind == "wide" || kind == "tiesneg")
         return 1;
@@ -99,6 +109,9 @@ int main(int argc, char** argv) {
     if (argc != 4 + extra) refuse();
     const bool sparse = extra == 2;
     const int perRow = sparse ? number(argv[4], 1, 20) : columns;
+    const int percent = extra == 4 ? number(argv[4], 0, 100) : 0;
+    const int low = extra == 4 ? number(argv[5], 0, 1 << 30) : 0;
+    const int high = extra == 4 ? number(argv[6], low, 1 << 30) : 0;
     std::mt19937 rng(extra == 0 ? 1u : static_cast<unsigned>(number(argv[argc - 1], 0, 1 << 30)));
     const int share = 100000 / columns;  // a column's share of the ceiling
 
@@ -116,6 +129,11 @@ int main(int argc, char** argv) {
             return rng() % 20 == 0 ? -t : t;
         }
         if (kind == "fivesix") return rng() % 2 + 5;
+        if (kind == "brink") {
+            const long near = share - 1 + static_cast<long>(rng() % 3);
+            const bool negated = static_cast<int>(rng() % 100) < percent;
+            return negated ? -(low + static_cast<long>(rng() % (high - low + 1))) : near;
+        }
         if (kind == "wide") {
             const long w = static_cast<long>(rng() % 1100) - 100;  // -100..999
             return w >= 0 ? w + 1 : w;
