@@ -236,11 +236,25 @@ struct Plan {
 // its last column): how often (made), how often that turned the row down
 // (fired) and how much it raised the stage's bound, on average (gain).  It
 // decides only which bounds are made exact, never a result.
+//
+// Likewise, how often settle has walked to a subtree's first optimum
+// (walks) and how often that settled the subtree (reached): a walk that is
+// not taken leaves the subtree to be searched, which changes only the time.
 struct Learnt {
     std::array<int, Columns + 1> made{};
     std::array<int, Columns + 1> fired{};
     std::array<std::int64_t, Columns + 1> gain{};
+    std::uint64_t walks = 0;
+    std::uint64_t reached = 0;
 };
+
+// Whether settle should walk to the first optimum of the next subtree: for
+// the first 256, and then while one walk in 64 or more settles one, or every
+// 16th.  Where subtrees almost never settle (many negative costs near the
+// ceiling), the walks cost most of the run and settle next to nothing.
+inline bool worthWalking(const Learnt& learnt) {
+    return learnt.walks < 256 || learnt.reached * 64 >= learnt.walks || learnt.walks % 16 == 0;
+}
 
 // Everything the run without a trace keeps: node[i] serves column i as long
 // as the columns before it keep their rows.
@@ -699,14 +713,15 @@ inline void beginChild(const Node& parent, int j, Node& child) {
 // Makes in out the final stage of the node of the column after parent's,
 // where row j takes parent's column i: the parent's final stage without i and
 // j.  Returns whether it is feasible with its value at most most; false, with
-// out meaning nothing, as soon as either is sure to fail.  The column that
+// out meaning nothing, as soon as either is sure to fail, and then lower is
+// a lower bound on that value above most (far: no assignment at all).  The column that
 // held j takes over along the shortest path to the row that i held
 // (PathsToRow, shared by all the rows of the node), and the potentials are
 // moved by how much shorter than that path each column's own is, no more
 // than its length: that keeps every pair at or above its potentials, the
 // path's pairs and the held ones tight, and the sum the new optimum.
 inline bool finalBelow(const Table& tabla, const Node& parent, int j, std::int64_t most,
-                       Stage& out) {
+                       Stage& out, std::int64_t& lower) {
     constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
     const int i = parent.column;
     const Stage& from = parent.final;
@@ -714,9 +729,11 @@ inline bool finalBelow(const Table& tabla, const Node& parent, int j, std::int64
     if (!from.feasible || from.last <= i || k == i) {  // no path to find
         out = from;
         putOff(out, i, j);
+        lower = out.feasible ? out.value : far;
         return out.feasible && out.value <= most;
     }
     const std::int64_t dual = restOf(from, i, j);
+    lower = dual;
     if (dual > most) return false;
     PathsToRow& paths = parent.finalPaths;
     if (!parent.finalPathsBegun) {
@@ -733,6 +750,7 @@ inline bool finalBelow(const Table& tabla, const Node& parent, int j, std::int64
     // would not fit.
     const std::int64_t enough = most == far ? far : most - dual + 1;
     const std::int64_t length = pathLength(from, tabla, paths, k, enough, exact);
+    lower = length == far ? far : dual + length;
     if (!exact || length == far || dual + length > most) return false;
     out = from;
     // A column not done yet has the length far (beginPaths), and j's column
@@ -774,7 +792,8 @@ inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent,
         child.clamped[child.clampedCount++] = ownRef(child, child.ownCount++);
     }
     Stage& final = child.final;
-    if (!finalBelow(tabla, parent, j, std::numeric_limits<std::int64_t>::max(), final)) {
+    std::int64_t lower = 0;
+    if (!finalBelow(tabla, parent, j, std::numeric_limits<std::int64_t>::max(), final, lower)) {
         final = Stage{};  // no assignment of the columns left at all
         final.last = plan.columns;
     }
@@ -823,7 +842,8 @@ struct PassedOver {
 inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stage& final,
                                 const RowSet& childFree, int i, int j,
                                 std::int64_t withRowJ, std::int64_t minKoltseg, Assignment& rows,
-                                int& stuckAt, PathsToRow& firstPaths, bool& firstBegun) {
+                                std::int64_t& highest, int& stuckAt, PathsToRow& firstPaths,
+                                bool& firstBegun) {
     constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
     stuckAt = 0;
     // The stage s on A's way (below) changes only in who holds what and in
@@ -897,6 +917,7 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
     findRows();
     rows[i] = j;
     std::int64_t running = withRowJ;
+    highest = running;
     for (int column = i + 1; column <= plan.columns; ++column) {
         // The row that column holds in s is on an optimum; a row before it
         // is only when its pair is tight and its path there has length 0.
@@ -949,6 +970,7 @@ inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stag
         }
         running += tabla[r][column];
         rows[column] = r;
+        highest = std::max(highest, running);
         if (running > minKoltseg) {
             stuckAt = column;
             return false;
@@ -971,22 +993,34 @@ enum class Verdict {
 // Works out the subtree below row j of node's column, whose running total with
 // row j is withRowJ.  Returns Skip when its lowest total is minKoltseg or
 // more, or when a clamped stage shows that every path below row j passes
-// minKoltseg on its way.  Returns Settled, with that total in total and the
+// minKoltseg on its way, with the highest minKoltseg for which what it
+// found shows that in noOpUpTo (at least minKoltseg; far for every one).  Returns Settled, with that total in total and the
 // assignment's rows for the node's column and those after it in rows, when
 // the full search is sure to reach A, the first assignment of that total in
-// the search's order (reachesFirstOptimum); otherwise Visit, with the node of
-// row j made in child.  Adds to learnt what completing clamped stages did.
+// the search's order (reachesFirstOptimum), with the highest running total
+// on its way in highest; otherwise Visit, with the node of row j made in
+// child.  Adds to learnt what completing clamped stages did.
 inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, int j,
                       std::int64_t withRowJ, std::int64_t minKoltseg, std::int64_t& total,
-                      Assignment& rows, Node& child, Learnt& learnt) {
+                      std::int64_t& highest, std::int64_t& noOpUpTo, Assignment& rows, Node& child,
+                      Learnt& learnt) {
+    constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
     // The stages of row j's node, made in child as solveChild makes them
     // but for paths put off: the final one first, then the clamped ones,
     // each checked as it comes.
     const int i = node.column;
     beginChild(node, j, child);
     Stage& final = child.final;
-    // Each gives up as soon as it is sure to turn row j down.
-    if (!finalBelow(tabla, node, j, minKoltseg - withRowJ - 1, final)) return Verdict::Skip;
+    // Each gives up as soon as it is sure to turn row j down.  Nothing below
+    // row j totals below minKoltseg as long as minKoltseg is at most
+    // withRowJ plus a lower bound on the optimum there; every path below it
+    // passes minKoltseg before a negative cost as long as minKoltseg is
+    // below withRowJ plus a lower bound on a clamped stage.
+    std::int64_t lower = 0;
+    if (!finalBelow(tabla, node, j, minKoltseg - withRowJ - 1, final, lower)) {
+        noOpUpTo = lower == far ? far : withRowJ + lower;
+        return Verdict::Skip;
+    }
     // The clamped stages for row j: when one of them is above minKoltseg,
     // every path below row j is turned down on the bound.  A stage is made
     // exact only where that may turn the row down, going by how much doing
@@ -998,7 +1032,10 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
         if (from.last <= i) continue;
         const bool kept = keptInChild(plan, from.last, i);
         StageRef ref = below(node, from, j);
-        if (!ref.feasible || ref.value > most) return Verdict::Skip;
+        if (!ref.feasible || ref.value > most) {
+            noOpUpTo = ref.feasible ? withRowJ + ref.value - 1 : far;
+            return Verdict::Skip;
+        }
         if (!ref.exact && worthCompleting(learnt, ref.last, most - ref.value)) {
             Stage spare;
             Stage& clamped = kept ? child.own[child.ownCount] : spare;
@@ -1006,7 +1043,10 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
             const bool within = complete(clamped, child.free, tabla, most);
             // Given up on or infeasible, it rose past the gap at least.
             learn(learnt, ref.last, within ? clamped.value - ref.value : most - ref.value + 1, !within);
-            if (!within) return Verdict::Skip;
+            if (!within) {  // given up on (feasible false) or finished above most: exact then
+                noOpUpTo = clamped.feasible ? withRowJ + clamped.value - 1 : minKoltseg;
+                return Verdict::Skip;
+            }
             if (kept) ref = ownRef(child, child.ownCount++);
         }
         if (kept) child.clamped[child.clampedCount++] = ref;
@@ -1023,9 +1063,12 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
         child.stuckWay = node.stuckWay;
         return Verdict::Visit;
     }
+    const bool walk = worthWalking(learnt);
+    ++learnt.walks;
+    if (!walk) return Verdict::Visit;
     int stuckAt = 0;
-    if (!reachesFirstOptimum(plan, tabla, final, child.free, i, j, withRowJ, minKoltseg, rows, stuckAt,
-                             child.finalPaths, child.finalPathsBegun)) {
+    if (!reachesFirstOptimum(plan, tabla, final, child.free, i, j, withRowJ, minKoltseg, rows, highest,
+                             stuckAt, child.finalPaths, child.finalPathsBegun)) {
         if (stuckAt > 0) {
             child.stuckAt = stuckAt;
             child.stuckWay = rows;
@@ -1033,6 +1076,7 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
         return Verdict::Visit;
     }
     total = withRowJ + final.value;
+    ++learnt.reached;
     child.staged = false;  // no step into row j follows
     return Verdict::Settled;
 }

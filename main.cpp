@@ -49,6 +49,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 #include <type_traits>
@@ -58,6 +59,7 @@
 #include <unistd.h>
 
 #include "bound.hpp"
+#include "memo.hpp"
 #include "trace_format.hpp"
 
 const int MaxN = traceformat::MaxRows;     // highest row number
@@ -120,66 +122,101 @@ bool Rossz_eset(int i, const TombTipus& X, int j) {
     return k < i;
 }
 
-// Whether the run without a trace may turn row j down for column i, where
-// withRowJ is the running total with row j's cost added.  A row that an
-// earlier column holds is turned down at once, as Rossz_eset would turn it
-// down after this; otherwise three reasons, each of which leaves the result
-// byte for byte the full search's; the first two hold for any costs,
-// negative ones included.
+// What the run without a trace keeps beside the search's own variables, to
+// pass rows by whose subtrees cannot change its result: the bounds of the
+// columns on the search's path (bound.hpp) and the pieces of the subtrees
+// searched so far (memo.hpp).
+struct Shortcuts {
+    bound::Bounds bounds;  // not value-initialized: that would clear 144 KB of nodes and stages first
+    memo::Memo memo;
+};
+
+// Why the run without a trace may pass a row by: the reasons below, each of
+// which leaves the result byte for byte the full search's.  What they rest
+// on: the full search turns a row down when the running total with its cost
+// exceeds minKoltseg, a complete assignment replaces Y only when its total is
+// strictly below minKoltseg when it is reached, and minKoltseg never rises.
+// So an assignment below row j can change the result only if it totals
+// below the current minKoltseg and its running total after each of its
+// columns stays within minKoltseg.  Each reason also tells the memo for
+// which minKoltseg it holds (memo.hpp, M4).
+
+// Reason 1, and reason 3 where the search aims at the optimum: whether even
+// the cheapest completion of row j, whose running total with its cost is
+// withRowJ, is too dear to matter.
 //
-// What they rest on: the full search turns a row down when the running total
-// with its cost exceeds minKoltseg, a complete assignment replaces Y only when
-// its total is strictly below minKoltseg when it is reached, and minKoltseg
-// never rises.  So an assignment below row j can change the result only if it
-// totals below the current minKoltseg and its running total after each of its
-// columns stays within minKoltseg.
-//
-// 1. Even the cheapest completion of row j reaches minKoltseg (the final
-//    stage's bound): nothing below row j totals below minKoltseg.
-// 2. For some column q further on that has a negative cost, even the cheapest
-//    way to fill the columns up to q, counting a negative cost at q as 0,
-//    takes the running total past minKoltseg (a clamped stage that ends at
-//    q, whose value is that least count or, while some of its augmenting
-//    paths are put off, a lower bound on it).  That count is the larger of
-//    the running totals before and after q, so every path below row j is
-//    turned down by the full search at or before column q, as minKoltseg
-//    will be no higher then.
-// Either way, nothing below row j could have replaced Y or lowered minKoltseg,
-// so skipping it changes neither, nor the order in which the rest of the
-// search is visited: the search goes on exactly as the full one.
-//
+// 1. It reaches minKoltseg (the final stage's bound): nothing below row j
+//    totals below minKoltseg, for any costs.
 // 3. Only when the search has had no trace from its start and no cost is
-//    negative (bounds.aimed): even the cheapest completion of row j totals
-//    more than the optimum O.  With no negative cost a running total never
-//    falls, so every running total of an assignment of total O is at most O,
-//    and minKoltseg, a total that was reached, is never below O: the full
-//    search turns none of its rows down on the bound.  It therefore reaches
-//    A, the first assignment of total O in its order, whatever it found
-//    before; nothing before A totals O or less, so A replaces Y and
-//    minKoltseg becomes O, and nothing after A is below O: the result is
-//    (O, A), or -1 when O is at the ceiling or above.  Skipping rows that lead
-//    only to totals above O skips no assignment of total O, and A's rows are
-//    turned down by none of the three reasons (by 1 only if minKoltseg were
-//    already O, which only an assignment of total O before A could make it),
-//    so this search too reaches A first among the assignments of total O,
-//    and its result is (O, A) as well.  What it skips may hold improvements
-//    above O, found by the full search on its way: they only lowered
-//    minKoltseg in the meantime, which A's rows never depended on.
-bool cannotImprove(const bound::Bounds& bounds, int i, int j, std::int64_t withRowJ,
-                   std::int64_t minKoltseg) {
-    const bound::Node& node = bounds.node[i];
-    if (!node.solved) return false;  // the trace is on: every row is searched
-    if (!node.free.has[j]) return true;  // taken: Rossz_eset turns it down anyway
-    const bound::Stage& total = node.final;
-    if (!total.feasible) return true;  // no completion at all
+//    negative (bounds.aimed): it totals more than the optimum O.  With no
+//    negative cost a running total never falls, so every running total of
+//    an assignment of total O is at most O, and minKoltseg, a total that was
+//    reached, is never below O: the full search turns none of its rows down
+//    on the bound.  It therefore reaches A, the first assignment of total O
+//    in its order, whatever it found before; nothing before A totals O or
+//    less, so A replaces Y and minKoltseg becomes O, and nothing after A is
+//    below O: the result is (O, A), or -1 when O is at the ceiling or above.
+//    Skipping rows that lead only to totals above O skips no assignment of
+//    total O, and A's rows are turned down by none of the reasons (by 1 only
+//    if minKoltseg were already O, which only an assignment of total O
+//    before A could make it), so this search too reaches A first among the
+//    assignments of total O, and its result is (O, A) as well.  What it
+//    skips may hold improvements above O, found by the full search on its
+//    way: they only lowered minKoltseg in the meantime, which A's rows never
+//    depended on.  (The memo is off then: this is not the full search's
+//    outcome subtree by subtree.)
+bool completionTooDear(Shortcuts& s, int i, int j, std::int64_t withRowJ, std::int64_t minKoltseg) {
+    const bound::Stage& total = s.bounds.node[i].final;
+    if (!total.feasible) return true;  // no completion at all, whatever minKoltseg
     const std::int64_t least = withRowJ + bound::restOf(total, i, j);
-    if (least >= minKoltseg) return true;                         // 1
-    if (bounds.aimed && least > bounds.optimum) return true;      // 3
-    for (int s = 0; s < node.clampedCount; ++s) {                 // 2
-        const bound::StageRef& prefix = node.clamped[s];
-        if (!prefix.feasible || withRowJ + bound::restOf(node, prefix, i, j) > minKoltseg) return true;
+    if (least >= minKoltseg) {  // 1
+        memo::atMost(s.memo, i, least);
+        return true;
+    }
+    return s.bounds.aimed && least > s.bounds.optimum;  // 3
+}
+
+// Reason 2: whether, for some column q further on that has a negative cost,
+// even the cheapest way to fill the columns up to q, counting a negative
+// cost at q as 0, takes the running total past minKoltseg (a clamped stage
+// that ends at q, whose value is that least count or, while some of its
+// augmenting paths are put off, a lower bound on it).  That count is the
+// larger of the running totals before and after q, so every path below row
+// j is turned down by the full search at or before column q, as minKoltseg
+// will be no higher then.  Nothing below row j could then have replaced Y or
+// lowered minKoltseg, so skipping it changes neither, nor the order in which
+// the rest of the search is visited.  Holds for any costs.
+bool turnedDownBeforeANegativeCost(Shortcuts& s, int i, int j, std::int64_t withRowJ,
+                                   std::int64_t minKoltseg) {
+    const bound::Node& node = s.bounds.node[i];
+    for (int n = 0; n < node.clampedCount; ++n) {
+        const bound::StageRef& prefix = node.clamped[n];
+        if (!prefix.feasible) return true;  // no way to fill them at all
+        const std::int64_t least = withRowJ + bound::restOf(node, prefix, i, j);
+        if (least > minKoltseg) {
+            memo::atMost(s.memo, i, least - 1);
+            return true;
+        }
     }
     return false;
+}
+
+// Whether the memo holds the subtree below row j for the slack it would be
+// entered with (memo.hpp): then this is what the full search would leave on
+// stepping back, minKoltseg and Y as the piece rebuilds them (M7).
+bool knownBelow(Shortcuts& s, int i, int j, std::int64_t withRowJ, const TombTipus& X,
+                std::int64_t& minKoltseg, TombTipus& Y) {
+    const memo::Piece* piece = memo::find(s.memo, s.memo.used | memo::bit(j), minKoltseg - withRowJ);
+    if (piece == nullptr) return false;
+    memo::atMost(s.memo, i, withRowJ + piece->hi);
+    if (piece->value != memo::unchanged) {
+        minKoltseg = withRowJ + piece->value;
+        for (int c = 1; c < i; ++c) Y[c] = X[c];
+        Y[i] = j;
+        for (int c = i + 1; c <= s.bounds.plan.columns; ++c) Y[c] = memo::rowOf(*piece, c);
+        memo::improved(s.memo, i, withRowJ + std::max<std::int64_t>(piece->lo, 0));
+    }
+    return true;
 }
 
 // Whether the run without a trace is done with row j of column i without
@@ -201,61 +238,136 @@ bool cannotImprove(const bound::Bounds& bounds, int i, int j, std::int64_t withR
 // totals O or less, so A replaces Y and minKoltseg becomes O, and nothing
 // after A is below O.  So the full search leaves the subtree with minKoltseg
 // O and Y = A, and with the later columns cleared, whatever it met in there;
-// and that is all the rest of the search depends on.
-bool settledWithoutVisit(bound::Bounds& bounds, int i, int j, std::int64_t withRowJ,
-                         const TablaTipus& tabla, const TombTipus& X, std::int64_t& minKoltseg,
-                         TombTipus& Y) {
-    const bound::Node& node = bounds.node[i];
-    if (!node.solved) return false;  // the trace is on: every row is searched
+// and that is all the rest of the search depends on.  It holds for every
+// minKoltseg above O and at least every running total on A's way.
+bool settledWithoutVisit(Shortcuts& s, int i, int j, std::int64_t withRowJ, const TablaTipus& tabla,
+                         const TombTipus& X, std::int64_t& minKoltseg, TombTipus& Y) {
     std::int64_t total = 0;
+    std::int64_t highest = 0;
+    std::int64_t noOpUpTo = 0;
     TombTipus rows{};
-    switch (bound::settle(bounds.plan, tabla, node, j, withRowJ, minKoltseg, total, rows,
-                          bound::nextNode(bounds, i), bounds.learnt)) {
+    switch (bound::settle(s.bounds.plan, tabla, s.bounds.node[i], j, withRowJ, minKoltseg, total, highest,
+                          noOpUpTo, rows, bound::nextNode(s.bounds, i), s.bounds.learnt)) {
     case bound::Verdict::Visit:
         return false;
     case bound::Verdict::Skip:
+        memo::atMost(s.memo, i, std::min(noOpUpTo, memo::far));
         return true;
     case bound::Verdict::Settled:
         minKoltseg = total;
         for (int c = 1; c < i; ++c) Y[c] = X[c];
         for (int c = i; c <= MaxM; ++c) Y[c] = rows[c];
+        memo::improved(s.memo, i, std::max(total + 1, highest));
         return true;
     }
     return false;
+}
+
+// The full search's test on the bound: whether the running total with row
+// j's cost, withRowJ, passes minKoltseg.  A row turned down so is turned
+// down for every minKoltseg below withRowJ (memo.hpp, M4); one let through
+// bounds nothing by itself.
+bool overTheBound(memo::Memo& memo, int i, std::int64_t withRowJ, std::int64_t minKoltseg) {
+    if (withRowJ <= minKoltseg) return false;
+    memo::atMost(memo, i, withRowJ - 1);
+    return true;
+}
+
+// Whether row j does not take column i: the full search's three tests, in
+// the order that decides the trace (a row without a cost for the column, or
+// one that would take the running total past minKoltseg, is turned down
+// before Rossz_eset runs, so only the rows that pass both get "  k:" lines).
+// With untraced (the trace is off and the bounds of column i are made) the
+// reasons to pass a row by follow; they run only where Rossz_eset would write
+// nothing, so their place changes no trace.  A row that an earlier column
+// holds is turned down first, as Rossz_eset would turn it down, which is
+// then not asked; a row is settled only once it is known to be free.
+bool turnedDown(int i, int j, const TombTipus& X, const TablaTipus& tabla, std::int64_t& minKoltseg,
+                std::int64_t koltsegLehetoseg, bool untraced, Shortcuts& s, TombTipus& Y) {
+    if (tabla[j][i] == 0) return true;  // no cost
+    const std::int64_t withRowJ = koltsegLehetoseg + tabla[j][i];
+    if (overTheBound(s.memo, i, withRowJ, minKoltseg)) return true;
+    if (!untraced) return Rossz_eset(i, X, j);  // taken
+    if (!s.bounds.node[i].free.has[j]) return true;  // taken
+    return completionTooDear(s, i, j, withRowJ, minKoltseg) ||
+           turnedDownBeforeANegativeCost(s, i, j, withRowJ, minKoltseg) ||
+           knownBelow(s, i, j, withRowJ, X, minKoltseg, Y) ||
+           settledWithoutVisit(s, i, j, withRowJ, tabla, X, minKoltseg, Y);
 }
 
 // Finds the first row after X[i] that may take column i, and returns it in j
 // with VAN true; when none is left, VAN is false and j is N+1.
 // Writes " j:" with each row it considers, from X[i]+1 up to the one it
 // returns (or N+1), and through Rossz_eset the "  k:" lines of each row it
-// checks for being taken.  Without a trace it may also settle rows, which
-// sets minKoltseg and Y as the full search would on leaving them.
-//
-// The order of the tests decides the trace, not only the speed: a row without
-// a cost for the column, or one that would take the running total past
-// minKoltseg, is turned down before Rossz_eset runs, so only the rows that
-// pass both get "  k:" lines.  The bounds run only when the trace is off,
-// where Rossz_eset writes nothing, so their place changes no trace; the cheap
-// ones come before Rossz_eset, which turns a taken row down whatever they say,
-// and a row is settled only once it is known to be free.  With the bounds
-// made (no trace), cannotImprove turns a taken row down itself, so
-// Rossz_eset, false then for every row that reaches it, is not asked.
+// checks for being taken.  Untraced, it may also settle rows or find them in
+// the memo, which sets minKoltseg and Y as the full search would on leaving
+// them.
 void Jo_eset_kereses(int N, const TombTipus& X, int i, const TablaTipus& tabla,
-                     std::int64_t& minKoltseg, std::int64_t koltsegLehetoseg,
-                     bound::Bounds& bounds, TombTipus& Y, bool& VAN, int& j) {
+                     std::int64_t& minKoltseg, std::int64_t koltsegLehetoseg, bool untraced,
+                     Shortcuts& shortcuts, TombTipus& Y, bool& VAN, int& j) {
     j = X[i] + 1;
     trace(traceformat::Candidate, j);
-    while (j <= N && (tabla[j][i] == 0 ||
-                      koltsegLehetoseg + tabla[j][i] > minKoltseg ||
-                      cannotImprove(bounds, i, j, koltsegLehetoseg + tabla[j][i], minKoltseg) ||
-                      (!bounds.node[i].solved && Rossz_eset(i, X, j)) ||
-                      settledWithoutVisit(bounds, i, j, koltsegLehetoseg + tabla[j][i], tabla, X,
-                                          minKoltseg, Y))) {
+    while (j <= N && turnedDown(i, j, X, tabla, minKoltseg, koltsegLehetoseg, untraced, shortcuts, Y)) {
         ++j;
         trace(traceformat::Candidate, j);
     }
     VAN = j <= N;
 }
+
+// Built with HOZZA_MEMO_CHECK (the tests' builds of the program), every piece
+// of the memo is held, as it is kept, against a full search of its subtree
+// made afresh by plain recursion, at the ends of its interval and where it
+// was entered: the same outcome, or the program aborts.  Only for subtrees
+// of a few columns, and for the first few thousand pieces, so that the
+// check stays quick.  So is the claim that, with the memo on, every complete
+// assignment reached improves.
+#ifdef HOZZA_MEMO_CHECK
+// The full search of columns c..M below the rows in used, with the running
+// total `running` and the bound `bound` (both relative to where it starts),
+// as Jo_eset_kereses and the loop in main make it.  Leaves in bound the
+// last improvement and in rows its rows, as the search leaves minKoltseg
+// and Y.
+void searchAfresh(const TablaTipus& tabla, int N, int M, int c, std::uint32_t used, std::int64_t running,
+                  std::int64_t& bound, TombTipus& path, TombTipus& rows) {
+    for (int j = 1; j <= N; ++j) {
+        if (tabla[j][c] == 0 || running + tabla[j][c] > bound || (used & memo::bit(j)) != 0) continue;
+        path[c] = j;
+        const std::int64_t with = running + tabla[j][c];
+        if (c < M) {
+            searchAfresh(tabla, N, M, c + 1, used | memo::bit(j), with, bound, path, rows);
+        } else if (with < bound) {
+            bound = with;
+            rows = path;
+        }
+    }
+}
+
+void checkPiece(const TablaTipus& tabla, int N, int M, const TombTipus& X, int i, std::int64_t entered,
+                const memo::Piece& piece) {
+    static int checks = 0;
+    if (M - i >= 7 || ++checks > 3000) return;
+    std::uint32_t used = 0;
+    for (int c = 1; c < i; ++c) used |= memo::bit(X[c]);
+    if (used != piece.key || entered < piece.lo || entered > piece.hi) std::abort();
+    for (std::int64_t slack : {piece.lo, piece.hi, entered}) {
+        if (slack <= -memo::far || slack >= memo::far) continue;
+        std::int64_t bound = slack;
+        TombTipus path{}, rows{};
+        searchAfresh(tabla, N, M, i, used, 0, bound, path, rows);
+        const bool same = piece.value == memo::unchanged ? bound == slack : bound == piece.value && bound < slack;
+        if (!same) std::abort();
+        for (int c = i; c <= M && piece.value != memo::unchanged; ++c)
+            if (rows[c] != memo::rowOf(piece, c)) std::abort();
+    }
+}
+
+void checkImproves(const memo::Memo& memo, bool improves) {
+    if (memo.on && !improves) std::abort();
+}
+#else
+inline void checkPiece(const TablaTipus&, int, int, const TombTipus&, int, std::int64_t, const memo::Piece&) {}
+inline void checkImproves(const memo::Memo&, bool) {}
+#endif
 
 // Copies the assignment of columns 1..M from X to Y.  Writes nothing.
 void masolForrasCel(int M, const TombTipus& X, TombTipus& Y) {
@@ -315,23 +427,33 @@ int main(int argc, char** argv) {
     bool VAN = false;
     int melyik = 0;
     // Without a trace, the column's bounds are made before its scan, once for
-    // each set of rows that the columns before it hold.
-    bound::Bounds bounds;  // not value-initialized: that would clear 144 KB of nodes and stages first
+    // each set of rows that the columns before it hold; the memo follows the
+    // search from its start, when it has no trace from there on and does not
+    // aim at the optimum (memo.hpp).
+    Shortcuts shortcuts;
     const bool untracedFromStart = !traceOn;
     while (i > 0) {
-        if (skipping && !traceOn && !bounds.node[i].solved)
-            bound::solve(tabla, N, M, X, i, untracedFromStart, bounds);
-        Jo_eset_kereses(N, X, i, tabla, minKoltseg, koltsegLehetoseg, bounds, Y, VAN, melyik);
+        const bool untraced = skipping && !traceOn;  // this scan may pass rows by
+        if (untraced && !shortcuts.bounds.node[i].solved) {
+            bound::solve(tabla, N, M, X, i, untracedFromStart, shortcuts.bounds);
+            if (i == 1 && X[1] == 0) memo::begin(shortcuts.memo, untracedFromStart && !shortcuts.bounds.aimed && M > 0);
+        }
+        if (X[i] == 0) memo::enter(shortcuts.memo, i, koltsegLehetoseg, minKoltseg);
+        Jo_eset_kereses(N, X, i, tabla, minKoltseg, koltsegLehetoseg, untraced, shortcuts, Y, VAN, melyik);
         if (VAN) {  // step forward
             trace(traceformat::Which, melyik);
             X[i] = melyik;
             koltsegLehetoseg += tabla[X[i]][i];
             trace(traceformat::Running, koltsegLehetoseg);
+            memo::forward(shortcuts.memo, melyik);
             ++i;
-            bounds.node[i].solved = false;  // column i-1 holds a new row
+            shortcuts.bounds.node[i].solved = false;  // column i-1 holds a new row
             trace(traceformat::Column, i);
         } else {  // step back; the column before resumes after its row
             trace(traceformat::Back);
+            memo::Piece piece;
+            if (memo::leave(shortcuts.memo, i, M, minKoltseg, Y, piece))
+                checkPiece(tabla, N, M, X, i, shortcuts.memo.frame[i].slack, piece);
             X[i] = 0;
             --i;
             trace(traceformat::Column, i);
@@ -339,10 +461,18 @@ int main(int argc, char** argv) {
             // stays 0: the line repeats the unchanged total.
             koltsegLehetoseg -= tabla[X[i]][i];
             trace(traceformat::Running, koltsegLehetoseg);
+            memo::back(shortcuts.memo, X[i]);
         }
         if (i > M) {  // a complete assignment
             trace(traceformat::Complete, koltsegLehetoseg);
-            if (koltsegLehetoseg < minKoltseg) {
+            const bool improves = koltsegLehetoseg < minKoltseg;
+            // Untraced, every complete assignment reached improves: reason 1
+            // turns down a row of the last column whose total would not, as
+            // the final stage is exact there.  So the memo, on only then,
+            // is told of improvements only (memo.hpp, M4).
+            checkImproves(shortcuts.memo, improves);
+            if (improves) memo::improved(shortcuts.memo, M, koltsegLehetoseg + 1);
+            if (improves) {
                 minKoltseg = koltsegLehetoseg;
                 masolForrasCel(M, X, Y);
             }
@@ -350,9 +480,16 @@ int main(int argc, char** argv) {
             trace(traceformat::Column, i);
             koltsegLehetoseg -= tabla[X[i]][i];
             trace(traceformat::Running, koltsegLehetoseg);
+            memo::back(shortcuts.memo, X[i]);
         }
     }
 
+#ifdef HOZZA_MEMO_STATS
+    // The benchmark's build: what the memo of subtrees did (memo.hpp).
+    std::fprintf(stdout, "steps %llu pieces %zu found %llu peak-bytes %zu\n",
+                 static_cast<unsigned long long>(shortcuts.memo.steps), shortcuts.memo.held,
+                 static_cast<unsigned long long>(shortcuts.memo.found), shortcuts.memo.peakBytes);
+#endif
     releaseBrokenPipes(startingPipeAction);
     return writeResult(minKoltseg, maxOsszeg, M, Y) ? 0 : 1;
 }

@@ -51,7 +51,7 @@ function(hozza_wasm name export flags)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${HOZZA_WASM_DIR}
     COMMAND ${emxx} ${wasm_compile} ${flags} ${sources} ${wasm_link} -sEXPORT_NAME=${export}
             -o ${HOZZA_WASM_DIR}/${name}.js
-    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/bound.hpp
+    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/bound.hpp ${PROJECT_SOURCE_DIR}/memo.hpp
             ${PROJECT_SOURCE_DIR}/trace_format.hpp ${PROJECT_SOURCE_DIR}/fa/wasm_io.js ${PROJECT_SOURCE_DIR}/fa/wasm.cmake
             ${PROJECT_SOURCE_DIR}/fa/events.hpp ${PROJECT_SOURCE_DIR}/fa/page.hpp ${PROJECT_SOURCE_DIR}/fa/trace.hpp
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

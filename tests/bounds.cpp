@@ -326,10 +326,12 @@ private:
         for (int shift : {-1, 0, 1, 3, std::uniform_int_distribution<int>(4, 40)(rng_)}) {
             const std::int64_t minKoltseg = lowest + shift;
             std::int64_t total = 0;
+            std::int64_t highest = 0;
+            std::int64_t noOpUpTo = 0;
             bound::Assignment settled{};
             OwnNode child;
-            const bound::Verdict verdict =
-                bound::settle(plan_, p_.tabla, node, j, withRowJ, minKoltseg, total, settled, child.node, learnt_);
+            const bound::Verdict verdict = bound::settle(plan_, p_.tabla, node, j, withRowJ, minKoltseg, total,
+                                                         highest, noOpUpTo, settled, child.node, learnt_);
             // What settle made of row j's node is what solveChild makes, but
             // for a clamped stage with paths put off, whose value is lower.
             made = verdict == bound::Verdict::Visit;
@@ -368,18 +370,31 @@ private:
             SCOPED_TRACE("row " + std::to_string(j) + ", minKoltseg " + std::to_string(minKoltseg));
             if (verdict == bound::Verdict::Skip) {
                 ASSERT_FALSE(improvable);
+                // Nor for any minKoltseg up to the one settle says it shows
+                // that for (what the memo is told).
+                ASSERT_GE(noOpUpTo, minKoltseg);
+                bool improvableBelow = false;
+                for (const Leaf& l : below) improvableBelow |= l.total < noOpUpTo && l.highest <= noOpUpTo;
+                ASSERT_FALSE(improvableBelow) << noOpUpTo;
             } else if (verdict == bound::Verdict::Settled) {
                 // What the full search leaves below row j is what settle said.
                 ASSERT_FALSE(below.empty());
                 ASSERT_LT(lowest, minKoltseg);
                 ASSERT_EQ(total, lowest);
-                std::int64_t left = minKoltseg;
-                std::vector<int> path, taken;
-                fullSearch(p_, plan_.columns, node.column + 1, free, withRowJ, path, left, taken);
-                ASSERT_EQ(left, total);
                 ASSERT_EQ(settled[node.column], j);
-                for (std::size_t k = 0; k < taken.size(); ++k)
-                    ASSERT_EQ(settled[node.column + 1 + static_cast<int>(k)], taken[k]);
+                // So it is for every minKoltseg above the total and at least
+                // the highest running total on the way (what the memo is told).
+                // (This test asks about rows that the bound would turn down,
+                // too: withRowJ may pass minKoltseg.)
+                ASSERT_LE(highest, std::max(minKoltseg, withRowJ));
+                for (std::int64_t from : {minKoltseg, std::max(total + 1, highest), minKoltseg + 1000}) {
+                    std::int64_t left = from;
+                    std::vector<int> path, taken;
+                    fullSearch(p_, plan_.columns, node.column + 1, free, withRowJ, path, left, taken);
+                    ASSERT_EQ(left, total) << from;
+                    for (std::size_t k = 0; k < taken.size(); ++k)
+                        ASSERT_EQ(settled[node.column + 1 + static_cast<int>(k)], taken[k]) << from;
+                }
             } else {
                 // Visit: there is something to find, and it cannot be settled.
                 ASSERT_FALSE(below.empty());

@@ -46,6 +46,7 @@ enum class Shape {
     FewNegative,   // lo..hi, one in ten negated
     Dear,        // every cost 1, but 2 at the first pair and -2 at the last, and a few others
     Geometric,   // falling geometrically over the first four columns, 1 elsewhere
+    Brink,       // within 1 of a column's share of the ceiling, one in ten negated to lo..hi of that share
 };
 
 struct Kind {
@@ -67,6 +68,7 @@ inline const Kind kinds[] = {
     {"ties, a few negative", 8, 1, 3, Shape::FewNegative},
     {"one dear pair", 7, 1, 1, Shape::Dear},
     {"geometric", 7, 1, 1, Shape::Geometric},
+    {"at the brink of the ceiling", 8, 400, 1000, Shape::Brink},
 };
 
 // The cost of (r, c) in problem p for the kind, before any is left out.
@@ -84,6 +86,11 @@ inline int costOf(const Kind& kind, const Problem& p, int r, int c, const std::f
         if (r == 1 && c == 1) return 2;
         if (r == p.n && c == p.m) return -2;
         return pick(1, 12) == 1 ? pick(-3, 3) : 1;
+    case Shape::Brink: {
+        const int share = 100000 / p.m;
+        if (pick(1, 10) == 1) return -static_cast<int>(std::int64_t{share} * pick(kind.lo, kind.hi) / 1000);
+        return share + pick(-1, 1);
+    }
     case Shape::Geometric: {
         if (c > 4) return 1;
         int scale = 1;

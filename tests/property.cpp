@@ -72,9 +72,14 @@ TEST_P(Property, SameAsTracedAndBruteForce) {
             ASSERT_EQ(traced.out, bruteForce(p)) << kind.name << "\n" << input;
         }
 
-        Outcome untraced = runProgram(input, {Stream::Captured, Stream::Captured, Stream::DevNull});
-        ASSERT_EQ(untraced.status, 0) << kind.name << "\n" << input;
-        ASSERT_EQ(untraced.out, traced.out) << kind.name << "\n" << input;
+        // The run without a trace, and the same with its memo of subtrees
+        // from the first step, with a table that pushes pieces out all the
+        // time, and with none.
+        for (const char* program : {HOZZA_PROGRAM, HOZZA_MEMO_EAGER, HOZZA_MEMO_TINY, HOZZA_MEMO_OFF}) {
+            Outcome untraced = runTool(program, {}, input, {Stream::Captured, Stream::Captured, Stream::DevNull});
+            ASSERT_EQ(untraced.status, 0) << program << "\n" << kind.name << "\n" << input;
+            ASSERT_EQ(untraced.out, traced.out) << program << "\n" << kind.name << "\n" << input;
+        }
     }
 }
 
