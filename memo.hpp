@@ -167,7 +167,7 @@ struct Frame {
     std::int64_t running;  // koltsegLehetoseg on entering the column
     std::int64_t slack;    // and minKoltseg less that
     bool improved;         // an improvement came since it was entered: bounding has ended
-    bool bounds;           // its bounds hold for its parent's minKoltseg too (merged when it is left)
+    bool bounds;           // its bounds hold for its parent's minKoltseg too (handed over on leaving or improving)
     std::uint64_t start;   // steps forward when it was entered
 };
 
@@ -191,10 +191,11 @@ struct Memo {
 
 inline std::uint32_t bit(int row) { return std::uint32_t{1} << (row - 1); }
 
-// Returns the first of the bucket of key.
-inline Piece* bucketOf(const Memo& memo, std::uint32_t key) {
+// Returns the first place of the bucket of row set key, in a table of
+// buckets buckets.
+inline Piece* bucketOf(Piece* places, std::size_t buckets, std::uint32_t key) {
     const std::uint64_t hash = (key * std::uint64_t{0x9E3779B97F4A7C15}) >> 32;
-    return memo.places + (hash * memo.buckets >> 32) * ways;
+    return places + (hash * buckets >> 32) * ways;
 }
 
 // Starts the memo for a search, on or off.
@@ -259,8 +260,7 @@ inline void improved(Memo& memo, int i, std::int64_t least) {
 // the same row set and outcome that touches it, or in an empty place, or in
 // that of the least work (M8).  Returns whether it took an empty place.
 inline bool place(Piece* places, std::size_t buckets, const Piece& p) {
-    const std::uint64_t hash = (p.key * std::uint64_t{0x9E3779B97F4A7C15}) >> 32;
-    Piece* bucket = places + (hash * buckets >> 32) * ways;
+    Piece* bucket = bucketOf(places, buckets, p.key);
     Piece* least = bucket;
     for (int w = 0; w < ways; ++w) {
         Piece& q = bucket[w];
@@ -338,7 +338,7 @@ inline bool leave(Memo& memo, int i, int M, std::int64_t minKoltseg, const std::
 // Finds the piece of row set key that holds for slack, if any.
 inline const Piece* find(Memo& memo, std::uint32_t key, std::int64_t slack) {
     if (memo.places == nullptr) return nullptr;
-    const Piece* bucket = bucketOf(memo, key);
+    const Piece* bucket = bucketOf(memo.places, memo.buckets, key);
     for (int w = 0; w < ways; ++w) {
         const Piece& q = bucket[w];
         if (q.key == key && q.lo <= slack && slack <= q.hi) {
