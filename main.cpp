@@ -314,14 +314,15 @@ void Jo_eset_kereses(int N, const TombTipus& X, int i, const TablaTipus& tabla,
     VAN = j <= N;
 }
 
-// Built with HOZZA_MEMO_CHECK (the tests' builds of the program), every piece
-// of the memo is held, as it is kept, against a full search of its subtree
-// made afresh by plain recursion, at the ends of its interval and where it
-// was entered: the same outcome, or the program aborts.  Only for subtrees
-// of a few columns, and for the first few thousand pieces, so that the
-// check stays quick.  So is the claim that, with the memo on, every complete
-// assignment reached improves.
-#ifdef HOZZA_MEMO_CHECK
+// Built with HOZZA_CHECKS (the tests' builds of the program with the memo
+// from the first step, and CI's checked build), every piece of the memo is
+// held, as it is kept, against a full search of its subtree made afresh by
+// plain recursion, at the ends of its interval and where it was entered:
+// the same outcome, or the program aborts.  Only for subtrees of a few
+// columns, and for the first few thousand pieces, so that the check stays
+// quick.  So is the claim that, with the memo on, every complete assignment
+// reached improves.
+#ifdef HOZZA_CHECKS
 // The full search of columns c..M below the rows in used, with the running
 // total `running` and the bound `bound` (both relative to where it starts),
 // as Jo_eset_kereses and the loop in main make it.  Leaves in bound the
@@ -435,7 +436,7 @@ int main(int argc, char** argv) {
     while (i > 0) {
         const bool untraced = skipping && !traceOn;  // this scan may pass rows by
         if (untraced && !shortcuts.bounds.node[i].solved) {
-            bound::solve(tabla, N, M, X, i, untracedFromStart, shortcuts.bounds);
+            bound::solve(tabla, N, M, X, i, shortcuts.bounds);
             if (i == 1 && X[1] == 0) memo::begin(shortcuts.memo, untracedFromStart && !shortcuts.bounds.aimed && M > 0);
         }
         if (X[i] == 0) memo::enter(shortcuts.memo, i, koltsegLehetoseg, minKoltseg);

@@ -7,7 +7,10 @@
 # and page_programs.cpp, which embeds the four files in the native
 # companion's pages.  Where em++ is missing, page_programs.cpp is empty and
 # the pages are made without the editor.
-find_program(HOZZA_EMXX em++)
+option(HOZZA_PAGE_PROGRAMS "Build the programs for WebAssembly for the page, where em++ is found" ON)
+if(HOZZA_PAGE_PROGRAMS)
+  find_program(HOZZA_EMXX em++)
+endif()
 set(HOZZA_WASM_DIR ${CMAKE_CURRENT_BINARY_DIR}/wasm)
 set(no_programs programHozzarendelesJs= programHozzarendelesWasm= programCompanionJs= programCompanionWasm=)
 # The WebAssembly companion runs inside a page, for --page-data: it holds
@@ -20,8 +23,8 @@ foreach(pair IN LISTS page_files)
 endforeach()
 hozza_embed(page_empty.cpp "${no_programs};${no_page_files}")
 
-if(NOT HOZZA_EMXX)
-  message(STATUS "em++ not found: the page is made without its editor, and its tests are skipped")
+if(NOT HOZZA_PAGE_PROGRAMS OR NOT HOZZA_EMXX)
+  message(STATUS "em++ not found or not asked for: the page is made without its editor, and its tests are skipped")
   hozza_embed(page_programs.cpp "${no_programs}")
   return()
 endif()
@@ -53,7 +56,7 @@ function(hozza_wasm name export flags)
             -o ${HOZZA_WASM_DIR}/${name}.js
     DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/bound.hpp ${PROJECT_SOURCE_DIR}/memo.hpp
             ${PROJECT_SOURCE_DIR}/trace_format.hpp ${PROJECT_SOURCE_DIR}/fa/wasm_io.js ${PROJECT_SOURCE_DIR}/fa/wasm.cmake
-            ${PROJECT_SOURCE_DIR}/fa/events.hpp ${PROJECT_SOURCE_DIR}/fa/page.hpp ${PROJECT_SOURCE_DIR}/fa/trace.hpp
+            ${bound_headers} ${companion_headers}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     COMMENT "Building ${name} for WebAssembly"
     VERBATIM)

@@ -522,7 +522,7 @@ TEST(Pool, TheDeepestPathFitsIn) {
     bound::Assignment X{};
     int held = 0;  // the clamped stages of the nodes so far, each one place at most
     for (int i = 1; i <= bound::Columns; ++i) {
-        bound::solve(tabla, bound::Rows, bound::Columns, X, i, true, *bounds);
+        bound::solve(tabla, bound::Rows, bound::Columns, X, i, *bounds);
         const bound::Node& node = bounds->node[i];
         ASSERT_LE(node.ownCount, node.clampedCount);
         held += node.clampedCount;

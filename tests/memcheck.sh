@@ -11,7 +11,8 @@
 # costs from -100 to 1000 and as ties, and costs at the brink of the ceiling
 # with a few far below, which the memo of subtrees serves); and EAGER, the
 # program with that memo from its first step, on the 20 x 20 problems.
-# Fails on the first memcheck error.
+# Fails on the first memcheck error.  Four runs at a time (fewer on fewer
+# cores), as ctest counts it.
 set -euo pipefail
 valgrind=$1
 program=$2
@@ -60,5 +61,5 @@ check() {
 export -f check
 { for input in "${inputs[@]}"; do printf '%s\n%s\n' "$program" "$input"; done
   for input in "$work"/*.in; do printf '%s\n%s\n' "$eager" "$input"; done; } |
-  xargs -P "$(nproc)" -n 2 -d '\n' bash -c 'check "$1" "$2"' _
+  xargs -P "$(( $(nproc) < 4 ? $(nproc) : 4 ))" -n 2 -d '\n' bash -c 'check "$1" "$2"' _
 echo "memcheck: no error in $(( ${#inputs[@]} + $(ls "$work"/*.in | wc -l) )) result-only runs"
