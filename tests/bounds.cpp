@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../bound.hpp"
+#include "problems.hpp"
 
 namespace {
 
@@ -97,24 +98,20 @@ void leaves(const Problem& p, int columns, int from, std::vector<bool>& free, st
     }
 }
 
+// A random problem of the property test's kinds (problems.hpp), at most 7 x 7
+// for the brute force at every node: ties, costs of either sign, negative
+// costs in the last columns, and ties with a few negative.
 Problem randomProblem(std::mt19937& rng, int kind) {
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    static const char* const names[] = {"ties", "negative", "negative in the last columns", "ties, a few negative"};
+    const problems::Kind* chosen = &problems::kinds[0];
+    for (const problems::Kind& k : problems::kinds)
+        if (std::string(k.name) == names[kind % 4]) chosen = &k;
+    const problems::Problem made = problems::randomProblem(rng, *chosen, 7);
     Problem p;
-    p.n = pick(0, 7);
-    p.m = pick(1, 7);
-    const int density = pick(40, 100);
+    p.n = made.n;
+    p.m = made.m;
     for (int r = 1; r <= p.n; ++r)
-        for (int c = 1; c <= p.m; ++c) {
-            if (pick(1, 100) > density) continue;
-            int v = 0;
-            switch (kind) {
-            case 0: v = pick(1, 9); break;                                   // positive
-            case 1: v = pick(-9, 9); break;                                  // any sign
-            case 2: v = c >= p.m - 1 && pick(0, 2) == 0 ? -pick(1, 20) : pick(1, 6); break;  // negative at the end
-            default: v = pick(1, 3) * (pick(0, 9) == 0 ? -1 : 1); break;     // ties, a few negative
-            }
-            p.tabla[r][c] = v;
-        }
+        for (int c = 1; c <= p.m; ++c) p.tabla[r][c] = made.cost[r][c];
     return p;
 }
 

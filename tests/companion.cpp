@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "problems.hpp"
 #include "runner.hpp"
 
 namespace {
@@ -225,22 +226,11 @@ TEST(Fa, PageDataGolden) {
     EXPECT_NE(held.out.find("\"held\":5,\"lines\":42,"), std::string::npos) << held.out;
 }
 
-// A random problem as input text, costs 0..maxCost.
+// A small random problem as input text, its trace quick to write: ties or
+// large costs, up to 6 x 6, now and then with N = -1 or M = 0.
 std::string randomProblem(std::mt19937& rng) {
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const int n = pick(-1, 6), m = pick(0, 5), maxCost = pick(0, 1) ? 3 : 60000;
-    std::string text = std::to_string(n) + " " + std::to_string(m) + "\n";
-    for (int r = 1; r <= n; ++r) {
-        std::string pairs;
-        int count = 0;
-        for (int c = 1; c <= std::max(m, 1); ++c)
-            if (pick(0, 2) > 0) {
-                pairs += " " + std::to_string(c) + " " + std::to_string(pick(0, maxCost));
-                ++count;
-            }
-        text += std::to_string(count) + pairs + "\n";
-    }
-    return text;
+    const problems::Kind& kind = problems::kinds[std::uniform_int_distribution<int>(0, 1)(rng) == 0 ? 0 : 2];
+    return problems::inputOf(problems::randomProblem(rng, kind, 6, true));
 }
 
 TEST(Fa, ProfileAgreesWithTheProgram) {

@@ -3,7 +3,7 @@
 # that is never cleared, so every value it reads must have been written first,
 # and no read or write may leave its arrays.
 #
-#   tests/memcheck.sh VALGRIND PROGRAM EAGER TESTS_DIR
+#   tests/memcheck.sh VALGRIND PROGRAM EAGER BENCH-GEN TESTS_DIR
 #
 # Runs PROGRAM with standard error on /dev/null on every whole-run case, every
 # problem of the fuzzing corpus and a few 20 x 20 problems that reach every
@@ -17,34 +17,17 @@ set -euo pipefail
 valgrind=$1
 program=$2
 eager=$3
-tests=$4
+generator=$4
+tests=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A 20 x 20 problem in the pairs format, every pair present: kind 0 costs from
-# -100 to 1000, kind 1 costs 5 or 6 with a negative one now and then in the
-# last three columns, kind 2 costs 1 to 3 with a few negative, kind 3 costs
-# within 1 of 5000 with one in thirty from -2000 to -5000.
-problem() {
-  awk -v seed="$1" -v kind="$2" 'BEGIN {
-    srand(seed)
-    print "20 20"
-    for (r = 1; r <= 20; ++r) {
-      line = "20"
-      for (c = 1; c <= 20; ++c) {
-        if (kind == 0) v = int(rand() * 1101) - 100
-        else if (kind == 1) v = (c >= 18 && rand() < 0.3) ? -int(rand() * 20) - 1 : 5 + int(rand() * 2)
-        else if (kind == 2) v = (1 + int(rand() * 3)) * (rand() < 0.1 ? -1 : 1)
-        else v = rand() < 1 / 30 ? -2000 - int(rand() * 3001) : 4999 + int(rand() * 3)
-        if (v == 0) v = 1
-        line = line " " c " " v
-      }
-      print line
-    }
-  }'
-}
+# Twelve 20 x 20 problems from the benchmark's generator that reach every
+# part of the bounds and the memo.
 for seed in 1 2 3; do
-  for kind in 0 1 2 3; do problem "$seed" "$kind" > "$work/p$seed-$kind.in"; done
+  for kind in "wide 20 20" "lastneg 20 20 6" "tiesneg 20 20" "brink 20 20 3 2000 5000"; do
+    "$generator" $kind "$seed" > "$work/$(echo "$kind" | tr ' ' -)-$seed.in"
+  done
 done
 
 inputs=("$tests"/cases/*.in "$tests"/fuzz/corpus/* "$work"/*.in)

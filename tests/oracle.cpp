@@ -110,17 +110,6 @@ std::string oracle(const Problem& p) {
     return std::to_string(best) + "\n" + chosen + "\n";
 }
 
-// A problem of kind at 20 x 20, or with fewer columns than rows now and then.
-Problem problemAt20(std::mt19937& rng, const Kind& kind) {
-    Kind big = kind;
-    big.maxSize = 20;
-    Problem p;
-    do {
-        p = randomProblem(rng, big);
-    } while (p.negative);
-    return p;
-}
-
 class Oracle : public testing::TestWithParam<int> {};
 
 TEST_P(Oracle, TwentyByTwenty) {
@@ -132,16 +121,13 @@ TEST_P(Oracle, TwentyByTwenty) {
             withoutNegative.push_back(&kind);
     for (int round = 0; round < 250; ++round) {
         const Kind& kind = *withoutNegative[static_cast<std::size_t>(round) % withoutNegative.size()];
-        std::mt19937 sizes(rng());
-        Problem p = problemAt20(rng, kind);
-        // Most at the full size, where the search is deepest.
-        if (std::uniform_int_distribution<int>(0, 3)(sizes) > 0) {
-            Kind full = kind;
-            full.maxSize = 20;
-            do {
-                p = randomProblem(rng, full);
-            } while (p.negative || p.n < 18 || p.m < 18);
-        }
+        // Three in four at 18 to 20 rows and columns, where the search is
+        // deepest; the others of any size up to 20.
+        const bool deep = round % 4 != 0;
+        Problem p;
+        do {
+            p = randomProblem(rng, kind, 20);
+        } while (deep && (p.n < 18 || p.m < 18));
         const std::string input = inputOf(p);
         Outcome run = runProgram(input, {Stream::Captured, Stream::Captured, Stream::DevNull});
         ASSERT_EQ(run.status, 0) << kind.name << "\n" << input;

@@ -1,6 +1,8 @@
-// The random problems of the property test, by kind of cost: also written
-// out by hozza-test-inputs (inputs.cpp) for the tests of the programs built
-// for WebAssembly, so that both hold the programs to the same problems.
+// The tests' one maker of random problems, by kind of cost: the property
+// test's, the oracle's, the companion's and the bounds' problems, also
+// written out by hozza-test-inputs (inputs.cpp) for the tests of the
+// programs built for WebAssembly, so that all hold the programs to the same
+// kinds of problems.
 #pragma once
 
 #include <algorithm>
@@ -27,7 +29,7 @@ inline std::string inputOf(const Problem& p) {
     for (int r = 1; r <= p.n; ++r) {
         std::string pairs;
         int count = 0;
-        for (int c = 1; c <= p.m; ++c)
+        for (int c = 1; c < static_cast<int>(p.given[r].size()); ++c)
             if (p.given[r][c]) {
                 pairs += " " + std::to_string(c) + " " + std::to_string(p.cost[r][c]);
                 ++count;
@@ -77,7 +79,7 @@ inline int costOf(const Kind& kind, const Problem& p, int r, int c, const std::f
     case Shape::Uniform:
         return pick(kind.lo, kind.hi);
     case Shape::OfCeiling:
-        return static_cast<int>(std::int64_t{100000 / p.m + 1} * pick(kind.lo, kind.hi) / 1000);
+        return static_cast<int>(std::int64_t{100000 / std::max(p.m, 1) + 1} * pick(kind.lo, kind.hi) / 1000);
     case Shape::LastNegative:
         return c >= p.m - 1 && pick(1, 4) == 1 ? -pick(1, 30) : pick(kind.lo, kind.hi);
     case Shape::FewNegative:
@@ -87,7 +89,7 @@ inline int costOf(const Kind& kind, const Problem& p, int r, int c, const std::f
         if (r == p.n && c == p.m) return -2;
         return pick(1, 12) == 1 ? pick(-3, 3) : 1;
     case Shape::Brink: {
-        const int share = 100000 / p.m;
+        const int share = 100000 / std::max(p.m, 1);
         if (pick(1, 10) == 1) return -static_cast<int>(std::int64_t{share} * pick(kind.lo, kind.hi) / 1000);
         return share + pick(-1, 1);
     }
@@ -101,18 +103,23 @@ inline int costOf(const Kind& kind, const Problem& p, int r, int c, const std::f
     return 1;
 }
 
-inline Problem randomProblem(std::mt19937& rng, const Kind& kind) {
+// A random problem of kind, of at most most rows and columns (the kind's
+// own size when most is 0).  With edges, now and then N is -1 or M is 0 (then
+// column 1 still gets costs, which the program reads and searches).
+inline Problem randomProblem(std::mt19937& rng, const Kind& kind, int most = 0, bool edges = false) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int size = most > 0 ? most : kind.maxSize;
     Problem p;
-    p.n = pick(0, kind.maxSize);
-    p.m = pick(1, kind.maxSize);
+    p.n = pick(edges ? -1 : 0, size);
+    p.m = pick(edges ? 0 : 1, size);
+    const int given = std::max(p.m, 1);  // the columns that get costs
     const bool dense = kind.shape == Shape::Dear || kind.shape == Shape::Geometric;
     const int density = dense ? 100 : pick(30, 100);
     const int zeros = !dense && pick(0, 1) ? 10 : 0;  // in percent of the pairs given
-    p.cost.assign(p.n + 1, std::vector<int>(p.m + 1, 0));
-    p.given.assign(p.n + 1, std::vector<bool>(p.m + 1, false));
+    p.cost.assign(std::max(p.n, 0) + 1, std::vector<int>(given + 1, 0));
+    p.given.assign(std::max(p.n, 0) + 1, std::vector<bool>(given + 1, false));
     for (int r = 1; r <= p.n; ++r)
-        for (int c = 1; c <= p.m; ++c) {
+        for (int c = 1; c <= given; ++c) {
             if (pick(1, 100) > density) continue;
             p.given[r][c] = true;
             if (pick(1, 100) <= zeros) continue;
