@@ -1,4 +1,4 @@
-// The page's problem text and address (fa/problem.js) under node:test: the
+// The page's problem text and address (page/problem.js) under node:test: the
 // problem written out from a trace's echo is read by the program into the
 // same table and searched the same way (the whole trace and result the
 // same), for every whole-run case and for rows whose count a pair for column
@@ -16,7 +16,7 @@ import { test } from 'node:test';
 import { pageData } from './data.mjs';
 
 const require = createRequire(import.meta.url);
-const PageProblem = require('../../fa/problem.js');
+const PageProblem = require('../../page/problem.js');
 
 const [program, fa, cases] = process.argv.slice(2);
 

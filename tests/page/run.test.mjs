@@ -20,7 +20,7 @@ import { pathToFileURL } from 'node:url';
 import { closePage, launch, openPage, skip } from './browser.mjs';
 
 const require = (await import('node:module')).createRequire(import.meta.url);
-const PageProblem = require('../../fa/problem.js');
+const PageProblem = require('../../page/problem.js');
 
 const [fa, program, workedInput, dense6Input] = process.argv.slice(2);
 const worked = readFileSync(workedInput, 'utf8');

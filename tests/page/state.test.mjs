@@ -1,4 +1,4 @@
-// The page's state (fa/state.js) and its words (fa/words.js) under
+// The page's state (page/state.js) and its words (page/words.js) under
 // node:test, with no browser: over
 // traces that hold every fate of a row (no cost, over the bound, taken, takes
 // the column, none left), steps back, complete assignments that improve and
@@ -17,8 +17,8 @@ import { test } from 'node:test';
 import { pageData } from './data.mjs';
 
 const require = createRequire(import.meta.url);
-const PageState = require('../../fa/state.js');
-const PageWords = require('../../fa/words.js');
+const PageState = require('../../page/state.js');
+const PageWords = require('../../page/words.js');
 
 const [fa, cases] = process.argv.slice(2);
 

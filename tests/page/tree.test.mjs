@@ -1,4 +1,4 @@
-// The search tree of the page (fa/tree.js), under node:test with no browser:
+// The search tree of the page (page/tree.js), under node:test with no browser:
 // built from the steps that hozzarendeles-fa --html hands the page, held to
 // the trace line by line on the worked example and to the companion's own
 // profile on random problems.
@@ -13,8 +13,8 @@ import { test } from 'node:test';
 import { pageData } from './data.mjs';
 
 const require = createRequire(import.meta.url);
-const PageState = require('../../fa/state.js');
-const PageTree = require('../../fa/tree.js');
+const PageState = require('../../page/state.js');
+const PageTree = require('../../page/tree.js');
 
 const [fa, program, workedTrace] = process.argv.slice(2);
 

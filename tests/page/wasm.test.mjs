@@ -3,7 +3,7 @@
 // on every whole-run case, every bad input of the table and random problems
 // of the property test's kinds, each traced and with standard error on
 // /dev/null; the same page data from the companion's replay of their traces,
-// whole and cut, and of the traces of its fuzzing corpus; and the page's Run (fa/run.js) holding a long search to its
+// whole and cut, and of the traces of its fuzzing corpus; and the page's Run (page/run.js) holding a long search to its
 // cap, with the result of the run without a trace.  Skipped (77) where the
 // WebAssembly build is missing.  The random problems come in shards, each
 // from a seed of its own, so that ctest runs them side by side; shard 0 also
@@ -26,7 +26,7 @@ if (!files.every((f) => existsSync(join(wasmDir, f)))) {
 }
 
 const require = createRequire(import.meta.url);
-const PageRun = require('../../fa/run.js');
+const PageRun = require('../../page/run.js');
 const programs = {
   hozzarendeles: { factory: require(resolve(wasmDir, 'hozzarendeles.js')), wasm: readFileSync(join(wasmDir, 'hozzarendeles.wasm')) },
   companion: { factory: require(resolve(wasmDir, 'hozzarendeles-fa.js')), wasm: readFileSync(join(wasmDir, 'hozzarendeles-fa.wasm')) },

@@ -21,7 +21,7 @@ mergeInto(LibraryManager.library, {
     NULL_DEVICE: 1, NULL_INODE: 3,  // what stat says of /dev/null
     S_IFCHR: 0x2000, S_IFIFO: 0x1000,
 
-    // The run's streams, as fa/run.js set them up: out, err, errFull and
+    // The run's streams, as page/run.js set them up: out, err, errFull and
     // inputAt besides what the caller gave.
     streams: function () { return Module['io']; },
 

@@ -1,11 +1,11 @@
 // The script of the page of hozzarendeles-fa --html: what draws and moves.
 // hozzarendeles-fa replays the trace and hands this page one step for each
 // trace line (see fa/page.hpp for the letters).  The pure parts come before
-// this file in the page: fa/state.js decodes the steps and builds the state
+// this file in the page: page/state.js decodes the steps and builds the state
 // of a line (the phase, the assignment, the running cost, the bound, the
-// best so far, the rows tried at each column), fa/words.js says what happens
-// at a line, fa/tree.js builds the search tree, fa/problem.js writes the
-// problem and the address, fa/run.js runs the programs built for
+// best so far, the rows tried at each column), page/words.js says what happens
+// at a line, page/tree.js builds the search tree, page/problem.js writes the
+// problem and the address, page/run.js runs the programs built for
 // WebAssembly.  This script draws them at the current line, and moves; Run
 // plays the search of the problem typed in, as the programs themselves
 // found it.  Nothing here searches: every decision was made by the replay.
@@ -15,7 +15,7 @@
   const LINE_HEIGHT = 20.8;  // px: 1.3rem, as .tl in the style
   const SNAPSHOT_EVERY = 1024;
 
-  // ---- The steps and the state they build (fa/state.js), for the trace
+  // ---- The steps and the state they build (page/state.js), for the trace
   // the page plays: its own, or that of a problem run in the page.
   let data, trace, held, codes, values, echo, N, M, width, lastColumn, snapshots, tree;
   const REJECTED = PageState.REJECTED;
@@ -114,7 +114,7 @@
     }
   }
 
-  // What happens at this line, in words (fa/words.js).
+  // What happens at this line, in words (page/words.js).
   function drawStep(s) {
     const p = $('step-text');
     p.replaceChildren();
@@ -129,7 +129,7 @@
     $('best').textContent = s.best ? `total ${s.bestTotal}: rows ${s.best.join(' ')}` : 'none yet';
   }
 
-  // ---- The search tree up to the current line (fa/tree.js).
+  // ---- The search tree up to the current line (page/tree.js).
   const TREE_LIMIT = 300;  // nodes drawn whole; past it, finished subtrees are one node each
 
   function drawTree(s) {
@@ -339,7 +339,7 @@
   });
 
   // ---- Running a problem typed in: the programs built for WebAssembly
-  // (fa/run.js), where the page holds them.
+  // (page/run.js), where the page holds them.
   function readPrograms() {
     const bytes = (id) => {
       const block = document.getElementById(id);

@@ -1,7 +1,7 @@
 # hozzarendeles and hozzarendeles-fa built for WebAssembly, for the page's
 # Run: the same sources, compiled by em++ (Debian's emscripten package) with
-# fa/wasm_io.js as their system (standard input, output and error as the
-# byte arrays of a run, see fa/run.js).  The targets:
+# page/wasm_io.js as their system (standard input, output and error as the
+# byte arrays of a run, see page/run.js).  The targets:
 #   hozzarendeles-wasm     wasm/hozzarendeles.js and .wasm
 #   hozzarendeles-fa-wasm  wasm/hozzarendeles-fa.js and .wasm
 # and page_programs.cpp, which embeds the four files in the native
@@ -40,7 +40,7 @@ endif()
 # Under node (the tests) an instance leaves the process's handlers alone.
 set(wasm_link -sMODULARIZE=1 -sENVIRONMENT=web,node -sEXIT_RUNTIME=1 -sINVOKE_RUN=0 -sALLOW_MEMORY_GROWTH=1
               -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
-              -sFILESYSTEM=0 -sEXPORTED_RUNTIME_METHODS=callMain --js-library ${PROJECT_SOURCE_DIR}/fa/wasm_io.js)
+              -sFILESYSTEM=0 -sEXPORTED_RUNTIME_METHODS=callMain --js-library ${PROJECT_SOURCE_DIR}/page/wasm_io.js)
 # em++ runs its JavaScript optimizer with the node on PATH, which finds
 # Debian's acorn only through NODE_PATH.
 set(emxx ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${HOZZA_EMXX})
@@ -55,7 +55,7 @@ function(hozza_wasm name export flags)
     COMMAND ${emxx} ${wasm_compile} ${flags} ${sources} ${wasm_link} -sEXPORT_NAME=${export}
             -o ${HOZZA_WASM_DIR}/${name}.js
     DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/bound.hpp ${PROJECT_SOURCE_DIR}/memo.hpp
-            ${PROJECT_SOURCE_DIR}/trace_format.hpp ${PROJECT_SOURCE_DIR}/fa/wasm_io.js ${PROJECT_SOURCE_DIR}/fa/wasm.cmake
+            ${PROJECT_SOURCE_DIR}/trace_format.hpp ${PROJECT_SOURCE_DIR}/page/wasm_io.js ${PROJECT_SOURCE_DIR}/page/wasm.cmake
             ${bound_headers} ${companion_headers}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     COMMENT "Building ${name} for WebAssembly"

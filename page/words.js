@@ -5,12 +5,12 @@
 'use strict';
 
 const PageWords = (() => {
-  // In the page fa/state.js comes first in the same script; under node it is required.
+  // In the page page/state.js comes first in the same script; under node it is required.
   const State = typeof PageState !== 'undefined' ? PageState : require('./state.js');
   const fate = (text, good) => ({ fate: text, good });
 
   // The words for the line s stands at (after PageState.apply), in a trace
-  // decoded by PageState.decode (fa/state.js, which comes first in the page).
+  // decoded by PageState.decode (page/state.js, which comes first in the page).
   function step(trace, s) {
     const { codes, values, N, M, lastColumn } = trace;
     const costOf = (row, column) => State.costOf(trace, row, column);
