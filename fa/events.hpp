@@ -35,33 +35,56 @@ enum class Fate {
     NoneLeft            // j is N+1: no row is left, the search steps back
 };
 
+// Each fate as the outputs name it, as the page's data writes it (a letter),
+// and whether it turns the row down: the one place where they are written,
+// for the profile, the graph and the page alike.
+struct FateInfo {
+    Fate fate;
+    std::string_view id;  // as the page's script calls it
+    char letter;
+    std::string_view name;
+    bool rejects;
+};
+constexpr std::array<FateInfo, 6> fates = {{
+    {Fate::NoCost, "noCost", 'n', "no cost", true},
+    {Fate::OverBound, "overBound", 'o', "over the bound", true},
+    {Fate::Taken, "taken", 't', "taken", true},
+    {Fate::NoCostOrOverBound, "noCostOrOverBound", 'u', "no cost or over the bound", true},
+    {Fate::Takes, "takes", 'a', "takes the column", false},
+    {Fate::NoneLeft, "noneLeft", 'x', "no row left", false},
+}};
+
+inline const FateInfo& infoOf(Fate fate) { return fates[static_cast<std::size_t>(fate)]; }
+static_assert(fates[static_cast<std::size_t>(Fate::NoneLeft)].fate == Fate::NoneLeft, "fates in the enum's order");
+
 // The reasons a row is turned down, in the order the outputs list them.
 constexpr std::array<Fate, 4> rejections = {Fate::NoCost, Fate::OverBound, Fate::Taken, Fate::NoCostOrOverBound};
 
 // Where fate stands in rejections; -1 for a row that is not turned down.
 inline int rejectionIndex(Fate fate) {
-    switch (fate) {
-    case Fate::NoCost: return 0;
-    case Fate::OverBound: return 1;
-    case Fate::Taken: return 2;
-    case Fate::NoCostOrOverBound: return 3;
-    case Fate::Takes:
-    case Fate::NoneLeft: return -1;
-    }
-    return -1;
+    return infoOf(fate).rejects ? static_cast<int>(fate) : -1;
 }
+static_assert(static_cast<int>(Fate::NoCostOrOverBound) == 3, "the rejections come first, in their order");
 
 // What becomes of the row, in words.
-inline std::string_view fateName(Fate fate) {
-    switch (fate) {
-    case Fate::NoCost: return "no cost";
-    case Fate::OverBound: return "over the bound";
-    case Fate::Taken: return "taken";
-    case Fate::NoCostOrOverBound: return "no cost or over the bound";
-    case Fate::Takes: return "takes the column";
-    case Fate::NoneLeft: return "no row left";
-    }
-    return "";
+inline std::string_view fateName(Fate fate) { return infoOf(fate).name; }
+
+// The letter of each other kind of trace line in the page's data (the
+// fates are the letters of a " j:" line).
+struct StepLetter {
+    std::string_view kind;
+    char letter;
+};
+constexpr std::array<StepLetter, 10> stepLetters = {{
+    {"banner", 'F'}, {"echoRow", 'E'}, {"echoEnd", 'e'}, {"column", 'i'}, {"running", 'c'},
+    {"check", 'k'}, {"which", 'm'}, {"back", 'v'}, {"complete", 'I'}, {"improves", 'B'},
+}};
+
+// The letter of a kind of line.
+constexpr char letterOf(std::string_view kind) {
+    for (const StepLetter& s : stepLetters)
+        if (s.kind == kind) return s.letter;
+    return '?';
 }
 
 class Sink {

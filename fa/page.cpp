@@ -1,6 +1,8 @@
 // The page that plays a search (see page.hpp).
 #include "page.hpp"
 
+#include "cheapest.hpp"
+
 #include <string_view>
 #include <utility>
 
@@ -19,6 +21,9 @@ HOZZA_EMBEDDED(pageJs)
 HOZZA_EMBEDDED(pageTreeJs)
 HOZZA_EMBEDDED(pageStateJs)
 HOZZA_EMBEDDED(pageWordsJs)
+HOZZA_EMBEDDED(pageCodeJs)
+HOZZA_EMBEDDED(pageMovesJs)
+HOZZA_EMBEDDED(pageExerciseJs)
 HOZZA_EMBEDDED(pageRunJs)
 HOZZA_EMBEDDED(pageProblemJs)
 HOZZA_EMBEDDED(programHozzarendelesJs)
@@ -67,50 +72,53 @@ void PageSink::step(char code, std::int64_t value) {
     steps_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-void PageSink::banner() { step('F'); }
+void PageSink::banner() { step(letterOf("banner")); }
 
 void PageSink::echoRow(int row, const TableRow& values, int width) {
     echo_.emplace_back(values.begin(), values.begin() + width);
-    step('E', row);
+    step(letterOf("echoRow"), row);
 }
 
 void PageSink::echoEnd(const Problem& problem) {
     n_ = problem.n;
     m_ = problem.m;
-    step('e');
+    // Only where some cost is negative can the search miss the cheapest.
+    if (hasNegativeCost(problem)) cheapest_ = cheapestAssignment(problem);
+    step(letterOf("echoEnd"));
 }
 
-void PageSink::column(int i) { step('i', i); }
+void PageSink::column(int i) { step(letterOf("column"), i); }
 
-void PageSink::runningCost(std::int64_t total) { step('c', total); }
+void PageSink::runningCost(std::int64_t total) { step(letterOf("running"), total); }
 
-namespace {
-
-// The letter of a " j:" step, by what becomes of the row.
-char codeOf(Fate fate) {
-    switch (fate) {
-    case Fate::NoCost: return 'n';
-    case Fate::OverBound: return 'o';
-    case Fate::Taken: return 't';
-    case Fate::NoCostOrOverBound: return 'u';
-    case Fate::Takes: return 'a';
-    case Fate::NoneLeft: return 'x';
+void PageSink::candidate(int i, int j, Fate fate) {
+    // The line where the search turns down, over the bound, the row of the
+    // cheapest assignment at a column whose rows before it are that
+    // assignment's: there its cut lost it.  The search comes to those rows
+    // only once, as it goes through them in order.
+    if (cheapest_.found && lostAt_ == 0 && fate == Fate::OverBound && i <= m_ &&
+        cheapest_.rows[static_cast<std::size_t>(i)] == j) {
+        bool same = true;
+        for (int c = 1; c < i; ++c) same = same && x_[static_cast<std::size_t>(c)] == cheapest_.rows[static_cast<std::size_t>(c)];
+        if (same) lostAt_ = held_ + 1;
     }
-    return 'x';
+    step(infoOf(fate).letter, j);
 }
 
-}  // namespace
+void PageSink::check(int k) { step(letterOf("check"), k); }
 
-void PageSink::candidate(int /*i*/, int j, Fate fate) { step(codeOf(fate), j); }
+void PageSink::forward(int i, int j) {
+    x_[static_cast<std::size_t>(i)] = j;
+    step(letterOf("which"), j);
+}
 
-void PageSink::check(int k) { step('k', k); }
-
-void PageSink::forward(int /*i*/, int j) { step('m', j); }
-
-void PageSink::back(int /*i*/) { step('v'); }
+void PageSink::back(int i) {
+    x_[static_cast<std::size_t>(i)] = 0;
+    step(letterOf("back"));
+}
 
 void PageSink::complete(std::int64_t total, bool improves, const Rows& /*rows*/) {
-    step(improves ? 'B' : 'I', total);
+    step(letterOf(improves ? "improves" : "complete"), total);
 }
 
 void PageSink::end(long line) { lines_ = line; }
@@ -149,7 +157,27 @@ std::string PageSink::data() const {
                                       {"which", Which}, {"back", Back}, {"complete", Complete}})
         labels += std::string(labels.size() > 1 ? "," : "") + "\"" + name + "\":\"" + std::string(label) + "\"";
     labels += "}";
-    return "{\"labels\":" + labels + ",\"ceiling\":" + std::to_string(Ceiling) +
+    // The letters of the steps, and what becomes of a row, from their one
+    // home (events.hpp), so that the page has no copy of its own.
+    std::string kinds = "{";
+    for (const StepLetter& s : stepLetters)
+        kinds += std::string(kinds.size() > 1 ? "," : "") + "\"" + std::string(s.kind) + "\":\"" + s.letter + "\"";
+    kinds += "}";
+    std::string fateList = "[";
+    for (const FateInfo& f : fates)
+        fateList += std::string(fateList.size() > 1 ? "," : "") + "{\"id\":\"" + std::string(f.id) + "\",\"letter\":\"" +
+                    f.letter + "\",\"name\":\"" + std::string(f.name) + "\",\"rejects\":" +
+                    (f.rejects ? "true" : "false") + "}";
+    fateList += "]";
+    std::string cheapest = "null";
+    if (cheapest_.found) {
+        cheapest = "{\"total\":" + std::to_string(cheapest_.total) + ",\"rows\":[";
+        for (int c = 1; c <= m_; ++c)
+            cheapest += (c > 1 ? "," : "") + std::to_string(cheapest_.rows[static_cast<std::size_t>(c)]);
+        cheapest += "],\"lostAt\":" + std::to_string(lostAt_) + "}";
+    }
+    return "{\"labels\":" + labels + ",\"kinds\":" + kinds + ",\"fates\":" + fateList +
+           ",\"ceiling\":" + std::to_string(Ceiling) + ",\"cheapest\":" + cheapest +
            ",\"echo\":" + echo + ",\"n\":" + std::to_string(n_) + ",\"m\":" + std::to_string(m_) +
            ",\"held\":" + std::to_string(held_) + ",\"lines\":" + std::to_string(lines_) +
            ",\"ending\":\"" + ending_ + "\",\"steps\":\"" + steps_ + "\"}";
@@ -173,9 +201,13 @@ std::string PageSink::text() const {
                    base64(embedded(programCompanionWasm, programCompanionWasmSize)) + "</script>\n";
     }
     fill(page, "<!--PAGE PROGRAMS-->", programs);
+    // The pure modules first, each after those it uses; the page's own
+    // script, which draws them, last.
     fill(page, "/*PAGE JS*/",
          embedded(pageStateJs, pageStateJsSize) + embedded(pageWordsJs, pageWordsJsSize) +
-             embedded(pageTreeJs, pageTreeJsSize) + embedded(pageRunJs, pageRunJsSize) +
-             embedded(pageProblemJs, pageProblemJsSize) + embedded(pageJs, pageJsSize));
+             embedded(pageCodeJs, pageCodeJsSize) + embedded(pageTreeJs, pageTreeJsSize) +
+             embedded(pageMovesJs, pageMovesJsSize) + embedded(pageExerciseJs, pageExerciseJsSize) +
+             embedded(pageRunJs, pageRunJsSize) + embedded(pageProblemJs, pageProblemJsSize) +
+             embedded(pageJs, pageJsSize));
     return page;
 }

@@ -6,17 +6,15 @@
 //
 // This side hands the page what the replay found, one step for each trace
 // line, as a data block; the page's script draws and moves through them and
-// does not search.  A step is a letter and, for most, a number:
-//   F banner   E echo row (its row number)   e the echo's empty line
-//   i "i:"     c "koltsegLehetoseg:"         k "  k:"    m "melyik: "
-//   v "vissza" I "ITT" (B when it improves the best)
-//   " j:" by what becomes of the row: n no cost, o over the bound, t taken,
-//   u no cost or over the bound, a takes the column, x no row left
+// does not search.  A step is a letter and, for most, a number; the letters
+// are in events.hpp (stepLetters and fates), and the data hands them to the
+// page.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "cheapest.hpp"
 #include "events.hpp"
 
 class PageSink : public Sink {
@@ -54,4 +52,9 @@ private:
     std::vector<std::vector<std::int64_t>> echo_;
     int n_ = -1, m_ = -1;
     std::string ending_ = "complete";
+    // The cheapest assignment where some cost is negative, and the line
+    // where the search's cut lost it (0: it did not, or not yet).
+    Cheapest cheapest_;
+    long lostAt_ = 0;
+    Rows x_{};  // the rows the columns hold, as the search goes
 };

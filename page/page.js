@@ -1,54 +1,15 @@
-// The script of the page of hozzarendeles-fa --html: what draws and moves.
-// hozzarendeles-fa replays the trace and hands this page one step for each
-// trace line (see fa/page.hpp for the letters).  The pure parts come before
-// this file in the page: page/state.js decodes the steps and builds the state
-// of a line (the phase, the assignment, the running cost, the bound, the
-// best so far, the rows tried at each column), page/words.js says what happens
-// at a line, page/tree.js builds the search tree, page/problem.js writes the
-// problem and the address, page/run.js runs the programs built for
-// WebAssembly.  This script draws them at the current line, and moves; Run
-// plays the search of the problem typed in, as the programs themselves
-// found it.  Nothing here searches: every decision was made by the replay.
+// The script of the page of hozzarendeles-fa --html: what draws and what
+// answers the keys and the pointer.  The pure parts come before it in the
+// page: page/state.js (the state at a line), page/words.js (what a line
+// says), page/code.js (the statement that wrote it), page/tree.js (the search
+// tree), page/moves.js (the steps and the keys), page/exercise.js (the page
+// as an exercise), page/problem.js (the problem and the address),
+// page/run.js (the programs built for WebAssembly).  Nothing here searches:
+// every decision was made by the replay, and is shown when its line comes.
 'use strict';
 
 (function () {
-  const LINE_HEIGHT = 20.8;  // px: 1.3rem, as .tl in the style
-  const SNAPSHOT_EVERY = 1024;
-
-  // ---- The steps and the state they build (page/state.js), for the trace
-  // the page plays: its own, or that of a problem run in the page.
-  let data, trace, held, codes, values, echo, N, M, width, lastColumn, snapshots, tree;
-  const REJECTED = PageState.REJECTED;
-  const initial = () => PageState.initial(trace);
-  const copy = PageState.copy;
-  const apply = (s, n) => PageState.apply(trace, s, n);
-
-  // Takes the page's data: decodes it, and keeps states at every
-  // SNAPSHOT_EVERY lines, so that any line is reached quickly:
-  // snapshots[t] is the state after line t * SNAPSHOT_EVERY.
-  function load(newData) {
-    data = newData;
-    trace = PageState.decode(data);
-    ({ held, codes, values, echo, N, M, width, lastColumn } = trace);
-    snapshots = [initial()];
-    const s = initial();
-    for (let n = 1; n <= held; ++n) {
-      apply(s, n);
-      if (n % SNAPSHOT_EVERY === 0) snapshots.push(copy(s));
-    }
-    tree = PageTree.build(codes, values, held);
-  }
-
-  function stateAt(n) {
-    const s = copy(snapshots[Math.floor(n / SNAPSHOT_EVERY)]);
-    for (let m = s.line + 1; m <= n; ++m) apply(s, m);
-    return s;
-  }
-
-  // ---- The text of a trace line, as the program wrote it.
-  const lineText = (n) => PageState.lineText(trace, n);
-
-  // ---- Drawing.
+  const TREE_LIMIT = 300;  // nodes drawn whole; past it, finished subtrees are one node each
   const $ = (id) => document.getElementById(id);
   const el = (tag, className, text) => {
     const e = document.createElement(tag);
@@ -57,66 +18,108 @@
     return e;
   };
 
-  const costOf = (row, column) => PageState.costOf(trace, row, column);
+  // ---- The trace the page plays: its own, or that of a problem run in the page.
+  let data, trace, time, tree;
+  let current = 1;   // the line shown
+  let horizon = 1;   // the furthest line seen since the last new trace: the tree shows it, greyed
+  let problemShown = null;  // the text of the problem run in the page, null for the page's own trace
+  let capped = false;       // that problem's trace is longer than the page holds
+  let playing = null;       // while the page plays: the frame asked for and the time owed
+  // The page as an exercise: on or off, the score, and the answer given at each line.
+  const quiz = { on: false, score: { asked: 0, right: 0 }, answered: new Map() };
 
-  // Scrolls the table sideways, where it is wider than its panel, so that
-  // the current column is in view; the page itself does not move.
-  function keepColumnInView() {
-    const box = $('table-scroll');
-    const th = box.querySelector('th.current');
-    if (!th) return;
-    const left = th.getBoundingClientRect().left - box.getBoundingClientRect().left + box.scrollLeft;
-    const right = left + th.offsetWidth;
-    if (left < box.scrollLeft + 60) box.scrollLeft = Math.max(0, left - 60);
-    else if (right > box.scrollLeft + box.clientWidth) box.scrollLeft = right - box.clientWidth + 20;
+  function load(newData) {
+    data = newData;
+    trace = PageState.decode(data);
+    time = PageState.timeline(trace);
+    tree = PageTree.build(trace);
+    horizon = 1;
+  }
+  const stateAt = (n) => PageState.stateAt(trace, time, n);
+
+  // ---- The cost table.
+  function cellWords(s, r, c, cost, states) {
+    const what = r >= s.echoRows ? 'not read yet' : cost === 0 ? 'no cost' : String(cost);
+    return `row ${r}, column ${c}: ${what}${states.length > 0 ? ', ' + states.join(', ') : ''}`;
   }
 
   function drawTable(s) {
     const table = $('costs');
     table.replaceChildren();
-    if (width === 0) return;
-    const head = table.insertRow();
-    head.appendChild(el('th', '', 'row'));
-    for (let c = 0; c < width; ++c) {
+    if (trace.width === 0) return;
+    const head = table.createTHead().insertRow();
+    head.append(el('th', 'rowhead', 'row'));
+    for (let c = 0; c < trace.width; ++c) {
       const th = el('th', c === 0 ? 'pairs' : '', c === 0 ? 'pairs' : String(c));
-      if (c >= 1 && c === s.i && s.i <= M) th.classList.add('current');
-      head.appendChild(th);
+      th.scope = 'col';
+      if (c >= 1 && c === s.i && s.i <= trace.M) th.classList.add('current');
+      head.append(th);
     }
-    const assigned = Math.min(s.i - 1, M);  // columns 1..i-1 hold their rows
-    const rows = N >= 0 ? N : echo.length - 1;
+    const body = table.createTBody();
+    const assigned = Math.min(s.i - 1, trace.M);  // columns 1..i-1 hold their rows
+    const rows = trace.N >= 0 ? trace.N : trace.echo.length - 1;
     for (let r = 1; r <= rows; ++r) {
-      const tr = table.insertRow();
-      const th = el('th', '', String(r));
+      const tr = body.insertRow();
+      const th = el('th', 'rowhead', String(r));
+      th.scope = 'row';
       for (let c = 1; c <= assigned; ++c) if (s.X[c] === r) th.classList.add('taken');
-      tr.appendChild(th);
-      for (let c = 0; c < width; ++c) {
+      tr.append(th);
+      for (let c = 0; c < trace.width; ++c) {
         const td = tr.insertCell();
         td.dataset.row = r;
         td.dataset.column = c;
         if (r >= s.echoRows) {
-          td.className = 'pending';
+          td.className = 'pending' + (c === 0 ? ' pairs' : '');
+          td.setAttribute('aria-label', `row ${r}, column ${c}: not read yet`);
           continue;
         }
-        const cost = costOf(r, c);
+        const cost = PageState.costOf(trace, r, c);
         if (c === 0) {
           td.className = 'pairs';
           td.textContent = String(cost);
+          td.setAttribute('aria-label', `row ${r}: ${cost} pairs`);
           continue;
         }
         td.textContent = cost === 0 ? '\u2013' : String(cost);
+        const states = [];
         if (cost === 0) td.classList.add('none');
-        if (c <= assigned && s.X[c] === r) td.classList.add('held');
-        if (s.best && s.best[c - 1] === r) td.classList.add('best');
-        if (s.j === r && s.i === c && s.fate && s.fate !== 'x') {
-          td.classList.add('candidate', REJECTED.includes(s.fate) ? 'rejected' : 'takes');
+        if (c <= assigned && s.X[c] === r) { td.classList.add('held'); states.push('held'); }
+        if (s.best && s.best[c - 1] === r) { td.classList.add('best'); states.push('in the best so far'); }
+        if (s.j === r && s.i === c && s.status !== '' && s.status !== 'none') {
+          td.classList.add('candidate');
+          if (s.status === 'rejected') { td.classList.add('rejected'); states.push('turned down'); }
+          else if (s.status === 'takes') { td.classList.add('takes'); states.push('takes the column'); }
+          else states.push('being checked');
         }
+        td.setAttribute('aria-label', cellWords(s, r, c, cost, states));
       }
     }
   }
 
-  // What happens at this line, in words (page/words.js).
+  // Scrolls the table inside its box so that the candidate's cell, or the
+  // current column, is in view beside the row and pair headers that stay.
+  function keepCandidateInView() {
+    const box = $('table-scroll');
+    const target = box.querySelector('td.candidate') || box.querySelector('th.current');
+    if (!target) return;
+    const sticky = box.querySelector('thead .pairs');
+    const leftEdge = sticky ? sticky.offsetLeft + sticky.offsetWidth : 0;
+    const topEdge = box.querySelector('thead') ? box.querySelector('thead').offsetHeight : 0;
+    const left = target.offsetLeft, right = left + target.offsetWidth;
+    if (left < box.scrollLeft + leftEdge) box.scrollLeft = Math.max(0, left - leftEdge - 8);
+    else if (right > box.scrollLeft + box.clientWidth) box.scrollLeft = right - box.clientWidth + 8;
+    if (target.tagName === 'TD') {
+      const top = target.offsetTop, bottom = top + target.offsetHeight;
+      if (top < box.scrollTop + topEdge) box.scrollTop = Math.max(0, top - topEdge - 4);
+      else if (bottom > box.scrollTop + box.clientHeight) box.scrollTop = bottom - box.clientHeight + 4;
+    }
+  }
+
+  // ---- What happens at this line, in words (page/words.js); announced to
+  // a screen reader as it changes, but not while the page plays.
   function drawStep(s) {
     const p = $('step-text');
+    p.setAttribute('aria-live', playing === null ? 'polite' : 'off');
     p.replaceChildren();
     for (const part of PageWords.step(trace, s)) {
       p.append(typeof part === 'string' ? part : el('span', 'fate ' + (part.good ? 'yes' : 'no'), part.fate));
@@ -126,38 +129,82 @@
   function drawFigures(s) {
     $('running').textContent = s.cost === null ? '\u2013' : String(s.cost);
     $('bound').textContent = String(s.bound);
-    $('best').textContent = s.best ? `total ${s.bestTotal}: rows ${s.best.join(' ')}` : 'none yet';
+    $('best').textContent = s.best ? `total ${s.bestTotal}: ${PageWords.assignment(trace, s.best)}` : 'none yet';
   }
 
-  // ---- The search tree up to the current line (page/tree.js).
-  const TREE_LIMIT = 300;  // nodes drawn whole; past it, finished subtrees are one node each
+  // ---- The code panel (page/code.js): drawn once, marked at each line.
+  function buildCode() {
+    const box = $('code');
+    box.replaceChildren();
+    for (const f of PageCode.FUNCTIONS) {
+      const heading = el('p', 'fn');
+      heading.append(el('b', '', f.fn), ` \u2014 ${f.gloss}`);
+      box.append(heading);
+      const list = el('ol');
+      PageCode.STATEMENTS.forEach((st, index) => {
+        if (st.fn !== f.fn) return;
+        const li = el('li');
+        li.dataset.statement = index;
+        li.append(el('span', 'stmt', '  '.repeat(st.depth) + st.code), el('span', 'gloss', st.gloss));
+        list.append(li);
+      });
+      box.append(list);
+    }
+  }
 
+  function drawCode(s) {
+    const box = $('code');
+    const at = current >= 1 && trace.held > 0 ? PageCode.statementAt(trace, current) : -1;
+    for (const li of box.querySelectorAll('li[aria-current]')) li.removeAttribute('aria-current');
+    const li = box.querySelector(`li[data-statement="${at}"]`);
+    if (li) {
+      li.setAttribute('aria-current', 'step');
+      const top = li.offsetTop, bottom = top + li.offsetHeight;
+      if (top < box.scrollTop || bottom > box.scrollTop + box.clientHeight) box.scrollTop = Math.max(0, top - box.clientHeight / 3);
+    }
+    const vars = $('variables');
+    vars.replaceChildren();
+    for (const v of PageCode.variables(trace, s)) {
+      vars.append(el('dt', '', v.name), el('dd', '', v.value === '' ? '\u2013' : v.value), el('dd', 'gloss', v.gloss));
+    }
+  }
+
+  // ---- The search tree up to this line (page/tree.js), with what the page
+  // has shown past it greyed: a node clicked leaves the rest in view.
   function drawTree(s) {
     const box = $('tree');
     box.replaceChildren();
-    const view = PageTree.visible(tree, current, TREE_LIMIT);
+    const upTo = quiz.on ? current : horizon;
+    const view = PageTree.visible(tree, current, TREE_LIMIT, upTo);
     if (!view.whole) box.append(el('p', 'note', 'Finished subtrees are drawn as one node each, with their counts.'));
+    const open = new Set();
+    for (let p = view.current; p !== 0; p = tree.parent[p]) open.add(p);
     const list = (items) => {
       const ul = el('ul');
       for (const item of items) {
         const id = item.node;
         const li = el('li');
         const kind = tree.kind[id];
-        const span = el('span', 'node ' + ['start', 'forward', 'complete', 'rejected'][kind],
-          PageTree.label(tree, id, current) + (item.collapsed ? ` \u2014 ${PageTree.summary(tree, id)}` : ''));
-        span.dataset.line = tree.line[id];
-        if (item.collapsed) span.classList.add('collapsed');
-        if (kind === PageTree.KIND.complete && tree.best[id] && tree.value[id] === s.bestTotal) span.classList.add('best');
-        if (kind === PageTree.KIND.forward && isOpen(id)) span.classList.add('open');
-        if (id === view.current) span.classList.add('now');
-        li.append(span);
+        const upToLine = item.future ? upTo : current;
+        const text = PageTree.label(tree, id, upToLine) + (item.collapsed ? ` \u2014 ${PageTree.summary(tree, id)}` : '');
+        const button = el('button', 'node ' + ['start', 'forward', 'complete', 'rejected'][kind], text);
+        button.type = 'button';
+        button.dataset.line = tree.line[id];
+        const states = [];
+        if (item.collapsed) button.classList.add('collapsed');
+        if (kind === PageTree.KIND.complete && tree.best[id] && tree.value[id] === s.bestTotal && !item.future) button.classList.add('best');
+        if (kind === PageTree.KIND.forward && open.has(id)) { button.classList.add('open'); states.push('on the search\u2019s path'); }
+        if (id === view.current) { button.classList.add('now'); states.push('where the search is'); }
+        if (item.future) { button.classList.add('future'); states.push('later in the search'); }
+        button.setAttribute('aria-label', `${text}${states.length > 0 ? ', ' + states.join(', ') : ''}: go to line ${tree.line[id]}`);
+        li.append(button);
         if (item.children.length > 0) li.append(list(item.children));
         ul.append(li);
       }
       return ul;
     };
-    const isOpen = (id) => { for (let p = view.current; p !== 0; p = tree.parent[p]) if (p === id) return true; return false; };
-    box.append(list(view.children));
+    if (view.children.length === 0) box.append(el('p', 'note', 'No step of the search yet: the tree grows from here as rows take columns.'));
+    else box.append(list(view.children));
     const now = box.querySelector('.now');
     if (now) {
       const top = now.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop;
@@ -170,7 +217,7 @@
   function drawBranch(s) {
     const list = $('branch');
     list.replaceChildren();
-    const upTo = Math.min(s.i, lastColumn);
+    const upTo = Math.min(s.i, trace.lastColumn);
     for (let c = 1; c <= upTo; ++c) {
       const li = el('li');
       li.append(`column ${c}: `);
@@ -179,104 +226,140 @@
         // Green only for a row that holds its column (as in the table) or
         // takes the current one now; a row that took the column earlier in
         // this scan was stepped back from.
-        const takingNow = c === s.i && t.row === s.j && s.fate === 'a';
-        const state = REJECTED.includes(t.fate) ? 'no' : (c < s.i && t.row === s.X[c]) || takingNow ? 'yes' : 'past';
+        const takingNow = c === s.i && t.row === s.j && s.status === 'takes';
+        const state = t.fate === '' ? 'checking' : PageState.rejects(trace, t.fate) ? 'no'
+          : (c < s.i && t.row === s.X[c]) || takingNow ? 'yes' : 'past';
         const span = el('span', 'row ' + state, String(t.row));
-        if (c === s.i && t.row === s.j) span.classList.add('now');
-        span.title = { n: 'no cost', o: 'over the bound', t: 'taken', u: 'no cost or over the bound',
-          a: state === 'past' ? 'took the column, stepped back from' : 'takes the column' }[t.fate];
+        const why = t.fate === '' ? 'being checked' : state === 'past' ? 'took the column, stepped back from' : trace.fateOf[t.fate].name;
+        span.title = why;
+        span.setAttribute('aria-label', `row ${t.row}, ${why}`);
         li.append(span);
       }
       list.append(li);
     }
-    if (upTo === 0) list.append(el('li', 'empty', s.phase === 'over' ? 'the search is over' : 'the search has not begun'));
+    if (upTo === 0) list.append(el('li', 'empty', s.phase === 'over' ? 'The search is over.' : 'The search has not begun: it starts at column 1 once the echo has ended.'));
   }
 
-  // The trace, drawn only where it is in view: a long trace has a million lines.
+  // ---- The trace, drawn only where it is in view: a long trace has a
+  // million lines.  The height of a line is measured, not assumed.
   const traceBox = $('trace');
   const traceLines = $('trace-lines');
-  let current = 1;
+  const lineHeight = (() => {
+    const probe = el('div', 'tl', 'x');
+    probe.style.visibility = 'hidden';
+    traceLines.append(probe);
+    const h = probe.getBoundingClientRect().height || 20;
+    probe.remove();
+    return h;
+  })();
+  const lastShownLine = () => (quiz.on ? current : trace.held);
 
   function drawTrace() {
-    const first = Math.max(1, Math.floor(traceBox.scrollTop / LINE_HEIGHT) - 10);
-    const last = Math.min(held, Math.ceil((traceBox.scrollTop + traceBox.clientHeight) / LINE_HEIGHT) + 10);
+    const last = Math.min(lastShownLine(), Math.ceil((traceBox.scrollTop + traceBox.clientHeight) / lineHeight) + 10);
+    const first = Math.max(1, Math.floor(traceBox.scrollTop / lineHeight) - 10);
+    traceLines.style.height = lastShownLine() * lineHeight + 'px';
     traceLines.replaceChildren();
+    const lost = PageWords.missed(trace) ? trace.cheapest.lostAt : 0;
     for (let n = first; n <= last; ++n) {
       const div = el('div', 'tl');
       div.dataset.line = n;
-      div.style.top = (n - 1) * LINE_HEIGHT + 'px';
-      div.append(el('span', 'no', String(n)), lineText(n));
-      if (n === current) div.classList.add('current');
-      if (codes[n - 1] === 'I' || codes[n - 1] === 'B') div.classList.add('itt');
+      div.style.top = (n - 1) * lineHeight + 'px';
+      div.append(el('span', 'no', String(n)), PageState.lineText(trace, n));
+      if (n === current) { div.classList.add('current'); div.setAttribute('aria-current', 'true'); }
+      const code = trace.codes[n - 1];
+      if (code === trace.kinds.complete || code === trace.kinds.improves) div.classList.add('itt');
+      if (n === lost && (!quiz.on || n <= current)) div.classList.add('lost');
       traceLines.append(div);
     }
   }
 
   function keepInView(n) {
-    const top = (n - 1) * LINE_HEIGHT;
-    if (top < traceBox.scrollTop || top + LINE_HEIGHT > traceBox.scrollTop + traceBox.clientHeight) {
+    const top = (n - 1) * lineHeight;
+    if (top < traceBox.scrollTop || top + lineHeight > traceBox.scrollTop + traceBox.clientHeight) {
       traceBox.scrollTop = Math.max(0, top - traceBox.clientHeight / 2);
     }
   }
 
   function drawWhere() {
     $('line-number').textContent = String(current);
-    $('line-count').textContent = String(held);
-    $('line-text').textContent = held > 0 ? lineText(current) : '';
+    $('line-count').textContent = String(trace.held);
+    $('line-text').textContent = trace.held > 0 ? PageState.lineText(trace, current) : '';
   }
 
   function drawNotice() {
     const notes = [];
     if (capped) {
-      notes.push(`This search is longer than the page holds: it is played as far as line ${held}, and the result is that of the program run without its trace.`);
-    } else if (held < data.lines) notes.push(`This page holds the first ${held} of the trace's ${data.lines} lines (hozzarendeles-fa --max-lines): it stops at line ${held}.`);
+      notes.push(`This search is longer than the page holds: it is played as far as line ${trace.held}, and the result is that of the program run without its trace.`);
+    } else if (trace.held < data.lines) notes.push(`This page holds the first ${trace.held} of the trace's ${data.lines} lines (hozzarendeles-fa --max-lines): it stops at line ${trace.held}.`);
     if (data.ending === 'cut' && !capped) notes.push(`The trace stops at line ${data.lines}, before the search ended.`);
     if (data.ending === 'cut in echo') notes.push(`The trace stops inside the table echo, at line ${data.lines}.`);
     $('notice').textContent = notes.join(' ');
     $('notice').hidden = notes.length === 0;
   }
 
+  // A button that can do nothing now is disabled.
+  function drawButtons() {
+    for (const move of PageMoves.MOVES) {
+      const button = $(move.id);
+      const to = PageMoves.target(move, current, trace.held, time.marks);
+      button.disabled = to === current;
+    }
+    $('play').disabled = trace.held <= 1;
+  }
+
   function draw() {
     const s = stateAt(current);
     drawWhere();
     drawTable(s);
-    keepColumnInView();
+    keepCandidateInView();
     drawStep(s);
     drawFigures(s);
+    drawCode(s);
     drawBranch(s);
     drawTree(s);
     keepInView(current);
     drawTrace();
+    drawButtons();
+    drawQuiz(s);
     $('slider').value = current;
   }
 
-  // ---- Moving.
-  function go(n) {
-    if (held === 0) return;
-    current = Math.min(Math.max(1, Math.round(n) || 1), held);
+  // ---- Moving.  A jump goes into the browser's history, so that Back
+  // returns to where it came from; a step replaces the address.
+  function go(n, jump = false) {
+    if (trace.held === 0) return;
+    const to = Math.min(Math.max(1, Math.round(n) || 1), trace.held);
+    const moved = to !== current;
+    current = to;
+    horizon = Math.max(horizon, current);
     draw();
     const address = PageProblem.fragment(problemShown, current);
-    if (location.hash !== address) history.replaceState(null, '', address);
+    if (location.hash !== address) {
+      if (jump && moved) history.pushState(null, '', address);
+      else history.replaceState(null, '', address);
+    }
   }
 
-  function find(from, step, wanted) {
-    for (let n = from + step; n >= 1 && n <= held; n += step) if (wanted.includes(codes[n - 1])) return n;
-    return from;
+  function move(m) {
+    pause();
+    go(PageMoves.target(m, current, trace.held, time.marks), Boolean(m.jump));
   }
 
-  let playing = null;
   function pause() {
     if (playing === null) return;
     cancelAnimationFrame(playing.frame);
     playing = null;
-    $('play').textContent = '\u25B6 play';
+    $('play-symbol').textContent = '\u25B6';
+    $('play-word').textContent = 'play';
     $('play').setAttribute('aria-pressed', 'false');
+    draw();
   }
   function play() {
     if (playing !== null) return pause();
-    if (current >= held) go(1);
+    if (current >= trace.held) go(1);
     playing = { last: performance.now(), owed: 0, frame: 0 };
-    $('play').textContent = '\u23F8 pause';
+    $('play-symbol').textContent = '\u23F8';
+    $('play-word').textContent = 'pause';
     $('play').setAttribute('aria-pressed', 'true');
     const tick = (now) => {
       playing.owed += (now - playing.last) / 1000 * Number($('speed').value);
@@ -286,57 +369,142 @@
         playing.owed -= lines;
         go(current + lines);
       }
-      if (current >= held) return pause();
+      if (current >= trace.held) return pause();
       playing.frame = requestAnimationFrame(tick);
     };
     playing.frame = requestAnimationFrame(tick);
   }
 
-  const moves = {
-    start: () => go(1),
-    end: () => go(held),
-    prev: () => go(current - 1),
-    next: () => go(current + 1),
-    'prev-improvement': () => go(find(current, -1, 'B')),
-    'prev-complete': () => go(find(current, -1, 'IB')),
-    'next-complete': () => go(find(current, 1, 'IB')),
-    'next-improvement': () => go(find(current, 1, 'B')),
-  };
-  for (const [id, move] of Object.entries(moves)) {
-    $(id).addEventListener('click', () => { pause(); move(); });
+  for (const m of PageMoves.MOVES) {
+    const button = $(m.id);
+    button.setAttribute('aria-label', m.words);
+    button.setAttribute('aria-keyshortcuts', m.key.length === 1 && m.key !== m.key.toLowerCase() ? `Shift+${m.key}` : m.key);
+    button.title = `${m.words} (${m.key})`;
+    button.addEventListener('click', () => move(m));
   }
+  $('play').setAttribute('aria-keyshortcuts', 'Space');
   $('play').addEventListener('click', play);
   $('slider').addEventListener('input', (e) => { pause(); go(Number(e.target.value)); });
+  $('slider').addEventListener('change', (e) => go(Number(e.target.value), true));
+  $('goto-form').addEventListener('submit', (e) => {
+    e.preventDefault();
+    pause();
+    go(Number($('goto').value), true);
+  });
   traceBox.addEventListener('scroll', drawTrace);
   $('tree').addEventListener('click', (e) => {
     const node = e.target.closest('[data-line]');
-    if (node) { pause(); go(Number(node.dataset.line)); }
+    if (node) { pause(); go(Number(node.dataset.line), true); }
   });
   traceLines.addEventListener('click', (e) => {
     const line = e.target.closest('.tl');
-    if (line) { pause(); go(Number(line.dataset.line)); }
+    if (line) { pause(); go(Number(line.dataset.line), true); }
   });
+
+  // What has the focus, as the keys see it (page/moves.js).
+  function focusKind(target) {
+    const tag = target.tagName;
+    if (tag === 'TEXTAREA' || (tag === 'INPUT' && target.type !== 'range')) return 'text';
+    if (tag === 'INPUT') return 'slider';
+    if (tag === 'SELECT') return 'select';
+    if (tag === 'BUTTON' || target.getAttribute('role') === 'button') return 'button';
+    return 'other';
+  }
+
   document.addEventListener('keydown', (e) => {
-    if (['SELECT', 'INPUT', 'TEXTAREA'].includes(e.target.tagName) || e.altKey || e.ctrlKey || e.metaKey) return;
-    const keys = { ArrowRight: moves.next, ArrowLeft: moves.prev, Home: moves.start, End: moves.end };
-    if (keys[e.key]) {
+    if (e.altKey || e.ctrlKey || e.metaKey) return;
+    const focus = focusKind(e.target);
+    if (quiz.on && (e.key === 'n' || e.key === 'N') && !['text', 'select', 'slider'].includes(focus)) {
       e.preventDefault();
-      pause();
-      keys[e.key]();
-    } else if (e.key === ' ') {
+      nextQuestion();
+      return;
+    }
+    if (focus === 'select' && e.key !== 'ArrowLeft' && e.key !== 'ArrowRight') return;
+    const m = PageMoves.moveOfKey(e.key, focus);
+    if (m) {
+      e.preventDefault();
+      move(m);
+    } else if (e.key === ' ' && focus === 'other') {
       e.preventDefault();
       play();
     }
   });
-  window.addEventListener('hashchange', () => {
+
+  function followAddress() {
     const wanted = PageProblem.parse(location.hash);
     if (wanted.problem !== null && wanted.problem !== problemShown && programs) {
       $('problem').value = wanted.problem;
       runProblem(wanted.problem, wanted.line);
     } else if (wanted.line !== null) {
+      pause();
       go(wanted.line);
     }
+  }
+  window.addEventListener('popstate', followAddress);
+  window.addEventListener('hashchange', followAddress);
+
+  // ---- The page as an exercise (page/exercise.js): at a row considered,
+  // the learner says what becomes of it before the page shows it.
+
+  function drawQuiz(s) {
+    const box = $('quiz');
+    box.hidden = !quiz.on;
+    if (!quiz.on) return;
+    const asking = PageExercise.asks(trace, current);
+    const given = quiz.answered.get(current);
+    $('quiz-question').textContent = asking
+      ? (s.status === 'none' ? `Column ${s.i}: is a row left?` : `Row ${s.j} is considered for column ${s.i}. What becomes of it?`)
+      : 'Go to the next question (n), or move as you like: each row the search considers asks.';
+    const choices = $('quiz-choices');
+    choices.replaceChildren();
+    if (asking) {
+      const right = PageExercise.rightAt(trace, s);
+      for (const choice of PageExercise.CHOICES) {
+        const button = el('button', '', choice.words);
+        button.type = 'button';
+        if (given !== undefined) {
+          button.disabled = true;
+          if (right.includes(choice.id)) button.classList.add('right');
+          else if (given === choice.id) button.classList.add('wrong');
+        }
+        button.addEventListener('click', () => answer(choice.id));
+        choices.append(button);
+      }
+    }
+    $('quiz-score').textContent = PageExercise.scoreText(quiz.score);
+  }
+
+  function answer(choice) {
+    const s = stateAt(current);
+    const right = PageExercise.rightAt(trace, s);
+    const graded = PageExercise.grade(quiz.score, right, choice);
+    quiz.score = graded.score;
+    const asked = current;
+    quiz.answered.set(asked, choice);
+    const shown = PageExercise.shownAt(trace, asked);
+    go(shown);
+    quiz.answered.set(shown, choice);
+    const feedback = $('quiz-feedback');
+    feedback.className = graded.correct ? 'right' : 'wrong';
+    feedback.textContent = graded.correct ? 'Right: the line above shows why.'
+      : `Not this time: ${PageExercise.CHOICES.find((c) => c.id === right[0]).words} The line above shows why.`;
+    draw();
+  }
+
+  function nextQuestion() {
+    const n = PageExercise.nextQuestion(trace, current);
+    $('quiz-feedback').textContent = '';
+    if (n > 0) go(n);
+  }
+
+  $('exercise').addEventListener('click', () => {
+    quiz.on = !quiz.on;
+    $('exercise').setAttribute('aria-pressed', String(quiz.on));
+    $('quiz-feedback').textContent = '';
+    if (quiz.on && !PageExercise.asks(trace, current)) nextQuestion();
+    else draw();
   });
+  $('quiz-next').addEventListener('click', nextQuestion);
 
   // ---- Running a problem typed in: the programs built for WebAssembly
   // (page/run.js), where the page holds them.
@@ -352,8 +520,7 @@
     return { hozzarendeles: { factory: Hozzarendeles, wasm: program }, companion: { factory: HozzarendelesFa, wasm: companion } };
   }
   const programs = readPrograms();
-  let problemShown = null;  // the text of the problem run in the page, null for the page's own trace
-  let capped = false;       // that problem's trace is longer than the page holds
+  let problemPlayed = '';  // the text of the problem whose search the page plays
 
   function say(text, isError) {
     $('run-status').textContent = text;
@@ -361,8 +528,8 @@
   }
 
   // Runs the problem in text and plays its search from line (1 when null);
-  // a problem the program refuses leaves the page as it was, with the
-  // program's message.
+  // a problem the program refuses leaves the search played as it was, says
+  // why, marks the cell it names, and clears the result of the problem before.
   async function runProblem(text, line) {
     pause();
     $('run').disabled = true;
@@ -379,96 +546,210 @@
     const took = performance.now() - started;
     $('run').disabled = false;
     if (found.refused !== undefined) {
-      say(found.refused, true);
+      $('result-box').hidden = true;
+      $('result').textContent = '';
+      const where = markCell(found.refused);
+      say(`${found.refused}${where} The table, the trace and the tree still show the problem run before.`, true);
+      $('restore').hidden = false;
       return;
     }
+    clearMarks();
+    $('restore').hidden = true;
     load(found.data);
     problemShown = text;
+    problemPlayed = text;
     capped = found.capped;
     $('result').textContent = found.result;
     $('result-box').hidden = false;
     if (editingTable) await showTable();
     const ms = took < 10 ? took.toFixed(1) : Math.round(took);
-    say(capped ? `Ran in ${ms} ms: the trace is longer than the page holds, and is played as far as line ${held}.`
-      : `Ran in ${ms} ms: ${data.lines} trace lines.`);
-    show(line);
+    say(capped ? `Ran in ${ms} ms. The trace is longer than the page holds: it is played as far as line ${trace.held}, and the result is the program's without its trace.`
+      : `Ran in ${ms} ms: ${trace.lines} trace lines.`);
+    show(line, true);
   }
 
   // ---- The table editor: the costs of the problem in the box, as the
   // program reads them (its echo), a cell each; an edit writes the problem
   // out again in the box.
   let editingTable = false;
+  let grid = null;  // { n, m, cells }
 
-  async function showTable() {
-    const grid = $('problem-grid');
-    const table = await PageRun.tableOf(programs, $('problem').value);
-    if (table.refused !== undefined) {
-      say(`${table.refused} (the table shows what the program reads: mend the text first)`, true);
-      return false;
+  function clearMarks() {
+    for (const input of document.querySelectorAll('#grid-scroll input[aria-invalid]')) input.removeAttribute('aria-invalid');
+  }
+
+  // Marks the cell that a refusal names, in the table; returns words on where it is.
+  function markCell(message) {
+    clearMarks();
+    if (!editingTable || grid === null) return '';
+    const at = PageProblem.cellOfMessage(message, grid.n, grid.m, grid.cells);
+    if (at === null) return '';
+    if (at.field) {
+      const input = $(at.field === 'n' ? 'grid-n' : 'grid-m');
+      input.setAttribute('aria-invalid', 'true');
+      return ` (in the table: the number of ${at.field === 'n' ? 'rows' : 'columns'})`;
     }
-    const { echo: rows, n, m } = table;
-    grid.replaceChildren();
-    if (n < 1 || m < 1) {
-      grid.append(el('p', '', 'No rows or no columns: change N and M in the text.'));
-      return true;
+    const input = document.querySelector(`#grid-scroll input[data-row="${at.row}"][data-column="${at.column}"]`);
+    if (input) {
+      input.setAttribute('aria-invalid', 'true');
+      input.focus();
     }
-    const cells = Array.from({ length: n + 1 }, (_, r) => Array.from({ length: m + 1 }, (_, c) =>
-      (r >= 1 && c >= 1 && rows[r][c] !== 0 ? String(rows[r][c]) : '')));
+    return ` (in the table: row ${at.row}, column ${at.column})`;
+  }
+
+  function writeGrid() {
+    $('problem').value = PageProblem.fromCells(grid.n, grid.m, grid.cells);
+  }
+
+  // Moves the focus from a cell by the arrow of e: up and down always,
+  // left and right from the ends of its text.
+  function moveInGrid(e) {
+    const input = e.target;
+    if (input.tagName !== 'INPUT' || input.dataset.row === undefined) return;
+    const r = Number(input.dataset.row), c = Number(input.dataset.column);
+    const atStart = input.selectionStart === 0 && input.selectionEnd === 0;
+    const atEnd = input.selectionStart === input.value.length;
+    const to = { ArrowUp: [r - 1, c], ArrowDown: [r + 1, c], ArrowLeft: atStart ? [r, c - 1] : null, ArrowRight: atEnd ? [r, c + 1] : null }[e.key];
+    if (!to) return;
+    const next = document.querySelector(`#grid-scroll input[data-row="${to[0]}"][data-column="${to[1]}"]`);
+    if (next) {
+      e.preventDefault();
+      next.focus();
+      next.select();
+    }
+  }
+
+  function drawGrid() {
+    const box = $('grid-scroll');
+    box.replaceChildren();
+    $('grid-n').value = grid.n;
+    $('grid-m').value = grid.m;
+    if (grid.n < 1 || grid.m < 1) {
+      box.append(el('p', '', 'No rows or no columns: give the table at least one of each.'));
+      return;
+    }
     const t = el('table');
-    const head = t.insertRow();
-    head.append(el('th', '', 'row'));
-    for (let c = 1; c <= m; ++c) head.append(el('th', '', String(c)));
-    for (let r = 1; r <= n; ++r) {
-      const tr = t.insertRow();
-      tr.append(el('th', '', String(r)));
-      for (let c = 1; c <= m; ++c) {
+    const head = t.createTHead().insertRow();
+    head.append(el('th', 'rowhead', 'row'));
+    for (let c = 1; c <= grid.m; ++c) head.append(el('th', '', String(c)));
+    const body = t.createTBody();
+    for (let r = 1; r <= grid.n; ++r) {
+      const tr = body.insertRow();
+      const th = el('th', 'rowhead', String(r));
+      th.scope = 'row';
+      tr.append(th);
+      for (let c = 1; c <= grid.m; ++c) {
         const input = el('input');
-        input.value = cells[r][c];
+        input.value = grid.cells[r][c];
+        input.inputMode = 'numeric';
         input.dataset.row = r;
         input.dataset.column = c;
-        input.setAttribute('aria-label', `row ${r}, column ${c}`);
+        input.size = Math.max(3, input.value.length);
+        input.setAttribute('aria-label', `row ${r}, column ${c}: cost (empty for none)`);
         input.addEventListener('input', () => {
-          cells[r][c] = input.value;
-          $('problem').value = PageProblem.fromCells(n, m, cells);
+          grid.cells[r][c] = input.value;
+          input.size = Math.max(3, input.value.length);
+          input.removeAttribute('aria-invalid');
+          writeGrid();
         });
         tr.insertCell().append(input);
       }
     }
-    grid.append(t);
+    box.append(t);
+  }
+
+  // Sizes the table to n rows and m columns, keeping the costs it has.
+  function resizeGrid(n, m) {
+    const cells = Array.from({ length: n + 1 }, (_, r) => Array.from({ length: m + 1 }, (_, c) =>
+      (r <= grid.n && c <= grid.m && grid.cells[r] ? grid.cells[r][c] : '')));
+    grid = { n, m, cells };
+    writeGrid();
+    drawGrid();
+  }
+  for (const id of ['grid-n', 'grid-m']) {
+    $(id).addEventListener('change', () => {
+      const n = Math.min(20, Math.max(0, Number($('grid-n').value) || 0));
+      const m = Math.min(20, Math.max(1, Number($('grid-m').value) || 1));
+      $(id).removeAttribute('aria-invalid');
+      resizeGrid(n, m);
+    });
+  }
+
+  async function showTable() {
+    const table = await PageRun.tableOf(programs, $('problem').value);
+    if (table.refused !== undefined) {
+      say(`${table.refused}. The table shows what the program reads: mend the text first.`, true);
+      return false;
+    }
+    const { echo: rows, n, m } = table;
+    const cells = Array.from({ length: Math.max(n, 0) + 1 }, (_, r) => Array.from({ length: Math.max(m, 1) + 1 }, (_, c) =>
+      (r >= 1 && c >= 1 && rows[r] && rows[r][c] !== 0 && rows[r][c] !== undefined ? String(rows[r][c]) : '')));
+    grid = { n: Math.max(n, 0), m: Math.max(m, 1), cells };
+    drawGrid();
     return true;
   }
 
   async function toggleTable() {
     if (!editingTable && !(await showTable())) return;
     editingTable = !editingTable;
+    clearMarks();
+    if (!editingTable) writeGridIfAny();
     $('problem-grid').hidden = !editingTable;
     $('problem').hidden = editingTable;
     $('edit-mode').textContent = editingTable ? 'edit as text' : 'edit as a table';
     $('edit-mode').setAttribute('aria-pressed', String(editingTable));
+    say(editingTable ? 'The table shows the problem of the text, a cost in each cell: Run plays it.'
+      : 'The text shows the problem of the table: Run plays it.');
   }
+  function writeGridIfAny() { if (grid) writeGrid(); }
 
   // Draws the trace just loaded, from line.
-  function show(line) {
-    traceLines.style.height = held * LINE_HEIGHT + 'px';
-    $('slider').max = Math.max(held, 1);
+  function show(line, jump = false) {
+    $('slider').max = Math.max(trace.held, 1);
+    $('goto').max = Math.max(trace.held, 1);
     drawNotice();
-    current = 1;
-    go(line === null ? 1 : line);
+    quiz.answered.clear();
+    current = 0;
+    go(line === null ? 1 : line, jump);
   }
 
+  // The problem of the page's own trace, as the box offers it: written
+  // back from the echo where that is exact, and said to be otherwise.
+  function ownProblem() {
+    const own = PageProblem.fromTrace(trace);
+    if (!own.exact) {
+      say(`This problem cannot be edited from its trace exactly: ${own.why}. The box holds what the echo gives, which searches differently.`, true);
+    }
+    return own.text;
+  }
+
+  // ---- The page opens.
   load(JSON.parse(document.getElementById('trace-data').textContent));
+  buildCode();
+  // The controls stay at the top: the panels below keep out from under them.
+  const setControlsHeight = () => document.documentElement.style.setProperty('--controls-height', $('controls').offsetHeight + 'px');
+  setControlsHeight();
+  window.addEventListener('resize', setControlsHeight);
   const opened = PageProblem.parse(location.hash);
   if (programs) {
-    document.querySelector('main').classList.add('with-problem');
     $('problem-panel').hidden = false;
-    $('problem').value = opened.problem !== null ? opened.problem : PageProblem.fromEcho(echo, N, M);
+    problemPlayed = ownProblem();
+    $('problem').value = opened.problem !== null ? opened.problem : problemPlayed;
     $('run').addEventListener('click', () => runProblem($('problem').value, null));
     $('edit-mode').addEventListener('click', toggleTable);
-    // Enter in a cell runs the problem.
-    $('problem-grid').addEventListener('keydown', (e) => {
+    $('restore').addEventListener('click', () => {
+      $('problem').value = problemPlayed;
+      $('restore').hidden = true;
+      clearMarks();
+      say('The box holds the problem played again.');
+      if (editingTable) showTable();
+    });
+    $('grid-scroll').addEventListener('keydown', (e) => {
       if (e.key === 'Enter' && !$('run').disabled) {
         e.preventDefault();
         runProblem($('problem').value, null);
+      } else {
+        moveInGrid(e);
       }
     });
     $('problem').addEventListener('keydown', (e) => {

@@ -16,7 +16,9 @@ const PageProblem = (() => {
   // search still tries column 1, whose costs the echo does not show: the
   // text then holds none for it.
   // Returns '' for an echo that is not whole (a trace cut inside it).
-  function fromEcho(echo, n, m) {
+  // column1[r], where given, is row r's cost for column 1 when M is 0 (see
+  // fromTrace).
+  function fromEcho(echo, n, m, column1 = null) {
     if (n === -1 || m === -1) return '';
     // Not even row 0 echoed: the number of rows was negative, and every
     // negative number is read and searched alike.
@@ -26,6 +28,7 @@ const PageProblem = (() => {
       const row = echo[r];
       const pairs = [];
       for (let c = 1; c <= m; ++c) if (row[c] !== 0) pairs.push(`${c} ${row[c]}`);
+      if (m === 0 && column1 && column1[r]) pairs.push(`1 ${column1[r]}`);
       const count = row[0];
       if (count === pairs.length || (pairs.length === 0 && count < 0)) {
         lines.push([count, ...pairs].join(' '));
@@ -37,6 +40,52 @@ const PageProblem = (() => {
       }
     }
     return lines.join('\n') + '\n';
+  }
+
+  // The problem of a page's trace, decoded (page/state.js), as exactly as it
+  // can be written back: { text, exact, why }.  The echo gives the costs;
+  // with M = 0 the search still tries column 1, which the echo does not
+  // show, and then every row that took it shows its cost in the running
+  // cost after it, while a row turned down there has none or one over the
+  // bound, which search alike.  So the text searches as the trace did,
+  // unless the trace stops before the search ended (then rows it never got
+  // to may have had costs for column 1), or inside the echo.
+  function fromTrace(trace) {
+    if (trace.N === -1 || trace.M === -1) {
+      return { text: '', exact: false, why: 'the trace stops inside the table echo, so the problem is not whole' };
+    }
+    if (trace.M !== 0) return { text: fromEcho(trace.echo, trace.N, trace.M), exact: true, why: '' };
+    const K = trace.kinds;
+    const column1 = {};
+    let i = 0;
+    for (let n = 1; n <= trace.held; ++n) {
+      const code = trace.codes[n - 1];
+      if (code === K.column) i = trace.values[n - 1];
+      if (code === K.which && i === 1 && n < trace.held) column1[trace.values[n - 1]] = trace.values[n];
+    }
+    const text = fromEcho(trace.echo, trace.N, 0, column1);
+    if (trace.whole || trace.N <= 0) return { text, exact: true, why: '' };
+    return { text, exact: false,
+      why: 'with M = 0 the echo does not show column 1, and the trace stops before every row was tried there' };
+  }
+
+  // Where a message of the program about the text of a table (fromCells)
+  // points: { row, column } for a cost, { field: 'n' or 'm' } for the
+  // sizes, or null.  The text's line 1 is "N M", line r + 1 row r; pair p of
+  // row r is its p-th cell with a cost.
+  function cellOfMessage(message, n, m, cells) {
+    const found = /line (\d+)(?:, row (\d+))?(?:, pair (\d+))?: expected ([^,]*)/.exec(message);
+    if (!found) return null;
+    const [, , row, pair, expected] = found;
+    if (row === undefined) return { field: expected.includes('columns') ? 'm' : 'n' };
+    const r = Number(row);
+    if (pair === undefined || r < 1 || r > n) return null;
+    let seen = 0;
+    for (let c = 1; c <= m; ++c) {
+      const cost = String(cells[r][c] ?? '').trim();
+      if (cost !== '' && !/^[+-]?0+$/.test(cost) && ++seen === Number(pair)) return { row: r, column: c };
+    }
+    return null;
   }
 
   // The problem of a table edited cell by cell: cells[r][c] for rows 1..n and
@@ -87,7 +136,7 @@ const PageProblem = (() => {
     return found;
   }
 
-  return { fromEcho, fromCells, encode, decode, fragment, parse };
+  return { fromEcho, fromTrace, fromCells, cellOfMessage, encode, decode, fragment, parse };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageProblem;

@@ -1,25 +1,27 @@
 // The search tree of a trace, for the page of hozzarendeles-fa --html: built
-// once from the page's steps (a letter and a number for each trace line, see
-// fa/page.hpp), then asked, for any line, which part of it to draw.  Pure
-// code: no DOM, so that node:test can hold it to the trace without a browser
-// (tests/page/tree.test.mjs).
+// once from the page's data (page/state.js decodes it and says at which line
+// each row's fate is decided), then asked, for any line, which part of it to
+// draw.  Pure code: no DOM, so that node:test can hold it to the trace
+// without a browser (tests/page/).
 //
-// A node is a step forward (a row takes a column, with the running cost after
-// it), a complete assignment (its total, and whether it improved the best),
-// or the rows of one scan of a column that were turned down, one node for
-// each run of them.  Each has the trace line where it appears, so that the
-// tree up to a line is the nodes of lines up to it.
+// A node is a step forward (a row takes a column; in the tree from its
+// "melyik" line, with the running cost after it from the next line), a
+// complete assignment (its total, and whether it improved the best), or the
+// rows of one scan of a column that were turned down, one node for each run
+// of them, each row from the line that decides it.  Each node has the trace
+// line where it appears, so that the tree up to a line is the nodes of lines
+// up to it.
 'use strict';
 
 const PageTree = (() => {
+  const State = typeof PageState !== 'undefined' ? PageState : require('./state.js');
   const ROOT = 0;
   const KIND = { root: 0, forward: 1, complete: 2, rejected: 3 };
-  const REJECTED = 'notu';
 
-  // Builds the whole tree of the steps: codes[n-1] and values[n-1] are line
-  // n's letter and number.  Returns typed arrays indexed by node, and at[n],
-  // the deepest node of the search's path after line n.
-  function build(codes, values, held) {
+  // Builds the whole tree of a decoded trace.  Returns typed arrays indexed
+  // by node, and at[n], the deepest node of the search's path after line n.
+  function build(trace) {
+    const { held, kinds: K } = trace;
     const size = held + 1;
     const kind = new Uint8Array(size);
     const parent = new Int32Array(size);
@@ -34,7 +36,7 @@ const PageTree = (() => {
     const completes = new Int32Array(size); // complete assignments in the subtree
     const best = new Uint8Array(size);      // a complete assignment that improved the best
     const at = new Int32Array(size);
-    const rejectedRows = new Map();         // rejected node -> its rows
+    const rejectedRows = new Map();         // rejected node -> its rows, {row, fate, line}
     let count = 1;
 
     const add = (k, p, n) => {
@@ -53,56 +55,61 @@ const PageTree = (() => {
 
     // path[c]: the node of the row that column c holds now (path[0]: the root).
     const path = [ROOT];
-    let i = 0;
-    let pendingRow = 0;  // the row of a "melyik" whose running cost comes next
-    let run = -1;        // the rejected node of the rows turned down one after another
+    let run = -1;  // the rejected node of the rows turned down one after another
+    const s = State.initial(trace);
     for (let n = 1; n <= held; ++n) {
-      const code = codes[n - 1];
-      const v = values[n - 1];
-      if (code === 'i') {
-        i = v;
+      State.apply(trace, s, n);
+      const code = trace.codes[n - 1];
+      const v = trace.values[n - 1];
+      const i = s.i;
+      if (code === K.column) {
         path.length = Math.max(1, Math.min(path.length, i));
         run = -1;
-      } else if (REJECTED.includes(code)) {
+      }
+      if (s.decided && s.decided.fate !== trace.fate.takes) {
         if (run < 0) {
           run = add(KIND.rejected, path[i - 1], n);
           column[run] = i;
           rejectedRows.set(run, []);
         }
-        rejectedRows.get(run).push({ row: v, line: n });
-      } else if (code === 'a' || code === 'x' || code === 'm') {
+        rejectedRows.get(run).push({ row: s.decided.row, fate: s.decided.fate, line: n });
+      }
+      if (code === K.which) {
         run = -1;
-        if (code === 'm') pendingRow = v;
-      } else if (code === 'c' && pendingRow > 0) {
         const id = add(KIND.forward, path[i - 1], n);
         column[id] = i;
-        row[id] = pendingRow;
-        value[id] = v;
+        row[id] = v;
         path[i] = id;
         path.length = i + 1;
-        pendingRow = 0;
-      } else if (code === 'I' || code === 'B') {
+      } else if (code === K.running && s.afterStep) {
+        value[path[path.length - 1]] = v;
+      } else if (code === K.complete || code === K.improves) {
         const id = add(KIND.complete, path[path.length - 1], n);
         value[id] = v;
-        best[id] = code === 'B' ? 1 : 0;
+        best[id] = code === K.improves ? 1 : 0;
+      } else if (s.decided && s.decided.fate === trace.fate.takes) {
+        run = -1;
       }
       at[n] = path[path.length - 1];
     }
     return { count, kind, parent, line, column, row, value, firstChild, next, forwards, completes, best, at, rejectedRows };
   }
 
-  // The nodes to draw at line n: {whole, current, children}, children a
-  // nested list of {node, collapsed, children}.  Nodes of lines after n are
-  // left out.  When the tree up to n has at most `limit` nodes it is drawn
-  // whole; otherwise the search's path is drawn with the nodes along it, and
-  // every step forward off the path, whose subtree is finished by line n, as
-  // one collapsed node (its counts tell what it holds).
-  function visible(tree, n, limit) {
-    // Nodes come in the order of their lines: those up to n are 1..shown.
+  // The nodes to draw at line n, with those of the lines up to horizon
+  // (at least n) as well, marked as the search's future: {whole, current,
+  // children}, children a nested list of {node, collapsed, future,
+  // children}.  When the tree up to horizon has at most `limit` nodes it is
+  // drawn whole; otherwise the search's path at n is drawn with the nodes
+  // along it, and every step forward off that path, whose subtree is
+  // finished by line n, as one collapsed node (its counts tell what it
+  // holds).
+  function visible(tree, n, limit, horizon = n) {
+    const upTo = Math.max(n, horizon);
+    // Nodes come in the order of their lines: those up to upTo are 1..shown.
     let lo = 1, hi = tree.count;
     while (lo < hi) {
       const mid = (lo + hi) >> 1;
-      if (tree.line[mid] <= n) lo = mid + 1; else hi = mid;
+      if (tree.line[mid] <= upTo) lo = mid + 1; else hi = mid;
     }
     const shown = lo - 1;
     const whole = shown <= limit;
@@ -111,27 +118,34 @@ const PageTree = (() => {
     for (let p = current; p !== ROOT; p = tree.parent[p]) open.add(p);
     const expand = (id) => {
       const children = [];
-      for (let c = tree.firstChild[id]; c >= 0 && tree.line[c] <= n; c = tree.next[c]) {
+      for (let c = tree.firstChild[id]; c >= 0 && tree.line[c] <= upTo; c = tree.next[c]) {
+        const future = tree.line[c] > n;
         const collapsed = !whole && tree.kind[c] === KIND.forward && !open.has(c);
-        children.push({ node: c, collapsed, children: collapsed ? [] : expand(c) });
+        children.push({ node: c, collapsed, future, children: collapsed ? [] : expand(c) });
       }
       return children;
     };
     return { whole, current, children: expand(ROOT) };
   }
 
-  // What a node says at line n (by default, when all of it is there), in words.
+  // What a node says at line n (by default, when all of it is there), in
+  // words: the running cost of a step forward from the line after it, the
+  // rows of a rejected node from their lines.
   function label(tree, id, n = Infinity) {
     switch (tree.kind[id]) {
-      case KIND.forward: return `column ${tree.column[id]}: row ${tree.row[id]}, running ${tree.value[id]}`;
+      case KIND.forward:
+        return `column ${tree.column[id]}: row ${tree.row[id]}` + (n > tree.line[id] ? `, running ${tree.value[id]}` : '');
       case KIND.complete: return `total ${tree.value[id]}${tree.best[id] ? ', best so far' : ''}`;
       case KIND.rejected: {
-        const rows = tree.rejectedRows.get(id).filter((r) => r.line <= n).map((r) => r.row);
+        const rows = rowsOf(tree, id, n).map((r) => r.row);
         return `${rows.length === 1 ? 'row' : 'rows'} ${rows.join(', ')} turned down`;
       }
       default: return 'start';
     }
   }
+
+  // The rows of rejected node id decided by line n.
+  const rowsOf = (tree, id, n = Infinity) => tree.rejectedRows.get(id).filter((r) => r.line <= n);
 
   // The counts of a collapsed subtree.
   function summary(tree, id) {
@@ -139,7 +153,7 @@ const PageTree = (() => {
     return `${f} step${f === 1 ? '' : 's'} forward, ${c} complete`;
   }
 
-  return { build, visible, label, summary, KIND };
+  return { build, visible, label, rowsOf, summary, KIND };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageTree;

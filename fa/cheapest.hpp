@@ -1,0 +1,23 @@
+// The cheapest assignment of a problem as its table echo gives it, found by
+// the optimal assignments of bound.hpp rather than by the search: where some
+// cost is negative the search's cut can miss it (every running total is
+// taken for a lower bound of the final total), and the page says so.
+#pragma once
+
+#include <cstdint>
+
+#include "events.hpp"
+
+struct Cheapest {
+    bool found = false;     // some assignment totals below the ceiling
+    std::int64_t total = 0;
+    Rows rows{};            // rows[c]: the row of column c, 1..m
+};
+
+// The first assignment of the lowest total in the search's order (rows in
+// increasing order, column by column), when it is below the ceiling; found
+// stays false where it is not, and where the echo shows no column.
+Cheapest cheapestAssignment(const Problem& problem);
+
+// Whether some cost the echo shows is negative.
+bool hasNegativeCost(const Problem& problem);

@@ -1,0 +1,58 @@
+// How the page moves through a trace, a line or a step at a time, and which
+// key does what: pure code, no DOM (tests/page/).  A step is what a learner
+// thinks in: a step forward ("melyik"), a step back ("vissza"), a row turned
+// down (at the line that decides it, page/state.js), a complete assignment
+// ("ITT"), an improvement of the best.  Steps of a line or of one of these
+// replace the page's address; the others are jumps, which the browser's
+// Back undoes.
+'use strict';
+
+const PageMoves = (() => {
+  const State = typeof PageState !== 'undefined' ? PageState : require('./state.js');
+
+  // Each move: its name, what it finds (a mark of page/state.js, or a line
+  // of its own), its direction, whether it is a jump, its key and its
+  // button's words.
+  const MOVES = [
+    { id: 'start', to: 'start', jump: true, key: 'Home', name: 'start', words: 'go to the first line' },
+    { id: 'prev', to: 'line', dir: -1, key: 'ArrowLeft', name: 'previous line', words: 'previous line' },
+    { id: 'next', to: 'line', dir: 1, key: 'ArrowRight', name: 'next line', words: 'next line' },
+    { id: 'end', to: 'end', jump: true, key: 'End', name: 'end', words: 'go to the last line' },
+    { id: 'prev-forward', mark: 'forward', dir: -1, key: 'F', name: 'previous step forward', words: 'previous step forward (melyik)' },
+    { id: 'next-forward', mark: 'forward', dir: 1, key: 'f', name: 'next step forward', words: 'next step forward (melyik)' },
+    { id: 'prev-back', mark: 'back', dir: -1, key: 'B', name: 'previous step back', words: 'previous step back (vissza)' },
+    { id: 'next-back', mark: 'back', dir: 1, key: 'b', name: 'next step back', words: 'next step back (vissza)' },
+    { id: 'prev-rejected', mark: 'rejected', dir: -1, key: 'D', name: 'previous row turned down', words: 'previous row turned down' },
+    { id: 'next-rejected', mark: 'rejected', dir: 1, key: 'd', name: 'next row turned down', words: 'next row turned down' },
+    { id: 'prev-complete', mark: 'complete', dir: -1, key: 'C', jump: true, name: 'previous complete assignment', words: 'previous complete assignment (ITT)' },
+    { id: 'next-complete', mark: 'complete', dir: 1, key: 'c', jump: true, name: 'next complete assignment', words: 'next complete assignment (ITT)' },
+    { id: 'prev-improvement', mark: 'improves', dir: -1, key: 'I', jump: true, name: 'previous improvement', words: 'previous improvement of the best' },
+    { id: 'next-improvement', mark: 'improves', dir: 1, key: 'i', jump: true, name: 'next improvement', words: 'next improvement of the best' },
+  ];
+  const byId = Object.fromEntries(MOVES.map((m) => [m.id, m]));
+
+  // The line that move takes the page to from line n, of held lines, with
+  // marks those of page/state.js's timeline; n itself where it goes nowhere.
+  function target(move, n, held, marks) {
+    if (held === 0) return n;
+    if (move.to === 'start') return 1;
+    if (move.to === 'end') return held;
+    if (move.to === 'line') return Math.min(Math.max(1, n + move.dir), held);
+    const bit = State.MARK[move.mark];
+    for (let m = n + move.dir; m >= 1 && m <= held; m += move.dir) if (marks[m] & bit) return m;
+    return n;
+  }
+
+  // The move of a key, or null: keys press buttons only where the focus is
+  // not on a text field, a list to choose from or the slider (where the keys
+  // are theirs), nor on a button (where Space and Enter press it).
+  function moveOfKey(key, focus) {
+    if (['text', 'select', 'slider'].includes(focus)) return null;
+    if (focus === 'button' && (key === ' ' || key === 'Enter')) return null;
+    return MOVES.find((m) => m.key === key) || null;
+  }
+
+  return { MOVES, byId, target, moveOfKey };
+})();
+
+if (typeof module !== 'undefined') module.exports = PageMoves;
