@@ -152,6 +152,7 @@ const PageState = (() => {
     } else if (code === K.back) {
       s.X[s.i] = 0;
       s.tried[s.i] = [];
+      s.j = 0;
       s.status = '';
     } else if (code === K.improves) {
       s.was = s.bound;

@@ -456,6 +456,8 @@ const Malformed malformed[] = {
     {"OnlyPartOfTheFirstLine", "Felo", "line 1: expected a trace of hozzarendeles, starting with \"Feloz\", found the end of the input"},
     {"ForeignFirstLine", "hello\n", "line 1: expected \"Feloz\", found \"hello\""},
     {"EchoWithoutTabs", "Feloz\n0 0 0\n", "line 2: expected the table echo's row 0: zeros, each followed by a TAB, found \"0 0 0\""},
+    {"EchoRowZeroNotZeros", replaced(workedTrace, "0\t0\t0\t\n", "0\t1\t0\t\n"),
+     "line 2: expected the table echo's row 0: zeros, each followed by a TAB, found \"0\\x091\\x090\\x09\""},
     {"EchoRowsOfUnequalWidth", replaced(workedTrace, "1\t4\t0\t\n", "1\t4\t\n"),
      "line 4: expected a row of the table echo with 3 values, found \"1\\x094\\x09\""},
     {"ProgramRefusedItsInput", "Feloz\nhozzarendeles: line 3, row 2, pair 1: expected a column number (0 to 20), found 25\n",

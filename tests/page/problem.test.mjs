@@ -17,6 +17,7 @@ import { pageData } from './data.mjs';
 
 const require = createRequire(import.meta.url);
 const PageProblem = require('../../page/problem.js');
+const PageState = require('../../page/state.js');
 
 const [program, fa, cases] = process.argv.slice(2);
 
@@ -25,28 +26,49 @@ const run = (input) => {
   return { status: r.status, out: r.stdout.toString(), err: r.stderr.toString() };
 };
 
-// Holds the problem written out from input's echo to input itself.
+// Holds the problem written out from the trace of input to input itself:
+// the same trace and result, byte for byte.
 function sameSearch(name, input) {
   const original = run(input);
   assert.equal(original.status, 0, name);
-  const data = pageData(fa, original.err);
-  const text = PageProblem.fromEcho(data.echo, data.n, data.m);
-  assert.deepEqual(run(text), original, `${name}: written out as\n${text}`);
-  return text;
+  const own = PageProblem.fromTrace(PageState.decode(pageData(fa, original.err)));
+  assert.ok(own.exact, `${name}: ${own.why}`);
+  assert.deepEqual(run(own.text), original, `${name}: written out as\n${own.text}`);
+  return own.text;
 }
 
-test('the problem written out from the echo of every whole-run case searches the same', () => {
+test('the problem written out from the trace of every whole-run case searches the same', () => {
   let checked = 0;
   for (const name of readdirSync(cases).filter((f) => f.endsWith('.in'))) {
     const input = readFileSync(join(cases, name));
     if (run(input).status !== 0) continue;
-    // With no columns the search still tries column 1, whose costs the echo
-    // does not show.
-    if (pageData(fa, run(input).err).m === 0) continue;
     sameSearch(name, input);
     ++checked;
   }
-  assert.ok(checked >= 10, String(checked));
+  assert.ok(checked >= 14, String(checked));
+});
+
+// With M = 0 the search still tries column 1, which the echo does not show:
+// the rows that take it show their costs in the running cost after them.
+test('a problem with no columns is written back from its trace, or said not to be', () => {
+  assert.equal(sameSearch('M = 0, two rows that take column 1', '2 0\n1 1 5\n1 1 4\n'), '2 0\n1 1 5\n1 1 4\n');
+  sameSearch('M = 0, one row over the bound', '3 0\n1 1 7\n1 1 200000\n2 1 3 5 9\n');
+  const trace = run('2 0\n1 1 5\n1 1 4\n').err;
+  const cut = trace.slice(0, trace.indexOf('ITT5') + 5);
+  const own = PageProblem.fromTrace(PageState.decode(pageData(fa, cut)));
+  assert.equal(own.exact, false);
+  assert.match(own.why, /M = 0/);
+});
+
+test('a message of the program about a table names its cell', () => {
+  const cells = [[], ['', '5', 'x'], ['', '', '4']];
+  const text = PageProblem.fromCells(2, 2, cells);
+  const message = run(text).err.split('\n')[1];
+  assert.match(message, /row 1, pair 2/);
+  assert.deepEqual(PageProblem.cellOfMessage(message, 2, 2, cells), { row: 1, column: 2 });
+  assert.deepEqual(PageProblem.cellOfMessage('hozzarendeles: line 1: expected the number of columns (0 to 20), found 21', 2, 2, cells),
+    { field: 'm' });
+  assert.equal(PageProblem.cellOfMessage('something else', 2, 2, cells), null);
 });
 
 test('rows whose count a pair for column 0 changed are written so that they read the same', () => {
@@ -60,6 +82,7 @@ test('rows whose count a pair for column 0 changed are written so that they read
     'no rows': '0 3\n',
     'a negative number of rows': '-2 2\n',
     'no columns': '2 0\n0\n0\n',
+    'no columns, column 1 given': '2 0\n2 1 6 3 1\n1 1 4\n',
   };
   for (const [name, input] of Object.entries(inputs)) sameSearch(name, input);
   assert.equal(PageProblem.fromEcho([[0, 0]], -1, -1), '', 'an echo cut short');

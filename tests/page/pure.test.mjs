@@ -1,0 +1,268 @@
+// The page's pure parts under node:test, with no browser: its state
+// (page/state.js), words (page/words.js), code map (page/code.js), search
+// tree (page/tree.js), steps and keys (page/moves.js) and exercise
+// (page/exercise.js), held to the traces of the whole-run cases.
+//
+//   node pure.test.mjs HOZZARENDELES-FA HOZZARENDELES CASES-DIR [--write]
+//
+// For each fixture trace a golden table (tests/page/golden/NAME.txt) holds,
+// line by line, what the page says and shows: the statement that wrote the
+// line, the candidate and what is known of it, the rows tried at each
+// column, the search tree as drawn (with a small node limit, so that
+// finished subtrees fold) and the words.  --write makes them anew from the
+// page as it is, to be read before they are committed.  Beside the goldens,
+// what the page counts is recounted from the trace itself and held to the
+// replay's profile.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
+import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { pageData } from './data.mjs';
+
+const require = createRequire(import.meta.url);
+const PageState = require('../../page/state.js');
+const PageWords = require('../../page/words.js');
+const PageCode = require('../../page/code.js');
+const PageTree = require('../../page/tree.js');
+const PageMoves = require('../../page/moves.js');
+const PageExercise = require('../../page/exercise.js');
+
+const [fa, program, cases, write] = process.argv.slice(2);
+const goldenDir = join(dirname(fileURLToPath(import.meta.url)), 'golden');
+const TREE_LIMIT = 8;  // small, so that the goldens show subtrees folded
+
+const decoded = (trace) => PageState.decode(pageData(fa, trace));
+const traceOf = (problem) => spawnSync(program, [], { input: problem, maxBuffer: 1 << 30 }).stderr;
+const text = (parts) => parts.map((p) => (typeof p === 'string' ? p : `[${p.fate}]`)).join('');
+
+// The fixtures: every whole-run case, and the worked example cut right after
+// its first complete assignment.
+function fixtures() {
+  const list = [];
+  for (const file of readdirSync(cases).filter((f) => f.endsWith('.err')).sort()) {
+    const trace = readFileSync(join(cases, file));
+    if (!trace.toString().includes('\ni:')) continue;  // a refused input: no search
+    list.push({ name: file.replace(/\.err$/, ''), trace });
+  }
+  const worked = readFileSync(join(cases, 'worked.err')).toString();
+  list.push({ name: 'worked_cut_after_first_complete', trace: Buffer.from(worked.slice(0, worked.indexOf('ITT7') + 5)) });
+  return list;
+}
+
+// The tree as drawn at line n: labels, folded subtrees with their counts,
+// later nodes (none: horizon n) and the node where the search is marked.
+function drawnTree(tree, n) {
+  const view = PageTree.visible(tree, n, TREE_LIMIT);
+  const show = (items) => items.map((item) => {
+    const label = PageTree.label(tree, item.node, n) + (item.collapsed ? ` (${PageTree.summary(tree, item.node)})` : '')
+      + (item.node === view.current ? ' *' : '');
+    return item.children.length > 0 ? `${label} {${show(item.children)}}` : label;
+  }).join('; ');
+  return show(view.children);
+}
+
+// The golden table of a trace: a line each.
+function goldenOf(trace) {
+  const t = decoded(trace);
+  const time = PageState.timeline(t);
+  const tree = PageTree.build(t);
+  const lines = [];
+  for (let n = 1; n <= t.held; ++n) {
+    const s = PageState.stateAt(t, time, n);
+    const statement = PageCode.statementAt(t, n);
+    const candidate = s.j === 0 ? '-' : `${s.j} ${s.status}${s.reason ? ' ' + t.fateOf[s.reason].id : ''}`;
+    const tried = [];
+    for (let c = 1; c <= t.lastColumn; ++c) {
+      if (s.tried[c].length > 0) tried.push(`${c}:` + s.tried[c].map((r) => r.row + (r.fate === '' ? '?' : r.fate)).join(','));
+    }
+    lines.push([n, JSON.stringify(PageState.lineText(t, n)), `s${statement}`, candidate, tried.join(' ') || '-',
+      drawnTree(tree, n) || '-', text(PageWords.step(t, s))].join('\t'));
+  }
+  return lines.join('\n') + '\n';
+}
+
+test('the golden table of every fixture trace', () => {
+  mkdirSync(goldenDir, { recursive: true });
+  for (const { name, trace } of fixtures()) {
+    const got = goldenOf(trace);
+    const file = join(goldenDir, `${name}.txt`);
+    if (write === '--write') writeFileSync(file, got);
+    const want = readFileSync(file, 'utf8').split('\n');
+    const have = got.split('\n');
+    for (let k = 0; k < Math.max(want.length, have.length); ++k) {
+      assert.equal(have[k], want[k], `${name}, golden line ${k + 1}`);
+    }
+  }
+});
+
+// What the page counts per column, recounted: each row's fate where the
+// page decides it, against the replay's profile.
+function profileOf(trace) {
+  const out = spawnSync(fa, [], { input: trace }).stdout.toString().split('\n');
+  const rows = new Map();
+  const head = out.findIndex((l) => l.trim().startsWith('column'));
+  for (let n = head + 1; n < out.length && out[n].trim() !== ''; ++n) {
+    const cells = out[n].trim().split(/\s+/);
+    if (cells[0] !== 'all') rows.set(Number(cells[0]), cells.slice(1).map(Number));
+  }
+  return rows;
+}
+
+test('every row is decided once, at its line, as the replay counts it', () => {
+  for (const { name, trace } of fixtures()) {
+    const t = decoded(trace);
+    const F = t.fate;
+    const s = PageState.initial(t);
+    const counted = new Map();
+    const lines = trace.toString().split('\n');
+    for (let n = 1; n <= t.held; ++n) {
+      assert.equal(PageState.lineText(t, n), lines[n - 1], `${name}, line ${n}`);
+      PageState.apply(t, s, n);
+      const c = counted.get(s.i) ?? { tried: 0, noCost: 0, overBound: 0, taken: 0, noCostOrOverBound: 0, takes: 0, back: 0 };
+      counted.set(s.i, c);
+      if (t.fateOf[t.codes[n - 1]] && t.codes[n - 1] !== F.noneLeft) ++c.tried;
+      if (s.decided) ++c[t.fateOf[s.decided.fate].id];
+      if (t.codes[n - 1] === t.kinds.back) ++counted.get(s.i).back;
+      // No fate before its line: a row is being checked until it is decided.
+      if (t.fateOf[t.codes[n - 1]] && t.codes[n - 1] !== F.noneLeft) assert.equal(s.status, 'checking', `${name}, line ${n}`);
+    }
+    if (!t.whole) continue;  // a row checked when the trace stops is not decided
+    for (const [column, cells] of profileOf(trace)) {
+      const c = counted.get(column) ?? { tried: 0, noCost: 0, overBound: 0, taken: 0, noCostOrOverBound: 0, takes: 0, back: 0 };
+      const got = cells.length === 7 ? [c.tried, c.noCost, c.overBound, c.taken, c.noCostOrOverBound, c.takes, c.back]
+        : [c.tried, c.noCost, c.overBound, c.taken, c.takes, c.back];
+      assert.deepEqual(got, cells, `${name}, column ${column}`);
+    }
+  }
+});
+
+test('the statement highlighted at each line is one that writes its label', () => {
+  for (const { name, trace } of fixtures()) {
+    const t = decoded(trace);
+    for (let n = 1; n <= t.held; ++n) {
+      const statement = PageCode.STATEMENTS[PageCode.statementAt(t, n)];
+      assert.ok(statement, `${name}, line ${n}: no statement`);
+      assert.ok(statement.writes.includes(PageCode.kindOf(t, n)), `${name}, line ${n}: ${statement.code}`);
+    }
+  }
+});
+
+test('the tree counts each subtree\'s steps as the trace has them, and stays small', () => {
+  let problem = '6 6\n';
+  for (let r = 1; r <= 6; ++r) problem += '6 1 1 2 1 3 1 4 1 5 1 6 1\n';
+  for (const trace of [...fixtures().map((f) => f.trace), traceOf(problem)]) {
+    const t = decoded(trace);
+    const tree = PageTree.build(t);
+    // Recounted: every step forward and complete assignment counts for each
+    // step forward open above it.
+    const forwards = new Map(), completes = new Map();
+    const open = [];  // [node, column] of the steps forward on the search's path
+    let node = 0;
+    for (let n = 1; n <= t.held; ++n) {
+      const code = t.codes[n - 1];
+      if (code === t.kinds.column) while (open.length > 0 && open[open.length - 1][1] >= t.values[n - 1]) open.pop();
+      if (code === t.kinds.which || code === t.kinds.complete || code === t.kinds.improves) {
+        const counts = code === t.kinds.which ? forwards : completes;
+        for (const [id] of open) counts.set(id, (counts.get(id) ?? 0) + 1);
+      }
+      if (code === t.kinds.which) {
+        while (tree.kind[++node] !== PageTree.KIND.forward || tree.line[node] !== n);
+        let column = 0;
+        for (let m = n - 1; m >= 1; --m) if (t.codes[m - 1] === t.kinds.column) { column = t.values[m - 1]; break; }
+        open.push([node, column]);
+      }
+    }
+    for (let id = 1; id < tree.count; ++id) {
+      if (tree.kind[id] !== PageTree.KIND.forward) continue;
+      assert.equal(tree.forwards[id], forwards.get(id) ?? 0, `node ${id}`);
+      assert.equal(tree.completes[id], completes.get(id) ?? 0, `node ${id}`);
+    }
+    const count = (items) => items.reduce((k, item) => k + 1 + count(item.children), 0);
+    for (const n of [1, Math.floor(t.held / 2), t.held]) {
+      assert.ok(count(PageTree.visible(tree, n, 300).children) <= 400, `line ${n}`);
+      // The search's own path is never folded.
+      const view = PageTree.visible(tree, n, 10);
+      const onPath = new Set();
+      for (let p = view.current; p !== 0; p = tree.parent[p]) onPath.add(p);
+      const walk = (items) => items.forEach((item) => {
+        assert.ok(!(item.collapsed && onPath.has(item.node)), `line ${n}: the path is folded`);
+        walk(item.children);
+      });
+      walk(view.children);
+    }
+  }
+});
+
+test('the steps a learner thinks in, and the keys', () => {
+  const t = decoded(readFileSync(join(cases, 'worked.err')));
+  const time = PageState.timeline(t);
+  const to = (id, n) => PageMoves.target(PageMoves.byId[id], n, t.held, time.marks);
+  assert.deepEqual([to('next-forward', 1), to('next-forward', 10), to('prev-forward', 22), to('prev-forward', 10)], [10, 22, 10, 10]);
+  assert.deepEqual([to('next-back', 1), to('next-back', 17), to('prev-back', 17)], [17, 36, 17]);
+  // A row turned down, at the line that decides it: row 1 taken at line 14
+  // ("  k:1"), row 2 without a cost at line 16, when row 3 comes.
+  assert.deepEqual([to('next-rejected', 1), to('next-rejected', 14), to('next-rejected', 16)], [14, 16, 35]);
+  assert.deepEqual([to('next-complete', 1), to('next-improvement', 31)], [31, 31]);
+  assert.deepEqual([to('start', 20), to('end', 20), to('prev', 1), to('next', 42)], [1, 42, 1, 42]);
+  const key = (k, focus) => (PageMoves.moveOfKey(k, focus) || { id: null }).id;
+  assert.deepEqual([key('ArrowRight', 'other'), key('ArrowRight', 'button'), key('ArrowRight', 'text'), key('ArrowRight', 'slider')],
+    ['next', 'next', null, null]);
+  assert.deepEqual([key(' ', 'button'), key('Enter', 'button'), key('f', 'other'), key('F', 'button'), key('i', 'select')],
+    [null, null, 'next-forward', 'prev-forward', null]);
+});
+
+test('the exercise asks at each row considered and keeps the score', () => {
+  const t = decoded(readFileSync(join(cases, 'worked.err')));
+  const time = PageState.timeline(t);
+  const asked = [];
+  for (let n = 1; n <= t.held; ++n) if (PageExercise.asks(t, n)) asked.push(n);
+  assert.deepEqual(asked, [8, 13, 15, 16, 20, 25, 34, 35, 39]);
+  const right = (n) => PageExercise.rightAt(t, PageState.stateAt(t, time, n));
+  assert.deepEqual(asked.map(right), [['takes'], ['taken'], ['noCost'], ['back'], ['takes'], ['completes'], ['noCost'], ['back'], ['back']]);
+  assert.deepEqual(asked.map((n) => PageExercise.shownAt(t, n)), [9, 14, 16, 16, 21, 27, 35, 35, 39]);
+  let score = { asked: 0, right: 0 };
+  for (const [n, choice] of [[8, 'takes'], [13, 'noCost'], [25, 'completes']]) ({ score } = PageExercise.grade(score, right(n), choice));
+  assert.deepEqual(score, { asked: 3, right: 2 });
+  assert.equal(PageExercise.scoreText(score), '2 of 3 right');
+  assert.equal(PageExercise.nextQuestion(t, 16), 20);
+  assert.equal(PageExercise.nextQuestion(t, 39), 0);
+});
+
+test('the ending says the answer and why', () => {
+  const endOf = (trace) => {
+    const t = decoded(trace);
+    const time = PageState.timeline(t);
+    return text(PageWords.step(t, PageState.stateAt(t, time, t.held)));
+  };
+  const read = (name) => readFileSync(join(cases, `${name}.err`));
+  const cases_ = [
+    ['worked', 'The program writes 7 and the rows 2 1: column 1 takes row 2 (cost 4), column 2 takes row 1 (cost 3).'],
+    ['no_rows', 'No assignment totals below the ceiling 100000 (a total of 100000 or more counts as none), so the program writes -1.'],
+    ['ceiling_exact_is_no_result', 'so the program writes -1.'],
+    ['no_columns_still_searches_column_1', 'no column to give a row to (M is 0, yet column 1 was searched), so the line of rows is empty.'],
+    ['negative_cost_misses_cheaper', 'Yet the cheapest assignment costs 6: column 1 takes row 3 (cost 11), column 2 takes row 1 (cost -5). '
+      + 'The search lost it at line 31, where its cut turned row 3 down for column 1. The cut is safe only when no cost is negative.'],
+  ];
+  for (const [name, words] of cases_) assert.ok(endOf(read(name)).includes(words), `${name}: ${endOf(read(name))}`);
+  const worked = read('worked').toString();
+  const cut = endOf(Buffer.from(worked.slice(0, worked.indexOf('ITT7') + 5)));
+  assert.ok(cut.includes('The trace stops here, at line 31, before the search ended: the best so far is total 7'), cut);
+  assert.ok(!cut.includes('program writes'), cut);
+  // The ceiling is named for what it is, never as the best total.
+  const ceiling = read('ceiling_exact_is_no_result').toString();
+  const t = decoded(Buffer.from(ceiling));
+  const time = PageState.timeline(t);
+  for (let n = 1; n <= t.held; ++n) {
+    if (t.codes[n - 1] !== t.kinds.complete) continue;
+    const words = text(PageWords.step(t, PageState.stateAt(t, time, n)));
+    assert.ok(words.includes('not below the ceiling 100000'), words);
+  }
+  // The line where the cut lost the cheaper assignment says so.
+  const negative = decoded(read('negative_cost_misses_cheaper'));
+  const negTime = PageState.timeline(negative);
+  assert.ok(text(PageWords.step(negative, PageState.stateAt(negative, negTime, 31))).includes('Here the search loses the cheapest assignment, of total 6'));
+});
