@@ -448,7 +448,10 @@ int main(int argc, char** argv) {
             trace(traceformat::Running, koltsegLehetoseg);
             memo::forward(shortcuts.memo, melyik);
             ++i;
-            shortcuts.bounds.node[i].solved = false;  // column i-1 holds a new row
+            // Column i-1 holds a new row.  Settling the row (beginChild) has
+            // unmade the node already when this scan passed rows by; a traced
+            // scan settles nothing, and the trace may stop later in the run.
+            shortcuts.bounds.node[i].solved = false;
             trace(traceformat::Column, i);
         } else {  // step back; the column before resumes after its row
             trace(traceformat::Back);

@@ -95,12 +95,14 @@ void PageSink::candidate(int i, int j, Fate fate) {
     // The line where the search turns down, over the bound, the row of the
     // cheapest assignment at a column whose rows before it are that
     // assignment's: there its cut lost it.  The search comes to those rows
-    // only once, as it goes through them in order.
+    // only once, as it goes through them in order.  The line that shows it
+    // turned down is the next one, the next row's (the page shows no fate
+    // before the line that decides it).
     if (cheapest_.found && lostAt_ == 0 && fate == Fate::OverBound && i <= m_ &&
         cheapest_.rows[static_cast<std::size_t>(i)] == j) {
         bool same = true;
         for (int c = 1; c < i; ++c) same = same && x_[static_cast<std::size_t>(c)] == cheapest_.rows[static_cast<std::size_t>(c)];
-        if (same) lostAt_ = held_ + 1;
+        if (same) lostAt_ = held_ + 2;
     }
     step(infoOf(fate).letter, j);
 }

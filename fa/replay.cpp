@@ -214,7 +214,7 @@ void search(Reader& in, Sink& sink, const Problem& p) {
             sink.runningCost(total);
         }
 
-        if (i > M && i > 0) {  // a complete assignment
+        if (i > M) {  // a complete assignment (M >= 0, so i >= 1)
             expect(in, Complete, total);
             const bool improves = total < bound;
             if (improves) bound = total;  // below the bound, so below the ceiling too

@@ -43,11 +43,13 @@ const PageMoves = (() => {
     return n;
   }
 
-  // The move of a key, or null: keys press buttons only where the focus is
-  // not on a text field, a list to choose from or the slider (where the keys
-  // are theirs), nor on a button (where Space and Enter press it).
+  // The move of a key, or null.  The keys are a text field's or the
+  // slider's own where one has the focus; on a list to choose from (the
+  // speed) the arrows left and right still step, and the others are the
+  // list's; on a button, Space and Enter press it.
   function moveOfKey(key, focus) {
-    if (['text', 'select', 'slider'].includes(focus)) return null;
+    if (focus === 'text' || focus === 'slider') return null;
+    if (focus === 'select' && key !== 'ArrowLeft' && key !== 'ArrowRight') return null;
     if (focus === 'button' && (key === ' ' || key === 'Enter')) return null;
     return MOVES.find((m) => m.key === key) || null;
   }

@@ -129,7 +129,7 @@
   function drawFigures(s) {
     $('running').textContent = s.cost === null ? '\u2013' : String(s.cost);
     $('bound').textContent = String(s.bound);
-    $('best').textContent = s.best ? `total ${s.bestTotal}: ${PageWords.assignment(trace, s.best)}` : 'none yet';
+    $('best').textContent = s.best ? `total ${s.bestTotal}: ${PageWords.assignmentShort(s.best)}` : 'none yet';
   }
 
   // ---- The code panel (page/code.js): drawn once, marked at each line.
@@ -257,7 +257,6 @@
   function drawTrace() {
     const last = Math.min(lastShownLine(), Math.ceil((traceBox.scrollTop + traceBox.clientHeight) / lineHeight) + 10);
     const first = Math.max(1, Math.floor(traceBox.scrollTop / lineHeight) - 10);
-    traceLines.style.height = lastShownLine() * lineHeight + 'px';
     traceLines.replaceChildren();
     const lost = PageWords.missed(trace) ? trace.cheapest.lostAt : 0;
     for (let n = first; n <= last; ++n) {
@@ -273,7 +272,10 @@
     }
   }
 
+  // Scrolls the trace so that line n is in view, the trace's height first
+  // set to the lines it shows.
   function keepInView(n) {
+    traceLines.style.height = lastShownLine() * lineHeight + 'px';
     const top = (n - 1) * lineHeight;
     if (top < traceBox.scrollTop || top + lineHeight > traceBox.scrollTop + traceBox.clientHeight) {
       traceBox.scrollTop = Math.max(0, top - traceBox.clientHeight / 2);
@@ -377,7 +379,9 @@
 
   for (const m of PageMoves.MOVES) {
     const button = $(m.id);
-    button.setAttribute('aria-label', m.words);
+    // The name says in words what the button does, after what it shows.
+    const visible = button.textContent.replace(/[^\p{L}\p{N}\u2190\u2192 ]/gu, ' ').replace(/\s+/g, ' ').trim();
+    button.setAttribute('aria-label', visible ? `${visible}: ${m.words}` : m.words);
     button.setAttribute('aria-keyshortcuts', m.key.length === 1 && m.key !== m.key.toLowerCase() ? `Shift+${m.key}` : m.key);
     button.title = `${m.words} (${m.key})`;
     button.addEventListener('click', () => move(m));
@@ -419,7 +423,6 @@
       nextQuestion();
       return;
     }
-    if (focus === 'select' && e.key !== 'ArrowLeft' && e.key !== 'ArrowRight') return;
     const m = PageMoves.moveOfKey(e.key, focus);
     if (m) {
       e.preventDefault();
@@ -660,6 +663,9 @@
 
   // Sizes the table to n rows and m columns, keeping the costs it has.
   function resizeGrid(n, m) {
+    // A change event comes again when the field loses the focus; redrawing
+    // then would replace the cell that is taking the focus.
+    if (n === grid.n && m === grid.m) return;
     const cells = Array.from({ length: n + 1 }, (_, r) => Array.from({ length: m + 1 }, (_, c) =>
       (r <= grid.n && c <= grid.m && grid.cells[r] ? grid.cells[r][c] : '')));
     grid = { n, m, cells };

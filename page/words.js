@@ -22,6 +22,11 @@ const PageWords = (() => {
     }).join(', ');
   }
 
+  // The same, short, for a figure: "1→2 2→1 (column → row)".
+  function assignmentShort(rows) {
+    return rows.map((r, c) => `${c + 1}→${r}`).join(' ') + ' (column → row)';
+  }
+
   // Why the row decided at this line is turned down, for column i.
   function rejection(trace, s, decided) {
     const F = trace.fate;
@@ -205,7 +210,7 @@ const PageWords = (() => {
     return Math.max(0, i - 1);
   }
 
-  return { step, assignment, missed };
+  return { step, assignment, assignmentShort, missed };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageWords;

@@ -39,8 +39,8 @@ export async function launch() {
 
 // A page opened in a fresh tab, with every console error and every request
 // it makes kept for checking.
-export async function openPage(browser, url, width = 1280) {
-  const tab = await browser.newPage({ viewport: { width, height: 900 } });
+export async function openPage(browser, url, width = 1280, height = 900) {
+  const tab = await browser.newPage({ viewport: { width, height }, bypassCSP: true });
   const problems = [];
   const requests = [];
   tab.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });

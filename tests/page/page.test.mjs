@@ -1,7 +1,11 @@
 // The page of hozzarendeles-fa --html in a real browser (headless Chromium):
-// the worked example at a line, moving by keys and buttons, playing, clicking
-// the trace, and a 7 x 7 full enumeration that must open and reach its end in
-// good time.  No console error and no request but the page itself.
+// the worked example at a line, with its code panel; no fate before its
+// line; the steps and keys, the buttons that can do nothing disabled; Back
+// after a jump; the tree kept whole after a click; the exercise; the ending
+// and a cheaper assignment lost; the layout at 1400 x 1000, 1000 x 800 and
+// 390 x 844; a 20 x 20 table that keeps its headers; a 7 x 7 enumeration that
+// opens and reaches its end.  No console error and no request but the page
+// itself.
 //
 //   node page.test.mjs HOZZARENDELES-FA HOZZARENDELES WORKED-TRACE
 //
@@ -41,14 +45,16 @@ function traceOf(problem) {
   return run.stderr;
 }
 
-const open = (url, width) => openPage(browser, url, width);
+const SIZES = [[1400, 1000], [1000, 800], [390, 844]];
+const open = (url, width, height) => openPage(browser, url, width, height);
 const close = closePage;
 
-// What the page shows: the line, the cells marked in the table, the figures.
+// What the page shows: the line, the cells marked in the table, the figures,
+// the words, the statement marked in the code panel.
 function shown(tab) {
   return tab.evaluate(() => {
-    const cells = (selector) => [...document.querySelectorAll(selector)]
-      .map((td) => `${td.dataset.row},${td.dataset.column}`);
+    const cells = (selector) => [...document.querySelectorAll(selector)].map((td) => `${td.dataset.row},${td.dataset.column}`);
+    const statement = document.querySelector('#code li[aria-current="step"] .stmt');
     return {
       hash: location.hash,
       line: Number(document.getElementById('line-number').textContent),
@@ -61,10 +67,20 @@ function shown(tab) {
       bound: document.getElementById('bound').textContent,
       best: document.getElementById('best').textContent,
       step: document.getElementById('step-text').textContent,
+      statement: statement ? statement.textContent.trim() : null,
       notice: document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent,
     };
   });
 }
+const variables = (tab) => tab.evaluate(() => {
+  const dts = [...document.querySelectorAll('#variables dt')].map((e) => e.textContent);
+  const dds = [...document.querySelectorAll('#variables dd:not(.gloss)')].map((e) => e.textContent);
+  return Object.fromEntries(dts.map((name, n) => [name, dds[n]]));
+});
+const treeNodes = (tab) => tab.evaluate(() => [...document.querySelectorAll('#tree .node')].map((e) => ({
+  text: e.textContent, line: Number(e.dataset.line), future: e.classList.contains('future'),
+})));
+const lineShown = (tab, n) => tab.waitForFunction((m) => Number(document.getElementById('line-number').textContent) === m, n);
 
 let worked;
 before(() => { worked = pageOf('worked', readFileSync(workedTrace)); });
@@ -74,92 +90,244 @@ after(async () => {
 });
 
 // Line 25 of the worked example is " j:1" at column 2, after row 2 has taken
-// column 1 for a running cost of 4 and before any assignment is complete: the
-// replay finds that row 1 (cost 3, free) takes column 2 there.
-test('the worked example at #L25 shows what the replay says of that line', async () => {
+// column 1 for a running cost of 4: row 1 is being checked, and nothing yet
+// says what becomes of it.
+test('the worked example at #L25: the row being checked, the statement that wrote the line, the variables', async () => {
   const url = worked.url + '#L25';
   const page = await open(url);
   assert.deepEqual(await shown(page.tab), {
-    hash: '#L25', line: 25, highlighted: [25], held: ['2,1'], candidate: ['1,2'], takes: ['1,2'], rejected: [],
+    hash: '#L25', line: 25, highlighted: [25], held: ['2,1'], candidate: ['1,2'], takes: [], rejected: [],
     running: '4', bound: '100000', best: 'none yet',
-    step: 'Row 1 costs 3, keeps within the bound, and no earlier column holds it: it takes the column.',
-    notice: '',
+    step: 'Jo_eset_kereses looks for a row for column 2, from row 1: row 1 is considered, being checked: does it have a cost here, does it keep within the bound, is it free?',
+    statement: 'j = X[i] + 1; trace(" j:", j)', notice: '',
   });
+  assert.deepEqual(await variables(page.tab), { i: '2', j: '1', k: '\u2013', koltsegLehetoseg: '4', minKoltseg: '100000', 'X[1..2]': '2 \u00b7' });
+  assert.equal(await page.tab.evaluate(() => document.querySelectorAll('#code-panel [aria-current="step"]').length), 1);
+  // Line 27 ("  k:2") decides it: free, it takes column 2.
+  await page.tab.keyboard.press('ArrowRight');
+  await page.tab.keyboard.press('ArrowRight');
+  const s = await shown(page.tab);
+  assert.deepEqual([s.line, s.takes, s.statement], [27, ['1,2'], 'k = k + 1; trace("  k:", k)']);
+  assert.equal((await variables(page.tab)).k, '2');
   await close(page, url);
 });
 
-// The words of lines where the column or the phase changes around them: a
-// running cost right after a step forward counts the row just taken, the
-// last line is past column 1, and the echo's end begins the search.
-test('the words follow the column and the phase', async () => {
-  const cases = [
-    [5, 'The echo ends: 2 rows, 2 columns. The search begins.', 'the search has not begun'],
-    [11, 'With row 1 at column 1, the running cost of column 1 is 5.', null],
-    [23, 'With row 2 at column 1, the running cost of column 1 is 4.', null],
-    [29, 'With row 1 at column 2, the running cost of columns 1 to 2 is 7.', null],
-    [42, 'The search is over: the running cost is back to 0.', 'the search is over'],
-  ];
-  for (const [line, words, branch] of cases) {
-    const url = `${worked.url}#L${line}`;
-    const page = await open(url);
-    const s = await shown(page.tab);
-    assert.equal(s.step, words, `line ${line}`);
-    if (branch !== null) {
-      assert.equal(await page.tab.textContent('#branch'), branch, `line ${line}`);
+test('no fate before its line: in the words, the table and the tree', async () => {
+  const url = worked.url + '#L13';
+  const page = await open(url);
+  const { tab } = page;
+  // Line 13: row 1 is considered for column 2; line 14 finds it taken.
+  let s = await shown(tab);
+  assert.deepEqual([s.candidate, s.rejected], [['1,2'], []]);
+  assert.ok(!s.step.includes('taken'), s.step);
+  assert.ok(!(await treeNodes(tab)).some((n) => n.text.includes('turned down')));
+  await tab.keyboard.press('ArrowRight');
+  s = await shown(tab);
+  assert.deepEqual([s.rejected, s.step], [['1,2'], 'Rossz_eset compares row 1 with the row column 1 holds: it is row 1, so row 1 is taken and turned down.']);
+  assert.ok((await treeNodes(tab)).some((n) => n.text === 'row 1 turned down'));
+  // A row that takes the column is in the tree from its "melyik" line.
+  await tab.evaluate(() => { location.hash = '#L22'; });
+  await lineShown(tab, 22);
+  assert.ok((await treeNodes(tab)).some((n) => n.text === 'column 1: row 2'));
+  await close(page, url);
+});
+
+test('the steps a learner thinks in: each with its key, the buttons that can do nothing disabled', async () => {
+  const url = worked.url + '#L1';
+  const page = await open(url);
+  const { tab } = page;
+  const disabled = () => tab.evaluate(() => [...document.querySelectorAll('#controls button:disabled')].map((b) => b.id).sort());
+  assert.deepEqual(await disabled(), ['prev', 'prev-back', 'prev-complete', 'prev-forward', 'prev-improvement', 'prev-rejected', 'start']);
+  for (const [key, line, words] of [
+    ['f', 10, 'Row 1 takes column 1 (X[1] = 1): the search steps forward.'],
+    ['d', 14, 'Rossz_eset compares row 1 with the row column 1 holds: it is row 1, so row 1 is taken and turned down.'],
+    ['d', 16, 'Row 2 has no cost for column 2: turned down. No row is left for column 2 (row 3 is past the last): the search steps back.'],
+    ['b', 17, null], ['c', 31, null], ['I', 31, null], ['F', 28, null], ['End', 42, null], ['Home', 1, null],
+  ]) {
+    await tab.keyboard.press(key);
+    const s = await shown(tab);
+    assert.equal(s.line, line, key);
+    if (words !== null) assert.equal(s.step, words, key);
+  }
+  await tab.keyboard.press('End');
+  assert.deepEqual(await disabled(), ['end', 'next', 'next-back', 'next-complete', 'next-forward', 'next-improvement', 'next-rejected']);
+  // Every button says in words what it does, and shows its key.
+  const names = await tab.evaluate(() => [...document.querySelectorAll('#controls button')].map((b) => [b.getAttribute('aria-label') || b.textContent, b.querySelector('kbd') !== null]));
+  for (const [name, key] of names) {
+    assert.match(name, /[a-z]{3}/, name);
+    assert.ok(key, name);
+  }
+  await close(page, url);
+});
+
+test('keys do what their focus says', async () => {
+  const url = worked.url + '#L5';
+  const page = await open(url);
+  const { tab } = page;
+  // Space on a focused button presses it, and does not play.
+  await tab.focus('#next');
+  await tab.keyboard.press(' ');
+  assert.equal((await shown(tab)).line, 6);
+  assert.equal(await tab.getAttribute('#play', 'aria-pressed'), 'false');
+  await tab.keyboard.press('Enter');
+  assert.equal((await shown(tab)).line, 7);
+  // With the speed chosen, the arrows still step.
+  await tab.selectOption('#speed', '50');
+  await tab.focus('#speed');
+  await tab.keyboard.press('ArrowRight');
+  assert.equal((await shown(tab)).line, 8);
+  assert.equal(await tab.inputValue('#speed'), '50');
+  // In the line box, the keys are the box's.
+  await tab.focus('#goto');
+  await tab.keyboard.press('ArrowRight');
+  assert.equal((await shown(tab)).line, 8);
+  await tab.fill('#goto', '30');
+  await tab.keyboard.press('Enter');
+  assert.equal((await shown(tab)).line, 30);
+  await close(page, url);
+});
+
+test('Back undoes a jump; single steps do not fill the history', async () => {
+  const url = worked.url + '#L1';
+  const page = await open(url);
+  const { tab } = page;
+  const length = () => tab.evaluate(() => history.length);
+  const start = await length();
+  for (let k = 0; k < 5; ++k) await tab.keyboard.press('ArrowRight');
+  assert.equal(await length(), start);
+  assert.equal((await shown(tab)).line, 6);
+  await tab.click('#next-complete');  // a jump
+  assert.equal((await shown(tab)).line, 31);
+  await tab.goBack();
+  await lineShown(tab, 6);
+  await tab.goForward();
+  await lineShown(tab, 31);
+  // A node of the tree is a jump too, and leaves the rest of the tree in view.
+  await tab.keyboard.press('End');
+  const before = await treeNodes(tab);
+  const first = before[0];
+  await tab.click(`#tree .node[data-line="${first.line}"]`);
+  assert.equal((await shown(tab)).line, first.line);
+  const after = await treeNodes(tab);
+  assert.deepEqual(after.map((n) => n.line), before.map((n) => n.line), 'the tree as it was');
+  assert.ok(after.some((n) => n.future), 'the search\u2019s future greyed');
+  await tab.goBack();
+  await lineShown(tab, 42);
+  await close(page, url);
+});
+
+test('the exercise: the page asks, hides what comes next, and keeps the score', async () => {
+  const url = worked.url + '#L1';
+  const page = await open(url);
+  const { tab } = page;
+  await tab.click('#exercise');
+  // The first row considered: line 8.
+  assert.equal((await shown(tab)).line, 8);
+  assert.equal(await tab.evaluate(() => Math.max(...[...document.querySelectorAll('.tl')].map((e) => Number(e.dataset.line)))), 8);
+  assert.match(await tab.textContent('#quiz-question'), /Row 1 is considered for column 1/);
+  await tab.click('#quiz-choices button:text("It takes the column: the search steps forward.")');
+  let s = await shown(tab);
+  assert.equal(s.line, 9);  // "  k:1" shows it
+  assert.match(await tab.textContent('#quiz-feedback'), /^Right/);
+  await tab.keyboard.press('n');
+  assert.equal((await shown(tab)).line, 13);
+  await tab.click('#quiz-choices button:text("Turned down: it has no cost for this column.")');
+  s = await shown(tab);
+  assert.equal(s.line, 14);
+  assert.match(await tab.textContent('#quiz-feedback'), /^Not this time: Turned down: a column before this one holds it\./);
+  assert.equal(await tab.textContent('#quiz-score'), '1 of 2 right');
+  await close(page, url);
+});
+
+test('the ending says the answer; a cheaper assignment the cut lost is marked where it was lost', async () => {
+  const page = await open(worked.url + '#L42');
+  assert.ok((await shown(page.tab)).step.endsWith('The program writes 7 and the rows 2 1: column 1 takes row 2 (cost 4), column 2 takes row 1 (cost 3).'));
+  await close(page, worked.url + '#L42');
+  const negative = pageOf('negative', traceOf('3 2\n2 1 5 2 -5\n1 2 5\n1 1 11\n'));
+  const url = negative.url + '#L32';
+  const tab = (await open(url));
+  const s = await shown(tab.tab);
+  assert.match(s.step, /over the bound 10 by 1: turned down\..*Here the search loses the cheapest assignment, of total 6/);
+  assert.equal(await tab.tab.evaluate(() => document.querySelector('.tl.lost').dataset.line), '32');
+  await tab.tab.keyboard.press('End');
+  assert.match((await shown(tab.tab)).step, /Yet the cheapest assignment costs 6: column 1 takes row 3 \(cost 11\), column 2 takes row 1 \(cost -5\)\. The search lost it at line 32/);
+  await close(tab, url);
+});
+
+test('the layout at 1400 x 1000, 1000 x 800 and 390 x 844', async () => {
+  const dense = pageOf('dense6', traceOf(readFileSync(new URL('../../examples/dense6.txt', import.meta.url))));
+  for (const [width, height] of SIZES) {
+    const url = `${dense.url}#L900`;
+    const page = await open(url, width, height);
+    const { tab } = page;
+    const layout = await tab.evaluate(() => {
+      const current = document.querySelector('.tl.current').getBoundingClientRect();
+      const controls = document.getElementById('controls').getBoundingClientRect();
+      const targets = [...document.querySelectorAll('#controls button')].map((b) => b.getBoundingClientRect())
+        .map((r) => Math.min(r.width, r.height));
+      const cut = [...document.querySelectorAll('#tree .node')].filter((n) => n.scrollWidth > n.clientWidth + 1).length;
+      return { currentTop: current.top, currentBottom: current.bottom, controls: controls.height, smallest: Math.min(...targets),
+        scrollY, innerHeight, cut, sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth };
+    });
+    assert.equal(layout.sideways, false, `${width}: the page scrolls sideways`);
+    assert.equal(layout.cut, 0, `${width}: a tree label is cut`);
+    if (width >= 1000) {
+      // The trace's current line is on screen without scrolling the page.
+      assert.equal(layout.scrollY, 0);
+      assert.ok(layout.currentTop >= layout.controls && layout.currentBottom <= layout.innerHeight, `${width}: ${JSON.stringify(layout)}`);
+    } else {
+      assert.ok(layout.controls <= height / 8, `${width}: the controls take ${layout.controls} px`);
+      assert.ok(layout.smallest >= 40, `${width}: a button of ${layout.smallest} px`);
     }
     await close(page, url);
   }
 });
 
-// After a step back the branch marks in green only what the table holds.
-test('the branch agrees with the table after a step back', async () => {
-  const url = worked.url + '#L19';  // back at column 1, which resumes after row 1
-  const page = await open(url);
-  const green = await page.tab.evaluate(() => [...document.querySelectorAll('#branch .row.yes')].map((e) => e.textContent));
-  const s = await shown(page.tab);
-  assert.deepEqual([green, s.held], [[], []]);
-  await close(page, url);
-});
-
-// Line 14: row 1 is compared with column 1's row and found taken.
-test('keys move one line, to the start and to the end, and the address follows', async () => {
-  const url = worked.url + '#L13';
-  const page = await open(url);
-  const { tab } = page;
-  await tab.keyboard.press('ArrowRight');
-  let s = await shown(tab);
-  assert.equal(s.hash, '#L14');
-  assert.deepEqual(s.rejected, ['1,2']);
-  assert.equal(s.step, 'Column 1 holds row 1: row 1 is taken.');
-  await tab.keyboard.press('ArrowLeft');
-  assert.equal((await shown(tab)).hash, '#L13');
-  await tab.keyboard.press('Home');
-  s = await shown(tab);
-  assert.equal(s.hash, '#L1');
-  assert.equal(s.step, 'The banner: a trace of hozzarendeles begins.');
-  await tab.keyboard.press('End');
-  s = await shown(tab);
-  assert.deepEqual([s.hash, s.line, s.running, s.bound, s.best], ['#L42', 42, '0', '7', 'total 7: rows 2 1']);
-  await close(page, url);
-});
-
-test('buttons go to complete assignments and improvements; a trace line goes to itself when clicked', async () => {
-  const url = worked.url + '#L1';
-  const page = await open(url);
-  const { tab } = page;
-  await tab.click('#next-complete');
-  let s = await shown(tab);
-  assert.deepEqual([s.line, s.best, s.bound], [31, 'total 7: rows 2 1', '7']);
-  await tab.click('#start');
-  await tab.click('#next-improvement');
-  assert.equal((await shown(tab)).line, 31);
-  await tab.click('#end');
-  await tab.click('#prev-improvement');
-  assert.equal((await shown(tab)).line, 31);
-  await tab.click('.tl[data-line="28"]');
-  s = await shown(tab);
-  assert.deepEqual([s.hash, s.highlighted, s.step], ['#L28', [28], 'Row 1 takes column 2: the search steps forward.']);
-  await close(page, url);
+// A 20 x 20 problem whose costs have 10 digits, but for 1 on the diagonal:
+// the search goes down the diagonal to column 20, and the table is far wider
+// than its panel.
+test('a 20 x 20 table of 10-digit costs keeps its headers and the candidate in view, its panels in place', async () => {
+  let problem = '20 20\n';
+  for (let r = 1; r <= 20; ++r) {
+    let pairs = '';
+    for (let c = 1; c <= 20; ++c) pairs += ` ${c} ${r === c ? 1 : 1999999999 - r * c}`;
+    problem += `20${pairs}\n`;
+  }
+  const trace = traceOf(problem).toString();
+  const lines = trace.split('\n');
+  const atColumn20 = lines.indexOf('i:20') + 2;  // " j:1" at column 20
+  const wide = pageOf('wide', trace);
+  for (const [width, height] of SIZES) {
+    const url = `${wide.url}#L${atColumn20}`;
+    const page = await open(url, width, height);
+    const { tab } = page;
+    await tab.evaluate((n) => { location.hash = '#L' + n; }, atColumn20 + 19 * 2);  // further down the scan of column 20
+    const layout = () => tab.evaluate(() => {
+      const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height].map(Math.round); };
+      const scroll = document.getElementById('table-scroll').getBoundingClientRect();
+      const inView = (e) => { const r = e.getBoundingClientRect(); return r.left >= scroll.left - 1 && r.right <= scroll.right + 1 && r.top >= scroll.top - 1 && r.bottom <= scroll.bottom + 1; };
+      const candidate = document.querySelector('#costs td.candidate');
+      const rowHead = candidate ? candidate.parentElement.querySelector('.rowhead') : null;
+      return {
+        panels: ['table-panel', 'trace-panel', 'code-panel', 'legend-panel'].map((id) => box(document.getElementById(id))),
+        sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+        candidate: candidate ? inView(candidate) : null,
+        rowHead: rowHead ? Math.round(rowHead.getBoundingClientRect().left - scroll.left) : null,
+        columnHead: inView(document.querySelector('#costs th.current')),
+      };
+    });
+    const first = await layout();
+    assert.equal(first.sideways, false, `${width} px: the page scrolls sideways`);
+    assert.equal(first.candidate, true, `${width} px: the candidate out of view`);
+    assert.equal(first.columnHead, true, `${width} px: column 20's header out of view`);
+    assert.ok(first.rowHead !== null && first.rowHead <= 2, `${width} px: the row header scrolled away (${first.rowHead})`);
+    // The panels keep their place and size, step after step.
+    for (let step = 0; step < 60; ++step) {
+      await tab.keyboard.press('ArrowLeft');
+      assert.deepEqual((await layout()).panels, first.panels, `${width} px, step ${step + 1}`);
+    }
+    await close(page, url);
+  }
 });
 
 test('play advances through the lines and pauses', async () => {
@@ -167,6 +335,7 @@ test('play advances through the lines and pauses', async () => {
   const page = await open(url);
   const { tab } = page;
   await tab.selectOption('#speed', '50');
+  await tab.focus('#trace');
   await tab.keyboard.press(' ');
   await tab.waitForFunction(() => Number(document.getElementById('line-number').textContent) >= 10);
   await tab.keyboard.press(' ');
@@ -180,7 +349,7 @@ test('play advances through the lines and pauses', async () => {
   await close(page, url);
 });
 
-test('stepping through the echo fills the table row by row', async () => {
+test('stepping through the echo fills the table row by row; a trace cut short says where it stops', async () => {
   const url = worked.url + '#L3';
   const page = await open(url);
   const pending = () => page.tab.evaluate(() => document.querySelectorAll('#costs td.pending').length);
@@ -188,73 +357,15 @@ test('stepping through the echo fills the table row by row', async () => {
   await page.tab.keyboard.press('ArrowRight');
   assert.equal(await pending(), 0);
   await close(page, url);
-});
-
-test('a trace cut short says where it stops', async () => {
   const trace = readFileSync(workedTrace);
   const cut = pageOf('cut', trace.subarray(0, trace.indexOf('ITT7') + 2));
-  const page = await open(cut.url);
-  await page.tab.keyboard.press('End');
-  const s = await shown(page.tab);
+  const cutPage = await open(cut.url);
+  await cutPage.tab.keyboard.press('End');
+  const s = await shown(cutPage.tab);
   assert.equal(s.line, 30);
   assert.equal(s.notice, 'The trace stops at line 30, before the search ended.');
-  await close(page, cut.url);
-});
-
-// A 20 x 20 problem whose costs have 10 digits, but for 1 on the diagonal:
-// the search goes down the diagonal to column 20, and the table is far wider
-// than its panel.
-test('a 20 x 20 table of 10-digit costs fits its panel at 1400, 1000 and 560 px', async () => {
-  let problem = '20 20\n';
-  for (let r = 1; r <= 20; ++r) {
-    let pairs = '';
-    for (let c = 1; c <= 20; ++c) pairs += ` ${c} ${r === c ? 1 : 1999999999 - r * c}`;
-    problem += `20${pairs}\n`;
-  }
-  const trace = traceOf(problem).toString();
-  const lines = trace.split('\n');
-  const atColumn20 = lines.indexOf('i:20') + 3;  // " j:" for row 20 at column 20
-  const wide = pageOf('wide', trace);
-  for (const width of [1400, 1000, 560]) {
-    const url = `${wide.url}#L${atColumn20}`;
-    const page = await open(url, width);
-    const { tab } = page;
-    const layout = () => tab.evaluate(() => {
-      const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height].map(Math.round); };
-      const scroll = document.getElementById('table-scroll').getBoundingClientRect();
-      // Every cell whose middle is in view is the element there: nothing covers it.
-      const covered = [];
-      for (const td of document.querySelectorAll('#costs td')) {
-        const r = td.getBoundingClientRect();
-        const x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-        if (x < scroll.left || x > scroll.right || y < scroll.top || y > scroll.bottom || y > innerHeight) continue;
-        const there = document.elementFromPoint(x, y);
-        if (!td.contains(there)) covered.push(`${td.dataset.row},${td.dataset.column}`);
-      }
-      const th = document.querySelector('#costs th.current');
-      const current = th ? th.getBoundingClientRect() : null;
-      const echoLine = [...document.querySelectorAll('.tl')].find((e) => e.dataset.line === '3');
-      return {
-        panels: ['table-panel', 'trace-panel', 'branch-panel', 'legend-panel'].map((id) => box(document.getElementById(id))),
-        covered,
-        sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
-        currentInView: current ? current.left >= scroll.left && current.right <= scroll.right : null,
-        echoLineWhole: echoLine ? echoLine.scrollWidth <= echoLine.clientWidth : null,
-      };
-    });
-    const first = await layout();
-    assert.deepEqual(first.covered, [], `${width} px: covered cells`);
-    assert.equal(first.sideways, false, `${width} px: the page scrolls sideways`);
-    assert.equal(first.currentInView, true, `${width} px: column 20 out of view`);
-    await tab.keyboard.press('Home');
-    assert.equal((await layout()).echoLineWhole, true, `${width} px: an echo line is clipped`);
-    // The panels keep their place and size, step after step.
-    for (let step = 0; step < 100; ++step) {
-      await tab.keyboard.press('ArrowRight');
-      assert.deepEqual((await layout()).panels, first.panels, `${width} px, step ${step + 1}`);
-    }
-    await close(page, url);
-  }
+  assert.match(s.step, /before the search ended: the best so far is none yet\. That is no final answer/);
+  await close(cutPage, cut.url);
 });
 
 test('a 7 x 7 full enumeration opens and reaches its last line', async () => {
@@ -267,7 +378,8 @@ test('a 7 x 7 full enumeration opens and reaches its last line', async () => {
   await page.tab.keyboard.press('End');
   const s = await shown(page.tab);
   const seconds = (Date.now() - started) / 1000;
-  assert.deepEqual([s.line, s.highlighted, s.best], [387123, [387123], 'total 7: rows 1 2 3 4 5 6 7']);
+  assert.deepEqual([s.line, s.highlighted], [387123, [387123]]);
+  assert.equal(s.best, 'total 7: 1→1 2→2 3→3 4→4 5→5 6→6 7→7 (column → row)');
   // How long it took is reported, not held to a limit: the test's own limit
   // only catches a page that never gets there.
   console.log(`# 7 x 7: ${big.bytes} bytes, opened and at its end in ${seconds} s`);
@@ -275,10 +387,9 @@ test('a 7 x 7 full enumeration opens and reaches its last line', async () => {
   // of nodes, each with its line, and a click on one goes to that line.
   for (const line of [1, 193561, 387123]) {
     await page.tab.evaluate((n) => { location.hash = '#L' + n; }, line);
-    await page.tab.waitForFunction((n) => Number(document.getElementById('line-number').textContent) === n, line);
+    await lineShown(page.tab, line);
     const nodes = await page.tab.evaluate(() => [...document.querySelectorAll('#tree-panel [data-line]')].map((e) => Number(e.dataset.line)));
     assert.ok(nodes.length <= 400, `line ${line}: ${nodes.length} tree nodes`);
-    assert.ok(nodes.every((n) => n >= 1 && n <= line), `line ${line}: a node past the line`);
     console.log(`# 7 x 7 at line ${line}: ${nodes.length} tree nodes`);
   }
   const target = await page.tab.evaluate(() => {

@@ -211,8 +211,8 @@ test('the steps a learner thinks in, and the keys', () => {
   const key = (k, focus) => (PageMoves.moveOfKey(k, focus) || { id: null }).id;
   assert.deepEqual([key('ArrowRight', 'other'), key('ArrowRight', 'button'), key('ArrowRight', 'text'), key('ArrowRight', 'slider')],
     ['next', 'next', null, null]);
-  assert.deepEqual([key(' ', 'button'), key('Enter', 'button'), key('f', 'other'), key('F', 'button'), key('i', 'select')],
-    [null, null, 'next-forward', 'prev-forward', null]);
+  assert.deepEqual([key(' ', 'button'), key('Enter', 'button'), key('f', 'other'), key('F', 'button'), key('i', 'select'), key('ArrowLeft', 'select')],
+    [null, null, 'next-forward', 'prev-forward', null, 'prev']);
 });
 
 test('the exercise asks at each row considered and keeps the score', () => {
@@ -245,7 +245,7 @@ test('the ending says the answer and why', () => {
     ['ceiling_exact_is_no_result', 'so the program writes -1.'],
     ['no_columns_still_searches_column_1', 'no column to give a row to (M is 0, yet column 1 was searched), so the line of rows is empty.'],
     ['negative_cost_misses_cheaper', 'Yet the cheapest assignment costs 6: column 1 takes row 3 (cost 11), column 2 takes row 1 (cost -5). '
-      + 'The search lost it at line 31, where its cut turned row 3 down for column 1. The cut is safe only when no cost is negative.'],
+      + 'The search lost it at line 32, where its cut turned row 3 down for column 1. The cut is safe only when no cost is negative.'],
   ];
   for (const [name, words] of cases_) assert.ok(endOf(read(name)).includes(words), `${name}: ${endOf(read(name))}`);
   const worked = read('worked').toString();
@@ -264,5 +264,5 @@ test('the ending says the answer and why', () => {
   // The line where the cut lost the cheaper assignment says so.
   const negative = decoded(read('negative_cost_misses_cheaper'));
   const negTime = PageState.timeline(negative);
-  assert.ok(text(PageWords.step(negative, PageState.stateAt(negative, negTime, 31))).includes('Here the search loses the cheapest assignment, of total 6'));
+  assert.ok(text(PageWords.step(negative, PageState.stateAt(negative, negTime, 32))).includes('Here the search loses the cheapest assignment, of total 6'));
 });

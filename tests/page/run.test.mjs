@@ -1,7 +1,11 @@
 // The page's Run in a real browser (headless Chromium): a cost of the worked
 // example edited and run plays the native program's trace of the edited
 // problem, with its result; a refused problem shows the program's message
-// and leaves the page as it was; a link with a problem opens at its line.
+// whole, marks the cell it names in the table, clears the result of the
+// problem before and leaves the search played as it was; the table editor
+// keeps numbers whole, moves by the arrows, and changes N and M; a page of a
+// problem with no columns offers its problem exactly; a link with a problem
+// opens at its line.
 // The time of a Run of a 6 x 6 and of a 20 x 20 problem is printed, not held
 // to a limit.  No console error and no request but the page itself.
 //
@@ -113,13 +117,13 @@ test('a cost edited and run plays the native trace of the edited problem, with i
 test('a cost edited in the table is written into the problem, and runs as the native program does', async () => {
   const page = await openPage(browser, pageUrl);
   await page.tab.click('#edit-mode');
-  await page.tab.waitForSelector('#problem-grid input[data-row="1"][data-column="2"]');
-  const cells = await page.tab.evaluate(() => [...document.querySelectorAll('#problem-grid input')].map((i) => i.value));
+  await page.tab.waitForSelector('#grid-scroll input[data-row="1"][data-column="2"]');
+  const cells = await page.tab.evaluate(() => [...document.querySelectorAll('#grid-scroll input')].map((i) => i.value));
   assert.deepEqual(cells, ['5', '3', '4', '']);  // the worked example's costs, row by row
-  await page.tab.fill('#problem-grid input[data-row="2"][data-column="2"]', '2');
+  await page.tab.fill('#grid-scroll input[data-row="2"][data-column="2"]', '2');
   const text = await page.tab.inputValue('#problem');
   assert.equal(text, '2 2\n2 1 5 2 3\n2 1 4 2 2\n');
-  await page.tab.press('#problem-grid input[data-row="2"][data-column="2"]', 'Enter');
+  await page.tab.press('#grid-scroll input[data-row="2"][data-column="2"]', 'Enter');
   await page.tab.waitForFunction(() => document.getElementById('run-status').textContent.startsWith('Ran in'));
   const want = native(text);
   await playsTrace(page.tab, want.err, want.out);
@@ -130,16 +134,75 @@ test('a cost edited in the table is written into the problem, and runs as the na
   await closePage(page, pageUrl);
 });
 
-test('a refused problem shows the program\'s message and leaves the page as it was', async () => {
-  const page = await openPage(browser, pageUrl + '#L25');
-  const before = await played(page.tab, 25);
-  await run(page.tab, '2 2\n2 1 5 2 x\n');
-  const after = await played(page.tab, 25);
-  const message = native('2 2\n2 1 5 2 x\n').err.split('\n')[1];
-  assert.equal(after.status, message);
-  assert.equal(after.error, true);
-  assert.deepEqual({ ...after, status: '', error: false, problem: '' }, { ...before, status: '', error: false, problem: '' });
+test('a refused problem: its message whole at every width, the result before cleared, the search played kept', async () => {
+  for (const [width, height] of [[1400, 1000], [1000, 800], [390, 844]]) {
+    const page = await openPage(browser, pageUrl + '#L25', width, height);
+    await run(page.tab, worked);  // a good Run first: its result is shown
+    const before = await played(page.tab, 25);
+    assert.equal(before.result, native(worked).out);
+    const refused = '2 2\n2 1 5 25 3\n1 1 4\n';
+    await run(page.tab, refused);
+    const after = await played(page.tab, 25);
+    const message = native(refused).err.split('\n')[1];
+    assert.ok(after.status.startsWith(message), after.status);
+    assert.match(after.status, /still show the problem run before/);
+    assert.equal(after.error, true);
+    assert.equal(await page.tab.isVisible('#result-box'), false, 'the result of the problem before');
+    // Whole: the status box is not cut.
+    const cut = await page.tab.evaluate(() => { const e = document.getElementById('run-status'); return e.scrollHeight > e.clientHeight + 1 || e.scrollWidth > e.clientWidth + 1; });
+    assert.equal(cut, false, `${width} px: the message is cut`);
+    assert.deepEqual({ count: after.count, text: after.text }, { count: before.count, text: before.text });
+    // Back to the problem played, and the box and the page agree again.
+    await page.tab.click('#restore');
+    assert.equal(await page.tab.inputValue('#problem'), worked);
+    await closePage(page, pageUrl + '#L25');
+  }
+});
+
+test('the table editor: whole numbers, arrows between cells, N and M, the cell a refusal names', async () => {
+  const page = await openPage(browser, pageUrl);
+  const { tab } = page;
+  await tab.click('#edit-mode');
+  await tab.waitForSelector('#grid-scroll input');
+  // A 10-digit cost shows whole.
+  await tab.fill('#grid-scroll input[data-row="1"][data-column="1"]', '1999999999');
+  const whole = await tab.evaluate(() => { const i = document.querySelector('#grid-scroll input[data-row="1"][data-column="1"]'); return i.scrollWidth <= i.clientWidth + 1; });
+  assert.equal(whole, true);
+  // The arrows move between cells.
+  await tab.focus('#grid-scroll input[data-row="1"][data-column="2"]');
+  await tab.keyboard.press('ArrowDown');
+  assert.deepEqual(await tab.evaluate(() => [document.activeElement.dataset.row, document.activeElement.dataset.column]), ['2', '2']);
+  await tab.keyboard.press('ArrowUp');
+  await tab.keyboard.press('End');
+  await tab.keyboard.press('ArrowRight');  // past the last column: stays
+  assert.deepEqual(await tab.evaluate(() => [document.activeElement.dataset.row, document.activeElement.dataset.column]), ['1', '2']);
+  // N and M change the table and the text.
+  await tab.fill('#grid-m', '3');
+  await tab.dispatchEvent('#grid-m', 'change');
+  assert.equal(await tab.evaluate(() => document.querySelectorAll('#grid-scroll input').length), 6);
+  assert.match(await tab.inputValue('#problem'), /^2 3\n/);
+  // A refused cost is marked where it stands.
+  await tab.fill('#grid-scroll input[data-row="2"][data-column="3"]', 'x');
+  await tab.click('#run');
+  await tab.waitForFunction(() => !document.getElementById('run').disabled && document.getElementById('run-status').classList.contains('error'));
+  assert.equal(await tab.getAttribute('#grid-scroll input[data-row="2"][data-column="3"]', 'aria-invalid'), 'true');
+  assert.match(await tab.textContent('#run-status'), /in the table: row 2, column 3/);
+  // Back to the text, which holds the table's problem.
+  await tab.click('#edit-mode');
+  assert.match(await tab.inputValue('#problem'), /^2 3\n2 1 1999999999 2 3\n2 1 4 3 x\n$/);
   await closePage(page, pageUrl);
+});
+
+test('a page of a problem with no columns offers it exactly', async () => {
+  const problem = '2 0\n1 1 5\n1 1 4\n';
+  const made = spawnSync(fa, ['--html'], { input: native(problem).err, maxBuffer: 1 << 30 });
+  const noColumns = join(dir, 'no-columns.html');
+  writeFileSync(noColumns, made.stdout);
+  const url = pathToFileURL(noColumns).href;
+  const page = await openPage(browser, url);
+  assert.equal(await page.tab.inputValue('#problem'), problem);
+  assert.equal(native(await page.tab.inputValue('#problem')).err, native(problem).err);
+  await closePage(page, url);
 });
 
 test('a link with a problem and a line opens that problem at that line', async () => {

@@ -1,0 +1,136 @@
+// The page for everyone, in a real browser (headless Chromium): an audit by
+// axe-core (from the npm registry, beside playwright-core) of the worked
+// example, the 6 x 6 problem and a 20 x 20 page, at the start, the middle and
+// the end, at 1400 x 1000, 1000 x 800 and 390 x 844, with the editor open in
+// text and in table mode where the page holds the programs: no critical or
+// serious violation.  Besides the audit: every tree node and table cell is
+// reached and named by its state, the step's sentence is announced, every
+// control is reached by Tab.
+//
+//   node a11y.test.mjs HOZZARENDELES-FA HOZZARENDELES EXAMPLES-DIR
+//
+// Exit status 77 (skipped) where there is no Chromium, no playwright-core or
+// no axe-core.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import { closePage, launch, openPage, skip } from './browser.mjs';
+
+const [fa, program, examples] = process.argv.slice(2);
+let axeSource;
+try {
+  axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+} catch {
+  skip('axe-core is not installed (npm ci --prefix tests/page)');
+}
+
+const browser = await launch();
+const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-a11y-'));
+after(async () => {
+  await browser.close();
+  rmSync(dir, { recursive: true, force: true });
+});
+
+function pageOf(name, problem) {
+  const trace = spawnSync(program, [], { input: problem, maxBuffer: 1 << 30 }).stderr;
+  const run = spawnSync(fa, ['--html'], { input: trace, maxBuffer: 1 << 30 });
+  assert.equal(run.status, 0, run.stderr.toString());
+  const file = join(dir, name + '.html');
+  writeFileSync(file, run.stdout);
+  return { url: pathToFileURL(file).href, lines: trace.toString().split('\n').length - 1, programs: run.stdout.includes('id="wasm-hozzarendeles"') };
+}
+
+const twenty = (() => {
+  let p = '20 20\n';
+  for (let r = 1; r <= 20; ++r) {
+    let pairs = '';
+    for (let c = 1; c <= 20; ++c) pairs += ` ${c} ${r === c ? 1 : 1999999999 - r * c}`;
+    p += `20${pairs}\n`;
+  }
+  return p;
+})();
+const pages = [
+  ['worked', readFileSync(join(examples, 'worked.txt'), 'utf8')],
+  ['dense6', readFileSync(join(examples, 'dense6.txt'), 'utf8')],
+  ['twenty', twenty],
+];
+
+// The audit's critical and serious violations of the page as it stands.
+async function audit(tab) {
+  if (!(await tab.evaluate(() => typeof axe !== 'undefined'))) await tab.addScriptTag({ content: axeSource });
+  const result = await tab.evaluate(async () => {
+    const r = await axe.run(document, { runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] });
+    return r.violations.filter((v) => v.impact === 'critical' || v.impact === 'serious')
+      .map((v) => `${v.impact} ${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')}`);
+  });
+  return result;
+}
+
+const counts = { audits: 0 };
+
+for (const [name, problem] of pages) {
+  test(`${name}: no critical or serious violation at the start, the middle and the end, at three sizes`, async () => {
+    const made = pageOf(name, problem);
+    const middle = Math.ceil(Math.min(made.lines, 1000000) / 2);
+    for (const [width, height] of [[1400, 1000], [1000, 800], [390, 844]]) {
+      for (const line of [1, middle, made.lines]) {
+        const url = `${made.url}#L${line}`;
+        const page = await openPage(browser, url, width, height);
+        const found = await audit(page.tab);
+        ++counts.audits;
+        assert.deepEqual(found, [], `${name} at line ${line}, ${width} px`);
+        if (made.programs && line === middle) {
+          // The editor in table mode.
+          await page.tab.click('#edit-mode');
+          await page.tab.waitForSelector('#grid-scroll input');
+          assert.deepEqual(await audit(page.tab), [], `${name}, table mode, ${width} px`);
+          ++counts.audits;
+        }
+        await closePage(page, url);
+      }
+    }
+  });
+}
+
+test('every tree node and table cell is reached and named by its state; the step is announced', async () => {
+  const made = pageOf('worked-names', pages[0][1]);
+  const url = made.url + '#L27';
+  const page = await openPage(browser, url);
+  const { tab } = page;
+  const names = await tab.evaluate(() => ({
+    cells: [...document.querySelectorAll('#costs td')].map((td) => td.getAttribute('aria-label')),
+    nodes: [...document.querySelectorAll('#tree .node')].map((n) => [n.tagName, n.getAttribute('aria-label')]),
+    live: document.getElementById('step-text').getAttribute('aria-live'),
+    current: document.querySelectorAll('#code [aria-current="step"]').length,
+  }));
+  assert.ok(names.cells.includes('row 2, column 1: 4, held'), JSON.stringify(names.cells));
+  assert.ok(names.cells.includes('row 1, column 2: 3, takes the column'), JSON.stringify(names.cells));
+  assert.ok(names.cells.includes('row 2, column 2: no cost'), JSON.stringify(names.cells));
+  assert.ok(names.nodes.length > 0 && names.nodes.every(([tag, label]) => tag === 'BUTTON' && /line \d+$/.test(label)), JSON.stringify(names.nodes));
+  assert.ok(names.nodes.some(([, label]) => label.startsWith('column 1: row 2, running 4, on the search\u2019s path')), JSON.stringify(names.nodes));
+  assert.equal(names.live, 'polite');
+  assert.equal(names.current, 1);
+  // Tab reaches the controls, the panels that scroll and the tree's nodes.
+  const reached = new Set();
+  for (let k = 0; k < 60; ++k) {
+    await tab.keyboard.press('Tab');
+    reached.add(await tab.evaluate(() => document.activeElement.id || document.activeElement.className));
+  }
+  for (const id of ['next', 'play', 'next-forward', 'speed', 'slider', 'goto', 'exercise', 'table-scroll', 'code', 'trace', 'tree']) {
+    assert.ok(reached.has(id), `Tab does not reach #${id}: ${[...reached].join(' ')}`);
+  }
+  assert.ok([...reached].some((c) => String(c).startsWith('node')), 'Tab does not reach a tree node');
+  // Enter on a tree node goes to its line.
+  await tab.focus('#tree .node');
+  const line = Number(await tab.evaluate(() => document.activeElement.dataset.line));
+  await tab.keyboard.press('Enter');
+  await tab.waitForFunction((n) => Number(document.getElementById('line-number').textContent) === n, line);
+  await closePage(page, url);
+  console.log(`# ${counts.audits} audits`);
+});
