@@ -183,9 +183,10 @@ const PageWords = (() => {
     }
     const parts = [];
     if (s.best && s.bestTotal < trace.ceiling) {
-      parts.push(`The program writes ${s.bestTotal} and the rows ${s.best.join(' ')}: ` + (M0(trace)
-        ? 'no column to give a row to (M is 0, yet column 1 was searched), so the line of rows is empty.'
-        : `${assignment(trace, s.best)}.`));
+      parts.push(M0(trace)
+        ? `The program writes ${s.bestTotal} and an empty line of rows: there is no column to give a row to `
+          + '(M is 0, yet column 1 was searched).'
+        : `The program writes ${s.bestTotal} and the rows ${s.best.join(' ')}: ${assignment(trace, s.best)}.`);
     } else {
       parts.push(`No assignment totals below the ceiling ${trace.ceiling} (a total of ${trace.ceiling} or more counts as none), `
         + 'so the program writes -1.');

@@ -243,7 +243,7 @@ test('the ending says the answer and why', () => {
     ['worked', 'The program writes 7 and the rows 2 1: column 1 takes row 2 (cost 4), column 2 takes row 1 (cost 3).'],
     ['no_rows', 'No assignment totals below the ceiling 100000 (a total of 100000 or more counts as none), so the program writes -1.'],
     ['ceiling_exact_is_no_result', 'so the program writes -1.'],
-    ['no_columns_still_searches_column_1', 'no column to give a row to (M is 0, yet column 1 was searched), so the line of rows is empty.'],
+    ['no_columns_still_searches_column_1', 'The program writes 4 and an empty line of rows: there is no column to give a row to (M is 0, yet column 1 was searched).'],
     ['negative_cost_misses_cheaper', 'Yet the cheapest assignment costs 6: column 1 takes row 3 (cost 11), column 2 takes row 1 (cost -5). '
       + 'The search lost it at line 32, where its cut turned row 3 down for column 1. The cut is safe only when no cost is negative.'],
   ];
