@@ -4,7 +4,8 @@
 // says), page/code.js (the statement that wrote it), page/tree.js (the search
 // tree), page/moves.js (the steps and the keys), page/exercise.js (the page
 // as an exercise), page/problem.js (the problem and the address),
-// page/run.js (the programs built for WebAssembly).  Nothing here searches:
+// page/run.js (the programs built for WebAssembly); and page/editor.js, the
+// table editor of a problem typed in.  Nothing here searches:
 // every decision was made by the replay, and is shown when its line comes.
 'use strict';
 
@@ -551,12 +552,12 @@
     if (found.refused !== undefined) {
       $('result-box').hidden = true;
       $('result').textContent = '';
-      const where = markCell(found.refused);
+      const where = editor.markCell(found.refused);
       say(`${found.refused}${where} The table, the trace and the tree still show the problem run before.`, true);
       $('restore').hidden = false;
       return;
     }
-    clearMarks();
+    editor.clearMarks();
     $('restore').hidden = true;
     load(found.data);
     problemShown = text;
@@ -564,150 +565,15 @@
     capped = found.capped;
     $('result').textContent = found.result;
     $('result-box').hidden = false;
-    if (editingTable) await showTable();
+    if (editor.isOn()) await editor.refresh();
     const ms = took < 10 ? took.toFixed(1) : Math.round(took);
     say(capped ? `Ran in ${ms} ms. The trace is longer than the page holds: it is played as far as line ${trace.held}, and the result is the program's without its trace.`
       : `Ran in ${ms} ms: ${trace.lines} trace lines.`);
     show(line, true);
   }
 
-  // ---- The table editor: the costs of the problem in the box, as the
-  // program reads them (its echo), a cell each; an edit writes the problem
-  // out again in the box.
-  let editingTable = false;
-  let grid = null;  // { n, m, cells }
-
-  function clearMarks() {
-    for (const input of document.querySelectorAll('#grid-scroll input[aria-invalid]')) input.removeAttribute('aria-invalid');
-  }
-
-  // Marks the cell that a refusal names, in the table; returns words on where it is.
-  function markCell(message) {
-    clearMarks();
-    if (!editingTable || grid === null) return '';
-    const at = PageProblem.cellOfMessage(message, grid.n, grid.m, grid.cells);
-    if (at === null) return '';
-    if (at.field) {
-      const input = $(at.field === 'n' ? 'grid-n' : 'grid-m');
-      input.setAttribute('aria-invalid', 'true');
-      return ` (in the table: the number of ${at.field === 'n' ? 'rows' : 'columns'})`;
-    }
-    const input = document.querySelector(`#grid-scroll input[data-row="${at.row}"][data-column="${at.column}"]`);
-    if (input) {
-      input.setAttribute('aria-invalid', 'true');
-      input.focus();
-    }
-    return ` (in the table: row ${at.row}, column ${at.column})`;
-  }
-
-  function writeGrid() {
-    $('problem').value = PageProblem.fromCells(grid.n, grid.m, grid.cells);
-  }
-
-  // Moves the focus from a cell by the arrow of e: up and down always,
-  // left and right from the ends of its text.
-  function moveInGrid(e) {
-    const input = e.target;
-    if (input.tagName !== 'INPUT' || input.dataset.row === undefined) return;
-    const r = Number(input.dataset.row), c = Number(input.dataset.column);
-    const atStart = input.selectionStart === 0 && input.selectionEnd === 0;
-    const atEnd = input.selectionStart === input.value.length;
-    const to = { ArrowUp: [r - 1, c], ArrowDown: [r + 1, c], ArrowLeft: atStart ? [r, c - 1] : null, ArrowRight: atEnd ? [r, c + 1] : null }[e.key];
-    if (!to) return;
-    const next = document.querySelector(`#grid-scroll input[data-row="${to[0]}"][data-column="${to[1]}"]`);
-    if (next) {
-      e.preventDefault();
-      next.focus();
-      next.select();
-    }
-  }
-
-  function drawGrid() {
-    const box = $('grid-scroll');
-    box.replaceChildren();
-    $('grid-n').value = grid.n;
-    $('grid-m').value = grid.m;
-    if (grid.n < 1 || grid.m < 1) {
-      box.append(el('p', '', 'No rows or no columns: give the table at least one of each.'));
-      return;
-    }
-    const t = el('table');
-    const head = t.createTHead().insertRow();
-    head.append(el('th', 'rowhead', 'row'));
-    for (let c = 1; c <= grid.m; ++c) head.append(el('th', '', String(c)));
-    const body = t.createTBody();
-    for (let r = 1; r <= grid.n; ++r) {
-      const tr = body.insertRow();
-      const th = el('th', 'rowhead', String(r));
-      th.scope = 'row';
-      tr.append(th);
-      for (let c = 1; c <= grid.m; ++c) {
-        const input = el('input');
-        input.value = grid.cells[r][c];
-        input.inputMode = 'numeric';
-        input.dataset.row = r;
-        input.dataset.column = c;
-        input.size = Math.max(3, input.value.length);
-        input.setAttribute('aria-label', `row ${r}, column ${c}: cost (empty for none)`);
-        input.addEventListener('input', () => {
-          grid.cells[r][c] = input.value;
-          input.size = Math.max(3, input.value.length);
-          input.removeAttribute('aria-invalid');
-          writeGrid();
-        });
-        tr.insertCell().append(input);
-      }
-    }
-    box.append(t);
-  }
-
-  // Sizes the table to n rows and m columns, keeping the costs it has.
-  function resizeGrid(n, m) {
-    // A change event comes again when the field loses the focus; redrawing
-    // then would replace the cell that is taking the focus.
-    if (n === grid.n && m === grid.m) return;
-    const cells = Array.from({ length: n + 1 }, (_, r) => Array.from({ length: m + 1 }, (_, c) =>
-      (r <= grid.n && c <= grid.m && grid.cells[r] ? grid.cells[r][c] : '')));
-    grid = { n, m, cells };
-    writeGrid();
-    drawGrid();
-  }
-  for (const id of ['grid-n', 'grid-m']) {
-    $(id).addEventListener('change', () => {
-      const n = Math.min(20, Math.max(0, Number($('grid-n').value) || 0));
-      const m = Math.min(20, Math.max(1, Number($('grid-m').value) || 1));
-      $(id).removeAttribute('aria-invalid');
-      resizeGrid(n, m);
-    });
-  }
-
-  async function showTable() {
-    const table = await PageRun.tableOf(programs, $('problem').value);
-    if (table.refused !== undefined) {
-      say(`${table.refused}. The table shows what the program reads: mend the text first.`, true);
-      return false;
-    }
-    const { echo: rows, n, m } = table;
-    const cells = Array.from({ length: Math.max(n, 0) + 1 }, (_, r) => Array.from({ length: Math.max(m, 1) + 1 }, (_, c) =>
-      (r >= 1 && c >= 1 && rows[r] && rows[r][c] !== 0 && rows[r][c] !== undefined ? String(rows[r][c]) : '')));
-    grid = { n: Math.max(n, 0), m: Math.max(m, 1), cells };
-    drawGrid();
-    return true;
-  }
-
-  async function toggleTable() {
-    if (!editingTable && !(await showTable())) return;
-    editingTable = !editingTable;
-    clearMarks();
-    if (!editingTable) writeGridIfAny();
-    $('problem-grid').hidden = !editingTable;
-    $('problem').hidden = editingTable;
-    $('edit-mode').textContent = editingTable ? 'edit as text' : 'edit as a table';
-    $('edit-mode').setAttribute('aria-pressed', String(editingTable));
-    say(editingTable ? 'The table shows the problem of the text, a cost in each cell: Run plays it.'
-      : 'The text shows the problem of the table: Run plays it.');
-  }
-  function writeGridIfAny() { if (grid) writeGrid(); }
+  // ---- The table editor (page/editor.js), over the box that Run reads.
+  const editor = PageEditor.create((text) => PageRun.tableOf(programs, text), say);
 
   // Draws the trace just loaded, from line.
   function show(line, jump = false) {
@@ -742,20 +608,20 @@
     problemPlayed = ownProblem();
     $('problem').value = opened.problem !== null ? opened.problem : problemPlayed;
     $('run').addEventListener('click', () => runProblem($('problem').value, null));
-    $('edit-mode').addEventListener('click', toggleTable);
+    $('edit-mode').addEventListener('click', editor.toggle);
     $('restore').addEventListener('click', () => {
       $('problem').value = problemPlayed;
       $('restore').hidden = true;
-      clearMarks();
+      editor.clearMarks();
       say('The box holds the problem played again.');
-      if (editingTable) showTable();
+      if (editor.isOn()) editor.refresh();
     });
     $('grid-scroll').addEventListener('keydown', (e) => {
       if (e.key === 'Enter' && !$('run').disabled) {
         e.preventDefault();
         runProblem($('problem').value, null);
       } else {
-        moveInGrid(e);
+        editor.moveInGrid(e);
       }
     });
     $('problem').addEventListener('keydown', (e) => {

@@ -1,0 +1,166 @@
+// The page's table editor: the costs of the problem in the text box, as the
+// program reads them (its echo, from page/run.js), a cell each, with the
+// number of rows and columns above them.  An edit writes the problem out
+// again in the box (page/problem.js), so that the box, which Run reads,
+// always holds the table's problem.  It draws into #problem-grid and
+// answers its fields; the page decides when it opens and what Run does.
+'use strict';
+
+const PageEditor = (() => {
+  const $ = (id) => document.getElementById(id);
+  const el = (tag, className, text) => {
+    const e = document.createElement(tag);
+    if (className) e.className = className;
+    if (text !== undefined) e.textContent = text;
+    return e;
+  };
+  const cellInput = (r, c) => document.querySelector(`#grid-scroll input[data-row="${r}"][data-column="${c}"]`);
+
+  // Returns the editor of the box #problem, which asks tableOf(text) for the
+  // echo of a text ({ echo, n, m } or { refused }) and tells the learner
+  // through say(text, isError).
+  function create(tableOf, say) {
+    let on = false;
+    let grid = null;  // { n, m, cells }: cells[r][c] the text of a cost, '' for none
+
+    function clearMarks() {
+      for (const input of document.querySelectorAll('#problem-grid [aria-invalid]')) input.removeAttribute('aria-invalid');
+    }
+
+    // Marks the cell, or the size field, that a refusal names, in the
+    // table; returns words on where it is ('' with the table closed).
+    function markCell(message) {
+      clearMarks();
+      if (!on || grid === null) return '';
+      const at = PageProblem.cellOfMessage(message, grid.n, grid.m, grid.cells);
+      if (at === null) return '';
+      if (at.field) {
+        $(at.field === 'n' ? 'grid-n' : 'grid-m').setAttribute('aria-invalid', 'true');
+        return ` (in the table: the number of ${at.field === 'n' ? 'rows' : 'columns'})`;
+      }
+      const input = cellInput(at.row, at.column);
+      if (input) {
+        input.setAttribute('aria-invalid', 'true');
+        input.focus();
+      }
+      return ` (in the table: row ${at.row}, column ${at.column})`;
+    }
+
+    function writeGrid() {
+      $('problem').value = PageProblem.fromCells(grid.n, grid.m, grid.cells);
+    }
+
+    // Moves the focus from a cell by the arrow of e: up and down always,
+    // left and right from the ends of its text.
+    function moveInGrid(e) {
+      const input = e.target;
+      if (input.tagName !== 'INPUT' || input.dataset.row === undefined) return;
+      const r = Number(input.dataset.row), c = Number(input.dataset.column);
+      const atStart = input.selectionStart === 0 && input.selectionEnd === 0;
+      const atEnd = input.selectionStart === input.value.length;
+      const to = { ArrowUp: [r - 1, c], ArrowDown: [r + 1, c], ArrowLeft: atStart ? [r, c - 1] : null, ArrowRight: atEnd ? [r, c + 1] : null }[e.key];
+      const next = to && cellInput(to[0], to[1]);
+      if (next) {
+        e.preventDefault();
+        next.focus();
+        next.select();
+      }
+    }
+
+    // A cell's field: its cost, as wide as the cost, named by its place.
+    function cellField(r, c) {
+      const input = el('input');
+      input.value = grid.cells[r][c];
+      input.inputMode = 'numeric';
+      input.dataset.row = r;
+      input.dataset.column = c;
+      input.size = Math.max(3, input.value.length);
+      input.setAttribute('aria-label', `row ${r}, column ${c}: cost (empty for none)`);
+      input.addEventListener('input', () => {
+        grid.cells[r][c] = input.value;
+        input.size = Math.max(3, input.value.length);
+        input.removeAttribute('aria-invalid');
+        writeGrid();
+      });
+      return input;
+    }
+
+    function drawGrid() {
+      const box = $('grid-scroll');
+      box.replaceChildren();
+      $('grid-n').value = grid.n;
+      $('grid-m').value = grid.m;
+      if (grid.n < 1 || grid.m < 1) {
+        box.append(el('p', '', 'No rows or no columns: give the table at least one of each.'));
+        return;
+      }
+      const t = el('table');
+      const head = t.createTHead().insertRow();
+      head.append(el('th', 'rowhead', 'row'));
+      for (let c = 1; c <= grid.m; ++c) head.append(el('th', '', String(c)));
+      const body = t.createTBody();
+      for (let r = 1; r <= grid.n; ++r) {
+        const tr = body.insertRow();
+        const th = el('th', 'rowhead', String(r));
+        th.scope = 'row';
+        tr.append(th);
+        for (let c = 1; c <= grid.m; ++c) tr.insertCell().append(cellField(r, c));
+      }
+      box.append(t);
+    }
+
+    // Sizes the table to n rows and m columns, keeping the costs it has.
+    function resizeGrid(n, m) {
+      // A change event comes again when the field loses the focus; redrawing
+      // then would replace the cell that is taking the focus.
+      if (n === grid.n && m === grid.m) return;
+      const cells = Array.from({ length: n + 1 }, (_, r) => Array.from({ length: m + 1 }, (_, c) =>
+        (r <= grid.n && c <= grid.m && grid.cells[r] ? grid.cells[r][c] : '')));
+      grid = { n, m, cells };
+      writeGrid();
+      drawGrid();
+    }
+    for (const id of ['grid-n', 'grid-m']) {
+      $(id).addEventListener('change', () => {
+        const n = Math.min(20, Math.max(0, Number($('grid-n').value) || 0));
+        const m = Math.min(20, Math.max(1, Number($('grid-m').value) || 1));
+        $(id).removeAttribute('aria-invalid');
+        resizeGrid(n, m);
+      });
+    }
+
+    // Draws the table of the box's problem; returns false, having said
+    // why, where the program refuses the text.
+    async function refresh() {
+      const table = await tableOf($('problem').value);
+      if (table.refused !== undefined) {
+        say(`${table.refused}. The table shows what the program reads: mend the text first.`, true);
+        return false;
+      }
+      const { echo: rows, n, m } = table;
+      const cells = Array.from({ length: Math.max(n, 0) + 1 }, (_, r) => Array.from({ length: Math.max(m, 1) + 1 }, (_, c) =>
+        (r >= 1 && c >= 1 && rows[r] && rows[r][c] !== 0 && rows[r][c] !== undefined ? String(rows[r][c]) : '')));
+      grid = { n: Math.max(n, 0), m: Math.max(m, 1), cells };
+      drawGrid();
+      return true;
+    }
+
+    // Opens the table over the box, or closes it back into the text.
+    async function toggle() {
+      if (!on && !(await refresh())) return;
+      on = !on;
+      clearMarks();
+      if (!on && grid) writeGrid();
+      $('problem-grid').hidden = !on;
+      $('problem').hidden = on;
+      $('edit-mode').textContent = on ? 'edit as text' : 'edit as a table';
+      $('edit-mode').setAttribute('aria-pressed', String(on));
+      say(on ? 'The table shows the problem of the text, a cost in each cell: Run plays it.'
+        : 'The text shows the problem of the table: Run plays it.');
+    }
+
+    return { isOn: () => on, toggle, refresh, markCell, clearMarks, moveInGrid };
+  }
+
+  return { create };
+})();
