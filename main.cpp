@@ -17,8 +17,9 @@
 // When nobody reads the trace (standard error is /dev/null, or a trace write
 // failed), the search also does without what cannot change its result: rows
 // whose subtree holds nothing it would take, and subtrees whose outcome is
-// known without a visit (bound.hpp gives the bounds; cannotImprove and
-// settledWithoutVisit say why the result stays the full search's).
+// known without a visit (bound.hpp gives the bounds; the tests that
+// turnedDown makes, each with its reason, say why the result stays the full
+// search's).
 //
 // Glossary: the program's names are Hungarian.
 //   Feloz            the banner, the first line of every trace (a clipped
@@ -475,8 +476,8 @@ int main(int argc, char** argv) {
             // the final stage is exact there.  So the memo, on only then,
             // is told of improvements only (memo.hpp, M4).
             checkImproves(shortcuts.memo, improves);
-            if (improves) memo::improved(shortcuts.memo, M, koltsegLehetoseg + 1);
             if (improves) {
+                memo::improved(shortcuts.memo, M, koltsegLehetoseg + 1);
                 minKoltseg = koltsegLehetoseg;
                 masolForrasCel(M, X, Y);
             }

@@ -51,10 +51,10 @@
 //     improvement the interval reaches down without end (M3).
 // M5. What the present bounds prove is also a statement over an interval
 //     of slack, and goes into the interval the same way:
-//       - a row turned down as nothing below it can improve (cannotImprove's
-//         reasons, settle's Skip) changes nothing for every minKoltseg up to
-//         the bound that proved it (where the proof keeps no such bound,
-//         minKoltseg as it is, by M3);
+//       - a row turned down as nothing below it can improve (the reasons
+//         that main.cpp's turnedDown tests, settle's Skip) changes nothing
+//         for every minKoltseg up to the bound that proved it (where the
+//         proof keeps no such bound, minKoltseg as it is, by M3);
 //       - a subtree settled (settle's Settled) leaves its first optimum for
 //         every minKoltseg above its total and at least every running total
 //         on that optimum's way (the proof beside settledWithoutVisit in

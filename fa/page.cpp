@@ -26,6 +26,7 @@ HOZZA_EMBEDDED(pageMovesJs)
 HOZZA_EMBEDDED(pageExerciseJs)
 HOZZA_EMBEDDED(pageRunJs)
 HOZZA_EMBEDDED(pageProblemJs)
+HOZZA_EMBEDDED(pageDomJs)
 HOZZA_EMBEDDED(pageEditorJs)
 HOZZA_EMBEDDED(programHozzarendelesJs)
 HOZZA_EMBEDDED(programHozzarendelesWasm)
@@ -211,6 +212,7 @@ std::string PageSink::text() const {
              embedded(pageCodeJs, pageCodeJsSize) + embedded(pageTreeJs, pageTreeJsSize) +
              embedded(pageMovesJs, pageMovesJsSize) + embedded(pageExerciseJs, pageExerciseJsSize) +
              embedded(pageRunJs, pageRunJsSize) + embedded(pageProblemJs, pageProblemJsSize) +
-             embedded(pageEditorJs, pageEditorJsSize) + embedded(pageJs, pageJsSize));
+             embedded(pageDomJs, pageDomJsSize) + embedded(pageEditorJs, pageEditorJsSize) +
+             embedded(pageJs, pageJsSize));
     return page;
 }

@@ -13,6 +13,7 @@
 'use strict';
 
 const PageCode = (() => {
+  const State = typeof PageState !== 'undefined' ? PageState : require('./state.js');
   // Each statement: its function, how deep it is indented, its code, what
   // it means in English, and the kinds of trace line it writes (those of
   // page/state.js's trace.kinds, and 'candidate' for a " j:" line).
@@ -61,17 +62,19 @@ const PageCode = (() => {
     { fn: 'Jo_eset_kereses', gloss: '"search for a good case": the next row for column i' },
     { fn: 'Rossz_eset', gloss: '"bad case": is row j taken by a column before i?' },
   ];
-  const at = (fn, code) => STATEMENTS.findIndex((s) => s.fn === fn && s.code.startsWith(code));
+  // The first statement of fn after statement from that starts with code.
+  const at = (fn, code, from = -1) => STATEMENTS.findIndex((s, n) => n > from && s.fn === fn && s.code.startsWith(code));
+  const back = at('main', 'trace("vissza")');
+  const complete = at('main', 'trace("ITT"');
   const STATEMENT = {
-    banner: at('main', 'trace("Feloz")'), echo: at('main', 'read'), start: at('main', 'i = 1'),
-    startCost: at('main', 'koltsegLehetoseg = 0'), which: at('main', 'trace("melyik'),
-    forwardCost: at('main', 'koltsegLehetoseg +='), forwardColumn: at('main', 'i = i + 1'),
-    back: at('main', 'trace("vissza")'), backColumn: STATEMENTS.findIndex((s, n) => n > at('main', 'trace("vissza")') && s.code.startsWith('i = i - 1')),
-    backCost: STATEMENTS.findIndex((s, n) => n > at('main', 'trace("vissza")') && s.code.startsWith('koltsegLehetoseg -=')),
-    complete: at('main', 'trace("ITT"'), completeColumn: STATEMENTS.findIndex((s, n) => n > at('main', 'trace("ITT"') && s.code.startsWith('i = i - 1')),
-    completeCost: STATEMENTS.findIndex((s, n) => n > at('main', 'trace("ITT"') && s.code.startsWith('koltsegLehetoseg -=')),
+    banner: at('main', 'trace("Feloz")'), echo: at('main', 'read'), which: at('main', 'trace("melyik'), back, complete,
     firstCandidate: at('Jo_eset_kereses', 'j = X[i] + 1'), nextCandidate: at('Jo_eset_kereses', 'j = j + 1'),
     firstCheck: at('Rossz_eset', 'k = 1'), nextCheck: at('Rossz_eset', 'k = k + 1'), result: at('main', 'write'),
+    // The "i:" and running cost statements, by where the line comes from (PageState.origin).
+    column: { start: at('main', 'i = 1'), forward: at('main', 'i = i + 1'), back: at('main', 'i = i - 1', back),
+      complete: at('main', 'i = i - 1', complete) },
+    running: { start: at('main', 'koltsegLehetoseg = 0'), forward: at('main', 'koltsegLehetoseg +='),
+      back: at('main', 'koltsegLehetoseg -=', back), complete: at('main', 'koltsegLehetoseg -=', complete) },
   };
 
   // The kind of trace line n, as the statements name them.
@@ -89,7 +92,6 @@ const PageCode = (() => {
     const K = trace.kinds;
     const kind = kindOf(trace, n);
     const before = n >= 2 ? trace.codes[n - 2] : '';
-    const twoBefore = n >= 3 ? trace.codes[n - 3] : '';
     switch (kind) {
       case 'banner': return STATEMENT.banner;
       case 'echoRow': case 'echoEnd': return STATEMENT.echo;
@@ -99,16 +101,7 @@ const PageCode = (() => {
       case 'check': return trace.values[n - 1] === 1 ? STATEMENT.firstCheck : STATEMENT.nextCheck;
       case 'candidate':
         return before === K.column || before === K.running ? STATEMENT.firstCandidate : STATEMENT.nextCandidate;
-      case 'column':
-        if (before === K.echoEnd) return STATEMENT.start;
-        if (before === K.running) return STATEMENT.forwardColumn;
-        if (before === K.back) return STATEMENT.backColumn;
-        return STATEMENT.completeColumn;
-      case 'running':
-        if (before === K.which) return STATEMENT.forwardCost;
-        if (twoBefore === K.echoEnd) return STATEMENT.startCost;
-        if (twoBefore === K.back) return STATEMENT.backCost;
-        return STATEMENT.completeCost;
+      case 'column': case 'running': return STATEMENT[kind][State.origin(trace, n)];
       default: return -1;
     }
   }

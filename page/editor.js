@@ -7,13 +7,7 @@
 'use strict';
 
 const PageEditor = (() => {
-  const $ = (id) => document.getElementById(id);
-  const el = (tag, className, text) => {
-    const e = document.createElement(tag);
-    if (className) e.className = className;
-    if (text !== undefined) e.textContent = text;
-    return e;
-  };
+  const { $, el } = PageDom;
   const cellInput = (r, c) => document.querySelector(`#grid-scroll input[data-row="${r}"][data-column="${c}"]`);
 
   // Returns the editor of the box #problem, which asks tableOf(text) for the

@@ -10,24 +10,24 @@
 const PageMoves = (() => {
   const State = typeof PageState !== 'undefined' ? PageState : require('./state.js');
 
-  // Each move: its name, what it finds (a mark of page/state.js, or a line
-  // of its own), its direction, whether it is a jump, its key and its
+  // Each move: its button's id, what it finds (a mark of page/state.js, or
+  // a line of its own), its direction, whether it is a jump, its key and its
   // button's words.
   const MOVES = [
-    { id: 'start', to: 'start', jump: true, key: 'Home', name: 'start', words: 'go to the first line' },
-    { id: 'prev', to: 'line', dir: -1, key: 'ArrowLeft', name: 'previous line', words: 'previous line' },
-    { id: 'next', to: 'line', dir: 1, key: 'ArrowRight', name: 'next line', words: 'next line' },
-    { id: 'end', to: 'end', jump: true, key: 'End', name: 'end', words: 'go to the last line' },
-    { id: 'prev-forward', mark: 'forward', dir: -1, key: 'F', name: 'previous step forward', words: 'previous step forward (melyik)' },
-    { id: 'next-forward', mark: 'forward', dir: 1, key: 'f', name: 'next step forward', words: 'next step forward (melyik)' },
-    { id: 'prev-back', mark: 'back', dir: -1, key: 'B', name: 'previous step back', words: 'previous step back (vissza)' },
-    { id: 'next-back', mark: 'back', dir: 1, key: 'b', name: 'next step back', words: 'next step back (vissza)' },
-    { id: 'prev-rejected', mark: 'rejected', dir: -1, key: 'D', name: 'previous row turned down', words: 'previous row turned down' },
-    { id: 'next-rejected', mark: 'rejected', dir: 1, key: 'd', name: 'next row turned down', words: 'next row turned down' },
-    { id: 'prev-complete', mark: 'complete', dir: -1, key: 'C', jump: true, name: 'previous complete assignment', words: 'previous complete assignment (ITT)' },
-    { id: 'next-complete', mark: 'complete', dir: 1, key: 'c', jump: true, name: 'next complete assignment', words: 'next complete assignment (ITT)' },
-    { id: 'prev-improvement', mark: 'improves', dir: -1, key: 'I', jump: true, name: 'previous improvement', words: 'previous improvement of the best' },
-    { id: 'next-improvement', mark: 'improves', dir: 1, key: 'i', jump: true, name: 'next improvement', words: 'next improvement of the best' },
+    { id: 'start', to: 'start', jump: true, key: 'Home', words: 'go to the first line' },
+    { id: 'prev', to: 'line', dir: -1, key: 'ArrowLeft', words: 'previous line' },
+    { id: 'next', to: 'line', dir: 1, key: 'ArrowRight', words: 'next line' },
+    { id: 'end', to: 'end', jump: true, key: 'End', words: 'go to the last line' },
+    { id: 'prev-forward', mark: 'forward', dir: -1, key: 'F', words: 'previous step forward (melyik)' },
+    { id: 'next-forward', mark: 'forward', dir: 1, key: 'f', words: 'next step forward (melyik)' },
+    { id: 'prev-back', mark: 'back', dir: -1, key: 'B', words: 'previous step back (vissza)' },
+    { id: 'next-back', mark: 'back', dir: 1, key: 'b', words: 'next step back (vissza)' },
+    { id: 'prev-rejected', mark: 'rejected', dir: -1, key: 'D', words: 'previous row turned down' },
+    { id: 'next-rejected', mark: 'rejected', dir: 1, key: 'd', words: 'next row turned down' },
+    { id: 'prev-complete', mark: 'complete', dir: -1, key: 'C', jump: true, words: 'previous complete assignment (ITT)' },
+    { id: 'next-complete', mark: 'complete', dir: 1, key: 'c', jump: true, words: 'next complete assignment (ITT)' },
+    { id: 'prev-improvement', mark: 'improves', dir: -1, key: 'I', jump: true, words: 'previous improvement of the best' },
+    { id: 'next-improvement', mark: 'improves', dir: 1, key: 'i', jump: true, words: 'next improvement of the best' },
   ];
   const byId = Object.fromEntries(MOVES.map((m) => [m.id, m]));
 

@@ -4,20 +4,14 @@
 // says), page/code.js (the statement that wrote it), page/tree.js (the search
 // tree), page/moves.js (the steps and the keys), page/exercise.js (the page
 // as an exercise), page/problem.js (the problem and the address),
-// page/run.js (the programs built for WebAssembly); and page/editor.js, the
-// table editor of a problem typed in.  Nothing here searches:
+// page/run.js (the programs built for WebAssembly); and page/dom.js (its
+// helpers) and page/editor.js, the table editor of a problem typed in.  Nothing here searches:
 // every decision was made by the replay, and is shown when its line comes.
 'use strict';
 
 (function () {
   const TREE_LIMIT = 300;  // nodes drawn whole; past it, finished subtrees are one node each
-  const $ = (id) => document.getElementById(id);
-  const el = (tag, className, text) => {
-    const e = document.createElement(tag);
-    if (className) e.className = className;
-    if (text !== undefined) e.textContent = text;
-    return e;
-  };
+  const { $, el } = PageDom;
 
   // ---- The trace the page plays: its own, or that of a problem run in the page.
   let data, trace, time, tree;
@@ -32,8 +26,9 @@
   function load(newData) {
     data = newData;
     trace = PageState.decode(data);
-    time = PageState.timeline(trace);
-    tree = PageTree.build(trace);
+    const grown = PageTree.grower(trace);
+    time = PageState.timeline(trace, grown.visit);
+    tree = grown.tree();
     horizon = 1;
   }
   const stateAt = (n) => PageState.stateAt(trace, time, n);
@@ -178,8 +173,6 @@
     const upTo = quiz.on ? current : horizon;
     const view = PageTree.visible(tree, current, TREE_LIMIT, upTo);
     if (!view.whole) box.append(el('p', 'note', 'Finished subtrees are drawn as one node each, with their counts.'));
-    const open = new Set();
-    for (let p = view.current; p !== 0; p = tree.parent[p]) open.add(p);
     const list = (items) => {
       const ul = el('ul');
       for (const item of items) {
@@ -194,7 +187,7 @@
         const states = [];
         if (item.collapsed) button.classList.add('collapsed');
         if (kind === PageTree.KIND.complete && tree.best[id] && tree.value[id] === s.bestTotal && !item.future) button.classList.add('best');
-        if (kind === PageTree.KIND.forward && open.has(id)) { button.classList.add('open'); states.push('on the search\u2019s path'); }
+        if (kind === PageTree.KIND.forward && view.open.has(id)) { button.classList.add('open'); states.push('on the search\u2019s path'); }
         if (id === view.current) { button.classList.add('now'); states.push('where the search is'); }
         if (item.future) { button.classList.add('future'); states.push('later in the search'); }
         button.setAttribute('aria-label', `${text}${states.length > 0 ? ', ' + states.join(', ') : ''}: go to line ${tree.line[id]}`);
@@ -483,16 +476,14 @@
     const right = PageExercise.rightAt(trace, s);
     const graded = PageExercise.grade(quiz.score, right, choice);
     quiz.score = graded.score;
-    const asked = current;
-    quiz.answered.set(asked, choice);
-    const shown = PageExercise.shownAt(trace, asked);
-    go(shown);
+    quiz.answered.set(current, choice);
+    const shown = PageExercise.shownAt(trace, current);
     quiz.answered.set(shown, choice);
     const feedback = $('quiz-feedback');
     feedback.className = graded.correct ? 'right' : 'wrong';
     feedback.textContent = graded.correct ? 'Right: the line above shows why.'
       : `Not this time: ${PageExercise.CHOICES.find((c) => c.id === right[0]).words} The line above shows why.`;
-    draw();
+    go(shown);
   }
 
   function nextQuestion() {

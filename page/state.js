@@ -56,9 +56,21 @@ const PageState = (() => {
     };
   }
 
-  // Whether line n (from 1) is a " j:" line, and whether its row is turned down.
-  const isCandidate = (trace, n) => trace.fateOf[trace.codes[n - 1]] !== undefined;
+  // Whether a " j:" line's letter turns its row down.
   const rejects = (trace, letter) => Boolean(trace.fateOf[letter] && trace.fateOf[letter].rejects);
+
+  // Where the "i:" or running cost line n comes from: 'start' (right after
+  // the echo), 'forward' (a step forward), 'back' (after "vissza") or
+  // 'complete' (after a complete assignment).  A running cost after a step
+  // forward follows "melyik"; any other follows the "i:" line it goes with.
+  function origin(trace, n) {
+    const K = trace.kinds;
+    const before = n >= 2 ? trace.codes[n - 2] : '';
+    if (trace.codes[n - 1] === K.running) return before === K.which ? 'forward' : origin(trace, n - 1);
+    if (before === K.echoEnd) return 'start';
+    if (before === K.running) return 'forward';
+    return before === K.back ? 'back' : 'complete';
+  }
 
   // The cost of (row, column) as the echo gives it; 0 where the echo has none
   // (yet).
@@ -164,11 +176,12 @@ const PageState = (() => {
   }
 
   // What each line is, for moving by more than a line: a bit each.
-  const MARK = { forward: 1, back: 2, rejected: 4, complete: 8, improves: 16, candidate: 32 };
+  const MARK = { forward: 1, back: 2, rejected: 4, complete: 8, improves: 16 };
 
   // The states of a trace: one kept every SNAPSHOT_EVERY lines, so that any
-  // line is reached quickly, and the marks of every line.
-  function timeline(trace) {
+  // line is reached quickly, and the marks of every line.  visit(s, n), if
+  // given, sees the state after each line n (the search tree grows so).
+  function timeline(trace, visit) {
     const K = trace.kinds;
     const snapshots = [initial(trace)];
     const marks = new Uint8Array(trace.held + 1);
@@ -182,8 +195,8 @@ const PageState = (() => {
       if (s.decided && s.decided.fate !== trace.fate.takes) mark |= MARK.rejected;
       if (code === K.complete || code === K.improves) mark |= MARK.complete;
       if (code === K.improves) mark |= MARK.improves;
-      if (trace.fateOf[code]) mark |= MARK.candidate;
       marks[n] = mark;
+      if (visit) visit(s, n);
       if (n % SNAPSHOT_EVERY === 0) snapshots.push(copy(s));
     }
     return { snapshots, marks };
@@ -216,7 +229,7 @@ const PageState = (() => {
     }
   }
 
-  return { decode, isCandidate, rejects, costOf, initial, copy, apply, timeline, stateAt, lineText, MARK, SNAPSHOT_EVERY };
+  return { decode, rejects, origin, costOf, initial, copy, apply, timeline, stateAt, lineText, MARK, SNAPSHOT_EVERY };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageState;

@@ -18,9 +18,12 @@ const PageTree = (() => {
   const ROOT = 0;
   const KIND = { root: 0, forward: 1, complete: 2, rejected: 3 };
 
-  // Builds the whole tree of a decoded trace.  Returns typed arrays indexed
-  // by node, and at[n], the deepest node of the search's path after line n.
-  function build(trace) {
+  // Grows the tree of a decoded trace as its lines are applied, one after
+  // another, to a state (page/state.js): visit(s, n) after line n, then
+  // tree() gives typed arrays indexed by node, and at[n], the deepest node
+  // of the search's path after line n.  The page feeds it from the one pass
+  // of PageState.timeline, so that a long trace is replayed once.
+  function grower(trace) {
     const { held, kinds: K } = trace;
     const size = held + 1;
     const kind = new Uint8Array(size);
@@ -56,9 +59,7 @@ const PageTree = (() => {
     // path[c]: the node of the row that column c holds now (path[0]: the root).
     const path = [ROOT];
     let run = -1;  // the rejected node of the rows turned down one after another
-    const s = State.initial(trace);
-    for (let n = 1; n <= held; ++n) {
-      State.apply(trace, s, n);
+    const visit = (s, n) => {
       const code = trace.codes[n - 1];
       const v = trace.values[n - 1];
       const i = s.i;
@@ -91,13 +92,25 @@ const PageTree = (() => {
         run = -1;
       }
       at[n] = path[path.length - 1];
+    };
+    const tree = () => ({ count, kind, parent, line, column, row, value, firstChild, next, forwards, completes, best, at, rejectedRows });
+    return { visit, tree };
+  }
+
+  // The whole tree of a decoded trace, replayed on its own.
+  function build(trace) {
+    const grown = grower(trace);
+    const s = State.initial(trace);
+    for (let n = 1; n <= trace.held; ++n) {
+      State.apply(trace, s, n);
+      grown.visit(s, n);
     }
-    return { count, kind, parent, line, column, row, value, firstChild, next, forwards, completes, best, at, rejectedRows };
+    return grown.tree();
   }
 
   // The nodes to draw at line n, with those of the lines up to horizon
   // (at least n) as well, marked as the search's future: {whole, current,
-  // children}, children a nested list of {node, collapsed, future,
+  // open (the nodes on the search's path), children}, children a nested list of {node, collapsed, future,
   // children}.  When the tree up to horizon has at most `limit` nodes it is
   // drawn whole; otherwise the search's path at n is drawn with the nodes
   // along it, and every step forward off that path, whose subtree is
@@ -125,7 +138,7 @@ const PageTree = (() => {
       }
       return children;
     };
-    return { whole, current, children: expand(ROOT) };
+    return { whole, current, open, children: expand(ROOT) };
   }
 
   // What a node says at line n (by default, when all of it is there), in
@@ -153,7 +166,7 @@ const PageTree = (() => {
     return `${f} step${f === 1 ? '' : 's'} forward, ${c} complete`;
   }
 
-  return { build, visible, label, rowsOf, summary, KIND };
+  return { grower, build, visible, label, rowsOf, summary, KIND };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageTree;

@@ -80,11 +80,11 @@ const PageWords = (() => {
   }
 
   // The words of a "koltsegLehetoseg:" line.
-  function running(s, v, before) {
+  function running(s, v, from) {
     const i = s.i;
     if (s.afterStep) return [`With row ${s.X[i]} at column ${i}, the running cost of ${span(i)} is ${v}.`];
     if (i === 0) return [`The running cost is back to ${v} (the step back past column 1 takes off cell [0][0], always 0).`];
-    if (before === 'start') return ['The running cost starts at 0: no column has a row yet.'];
+    if (from === 'start') return ['The running cost starts at 0: no column has a row yet.'];
     return [`Back at column ${i}, the running cost of the columns before it is ${v}, without the cost of its row; `
       + `the column resumes after row ${s.X[i]}.`];
   }
@@ -106,12 +106,9 @@ const PageWords = (() => {
     const n = s.line;
     const code = codes[n - 1];
     const v = values[n - 1];
-    const before = n >= 2 ? codes[n - 2] : '';
-    // Where an "i:" or a running cost line comes from: the search's start
-    // (right after the echo), a step forward, or a step back (after
-    // "vissza" or a complete assignment).
-    const start = before === K.echoEnd || (before === K.column && n >= 3 && codes[n - 3] === K.echoEnd);
-    const from = start ? 'start' : before === K.running || before === K.which ? 'forward' : 'back';
+    // Where an "i:" or a running cost line comes from (a step back after
+    // "vissza" and after a complete assignment are told alike).
+    const from = code === K.column || code === K.running ? State.origin(trace, n) : '';
     const i = s.i;
     let parts;
     switch (code) {

@@ -242,7 +242,7 @@ private:
     // length 0, taking i and r out leaves an optimal assignment with its
     // dual.
     void checkPaths(const bound::Stage& stage, int i, std::vector<bool>& free) {
-        constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
+        using bound::far;
         if (!stage.feasible || stage.pendingCount > 0 || stage.last <= i) return;
         int target = 0;
         for (int r = 1; r <= p_.n; ++r)

@@ -68,8 +68,10 @@ function drawnTree(tree, n) {
 // The golden table of a trace: a line each.
 function goldenOf(trace) {
   const t = decoded(trace);
-  const time = PageState.timeline(t);
-  const tree = PageTree.build(t);
+  // The tree grown in the timeline's pass, as the page grows it.
+  const grown = PageTree.grower(t);
+  const time = PageState.timeline(t, grown.visit);
+  const tree = grown.tree();
   const lines = [];
   for (let n = 1; n <= t.held; ++n) {
     const s = PageState.stateAt(t, time, n);
