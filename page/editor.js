@@ -149,6 +149,9 @@ const PageEditor = (() => {
       $('problem').hidden = on;
       $('edit-mode').textContent = on ? 'edit as text' : 'edit as a table';
       $('edit-mode').setAttribute('aria-pressed', String(on));
+      // The focus goes where the editing is: the first cell, or the text.
+      const first = on ? document.querySelector('#grid-scroll input') : $('problem');
+      if (first) first.focus();
       say(on ? 'The table shows the problem of the text, a cost in each cell: Run plays it.'
         : 'The text shows the problem of the table: Run plays it.');
     }

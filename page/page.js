@@ -304,6 +304,9 @@
   }
 
   function draw() {
+    // A redraw replaces the tree's nodes and the exercise's choices; the
+    // focus, if it was on one, stays in its panel (below).
+    const focusIn = document.activeElement ? document.activeElement.closest('#tree, #quiz') : null;
     const s = stateAt(current);
     drawWhere();
     drawTable(s);
@@ -318,6 +321,16 @@
     drawButtons();
     drawQuiz(s);
     $('slider').value = current;
+    if (focusIn && (focusIn.id === 'quiz' || !focusIn.contains(document.activeElement))) keepFocusIn(focusIn);
+  }
+
+  // Gives the focus back to the panel whose focused element a redraw
+  // replaced: to the tree's node where the search now is; in the exercise,
+  // to the first choice of a question asked, or else its next question.
+  function keepFocusIn(panel) {
+    const target = panel.id === 'tree' ? panel.querySelector('.node.now') || panel
+      : panel.querySelector('#quiz-choices button:not(:disabled)') || $('quiz-next');
+    target.focus({ preventScroll: true });
   }
 
   // ---- Moving.  A jump goes into the browser's history, so that Back
@@ -451,7 +464,9 @@
     const given = quiz.answered.get(current);
     $('quiz-question').textContent = asking
       ? (s.status === 'none' ? `Column ${s.i}: is a row left?` : `Row ${s.j} is considered for column ${s.i}. What becomes of it?`)
-      : 'Go to the next question (n), or move as you like: each row the search considers asks.';
+      : PageExercise.nextQuestion(trace, current) > 0
+        ? 'Go to the next question (n), or move as you like: each row the search considers asks.'
+        : 'No question is left after this line: go back (Home, or \u25C0 line) for the rows the search considered.';
     const choices = $('quiz-choices');
     choices.replaceChildren();
     if (asking) {
@@ -490,6 +505,7 @@
     const n = PageExercise.nextQuestion(trace, current);
     $('quiz-feedback').textContent = '';
     if (n > 0) go(n);
+    else draw();  // none left: the exercise says so where it stands
   }
 
   $('exercise').addEventListener('click', () => {

@@ -131,6 +131,8 @@ test('every tree node and table cell is reached and named by its state; the step
   const line = Number(await tab.evaluate(() => document.activeElement.dataset.line));
   await tab.keyboard.press('Enter');
   await tab.waitForFunction((n) => Number(document.getElementById('line-number').textContent) === n, line);
+  // The tree is drawn anew, and the focus stays on its node where the search is.
+  assert.equal(await tab.evaluate(() => document.activeElement.matches('#tree .node.now')), true);
   await closePage(page, url);
   console.log(`# ${counts.audits} audits`);
 });

@@ -236,6 +236,16 @@ test('the exercise: the page asks, hides what comes next, and keeps the score', 
   assert.equal(s.line, 14);
   assert.match(await tab.textContent('#quiz-feedback'), /^Not this time: Turned down: a column before this one holds it\./);
   assert.equal(await tab.textContent('#quiz-score'), '1 of 2 right');
+  // By keyboard alone: the focus stays in the exercise as it redraws, on
+  // the next question and then on the new question's first choice.
+  await tab.focus('#quiz-next');
+  await tab.keyboard.press('n');
+  assert.equal(await tab.evaluate(() => document.activeElement.closest('#quiz-choices') !== null), true);
+  await tab.keyboard.press('Enter');
+  assert.equal(await tab.evaluate(() => document.activeElement.id), 'quiz-next');
+  // At the last line no question is left, and the exercise says so.
+  await tab.keyboard.press('End');
+  assert.match(await tab.textContent('#quiz-question'), /No question is left/);
   await close(page, url);
 });
 

@@ -164,6 +164,8 @@ test('the table editor: whole numbers, arrows between cells, N and M, the cell a
   const { tab } = page;
   await tab.click('#edit-mode');
   await tab.waitForSelector('#grid-scroll input');
+  // The focus goes to the first cell, where the editing is.
+  assert.deepEqual(await tab.evaluate(() => [document.activeElement.dataset.row, document.activeElement.dataset.column]), ['1', '1']);
   // A 10-digit cost shows whole.
   await tab.fill('#grid-scroll input[data-row="1"][data-column="1"]', '1999999999');
   const whole = await tab.evaluate(() => { const i = document.querySelector('#grid-scroll input[data-row="1"][data-column="1"]'); return i.scrollWidth <= i.clientWidth + 1; });
