@@ -59,9 +59,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "bound.hpp"
+#include "lib/bound.hpp"
 #include "memo.hpp"
-#include "trace_format.hpp"
+#include "lib/trace_format.hpp"
 
 const int MaxN = traceformat::MaxRows;     // highest row number
 const int MaxM = traceformat::MaxColumns;  // highest column number

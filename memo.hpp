@@ -108,7 +108,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "trace_format.hpp"
+#include "lib/trace_format.hpp"
 
 namespace memo {
 

@@ -1,7 +1,7 @@
 // The cheapest assignment of an echoed problem (see cheapest.hpp).
 #include "cheapest.hpp"
 
-#include "bound.hpp"
+#include "lib/bound.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "trace_format.hpp"
+#include "lib/trace_format.hpp"
 
 const int MaxN = traceformat::MaxRows;  // as in hozzarendeles: the highest row and column numbers
 const int MaxM = traceformat::MaxColumns;

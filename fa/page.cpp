@@ -10,7 +10,7 @@
 #include <cstddef>
 
 // The page's files and the programs built for WebAssembly, embedded at
-// build time (see embed.cmake and wasm.cmake); the programs are empty where
+// build time (see page/build/embed.cmake and wasm.cmake); the programs are empty where
 // they were not built.
 #define HOZZA_EMBEDDED(name) \
     extern const unsigned char name[]; \

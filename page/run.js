@@ -1,5 +1,5 @@
 // Runs hozzarendeles and hozzarendeles-fa, built for WebAssembly (see
-// page/wasm.cmake), as the command line runs them: bytes on standard input,
+// page/build/wasm.cmake), as the command line runs them: bytes on standard input,
 // the bytes of standard output and error and the exit status back.  Each run
 // has a fresh instance of its program, so no state outlives a run.  No DOM:
 // the page and the node tests (tests/page/wasm.test.mjs) call the same code.

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../bound.hpp"
+#include "../lib/bound.hpp"
 #include "problems.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #   extern const std::size_t SYMBOLSize;   the number of its bytes
 # A SYMBOL with no PATH (SYMBOL=) is empty.
 #   cmake -DOUTPUT=file.cpp "-DFILES=pageHtml=page/page.html;pageCss=page/page.css" -P embed.cmake
-set(text "// Made at build time by page/embed.cmake: do not edit.\n#include <cstddef>\n")
+set(text "// Made at build time by page/build/embed.cmake: do not edit.\n#include <cstddef>\n")
 foreach(pair IN LISTS FILES)
   string(FIND "${pair}" "=" at)
   string(SUBSTRING "${pair}" 0 ${at} symbol)

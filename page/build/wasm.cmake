@@ -1,6 +1,6 @@
 # hozzarendeles and hozzarendeles-fa built for WebAssembly, for the page's
 # Run: the same sources, compiled by em++ (Debian's emscripten package) with
-# page/wasm_io.js as their system (standard input, output and error as the
+# page/build/wasm_io.js as their system (standard input, output and error as the
 # byte arrays of a run, see page/run.js).  The targets:
 #   hozzarendeles-wasm     wasm/hozzarendeles.js and .wasm
 #   hozzarendeles-fa-wasm  wasm/hozzarendeles-fa.js and .wasm
@@ -40,7 +40,7 @@ endif()
 # Under node (the tests) an instance leaves the process's handlers alone.
 set(wasm_link -sMODULARIZE=1 -sENVIRONMENT=web,node -sEXIT_RUNTIME=1 -sINVOKE_RUN=0 -sALLOW_MEMORY_GROWTH=1
               -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
-              -sFILESYSTEM=0 -sEXPORTED_RUNTIME_METHODS=callMain --js-library ${PROJECT_SOURCE_DIR}/page/wasm_io.js)
+              -sFILESYSTEM=0 -sEXPORTED_RUNTIME_METHODS=callMain --js-library ${PROJECT_SOURCE_DIR}/page/build/wasm_io.js)
 # em++ runs its JavaScript optimizer with the node on PATH, which finds
 # Debian's acorn only through NODE_PATH.
 set(emxx ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${HOZZA_EMXX})
@@ -54,8 +54,8 @@ function(hozza_wasm name export flags)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${HOZZA_WASM_DIR}
     COMMAND ${emxx} ${wasm_compile} ${flags} ${sources} ${wasm_link} -sEXPORT_NAME=${export}
             -o ${HOZZA_WASM_DIR}/${name}.js
-    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/bound.hpp ${PROJECT_SOURCE_DIR}/memo.hpp
-            ${PROJECT_SOURCE_DIR}/trace_format.hpp ${PROJECT_SOURCE_DIR}/page/wasm_io.js ${PROJECT_SOURCE_DIR}/page/wasm.cmake
+    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/lib/bound.hpp ${PROJECT_SOURCE_DIR}/memo.hpp
+            ${PROJECT_SOURCE_DIR}/lib/trace_format.hpp ${PROJECT_SOURCE_DIR}/page/build/wasm_io.js ${PROJECT_SOURCE_DIR}/page/build/wasm.cmake
             ${bound_headers} ${companion_headers}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     COMMENT "Building ${name} for WebAssembly"
