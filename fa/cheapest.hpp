@@ -1,5 +1,5 @@
 // The cheapest assignment of a problem as its table echo gives it, found by
-// the optimal assignments of bound.hpp rather than by the search: where some
+// the optimal assignments of lib/cheapest.hpp rather than by the search: where some
 // cost is negative the search's cut can miss it (every running total is
 // taken for a lower bound of the final total), and the page says so.
 #pragma once

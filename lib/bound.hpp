@@ -3,15 +3,18 @@
 // the current one can still cost, all of them and up to a given column, and
 // what settles a subtree without a visit.
 //
-// Nothing here reads or writes a stream, and nothing decides: the search
-// (main.cpp) asks, and the tests hold every bound against brute force.  The
+// Nothing here reads or writes a stream, and nothing decides: the run
+// without a trace (program/untraced.cpp) asks, and the tests hold every
+// bound against brute force; the companion takes the cheapest assignment
+// from the stages (lib/cheapest.hpp).  The
 // parts, each opening with its invariants, numbered and cited by number:
 //   bound/stage.hpp   stages and their shortest augmenting paths (S1-S7)
 //   bound/paths.hpp   the backward paths of an exact stage (P1-P4)
 //   bound/node.hpp    the nodes of the search, a column each (N1-N7)
 //   bound/settle.hpp  settling a subtree: the walk to its first optimum (T1-T7)
 // The proofs that the result stays the full search's stand beside the
-// reasons in main.cpp, and the memo of subtrees in memo.hpp (M1-M8).
+// reasons in program/untraced.cpp; the table of the least slack each row set
+// needs is lib/need.hpp (D1-D5).
 //
 // Glossary: the words and letters the comments and proofs use.
 //   the full search  the search as the trace shows it: every row that passes
@@ -20,7 +23,7 @@
 //                    current one; withRowJ is that with row j's cost
 //   minKoltseg       the best total so far, also the bound; an improvement
 //                    is a complete assignment below it, which replaces Y
-//   slack            minKoltseg less the running total (memo.hpp)
+//   slack            minKoltseg less the running total (lib/need.hpp)
 //   stage            an assignment of some columns (from a node's column to
 //                    the stage's last, then dummies) to the free rows, with
 //                    its dual; exact when it is an optimal one (S5)

@@ -66,7 +66,7 @@ TEST(Arguments, HelpAndVersionOnStandardOutput) {
     Outcome help = runTool(HOZZA_PROGRAM, {"--help"}, "");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("usage: hozzarendeles < problem\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: hozzarendeles [--no-trace] [--cheapest] < problem\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("Exit status: 0 the result was written; 1 "), std::string::npos) << help.out;
     Outcome version = runTool(HOZZA_PROGRAM, {"--version"}, "");
     EXPECT_EQ(version.status, 0);

@@ -322,13 +322,12 @@ private:
         for (const Leaf& l : below) lowest = std::min(lowest, l.total);
         for (int shift : {-1, 0, 1, 3, std::uniform_int_distribution<int>(4, 40)(rng_)}) {
             const std::int64_t minKoltseg = lowest + shift;
-            std::int64_t total = 0;
-            std::int64_t highest = 0;
-            std::int64_t noOpUpTo = 0;
-            bound::Assignment settled{};
             OwnNode child;
-            const bound::Verdict verdict = bound::settle(plan_, p_.tabla, node, j, withRowJ, minKoltseg, total,
-                                                         highest, noOpUpTo, settled, child.node, learnt_);
+            const bound::Settlement settlement =
+                bound::settle({plan_, p_.tabla, learnt_}, node, {j, withRowJ, minKoltseg}, child.node);
+            const bound::Verdict verdict = settlement.verdict;
+            const std::int64_t total = settlement.total;
+            const bound::Assignment& settled = settlement.rows;
             // What settle made of row j's node is what solveChild makes, but
             // for a clamped stage with paths put off, whose value is lower.
             made = verdict == bound::Verdict::Visit;
@@ -367,12 +366,6 @@ private:
             SCOPED_TRACE("row " + std::to_string(j) + ", minKoltseg " + std::to_string(minKoltseg));
             if (verdict == bound::Verdict::Skip) {
                 ASSERT_FALSE(improvable);
-                // Nor for any minKoltseg up to the one settle says it shows
-                // that for (what the memo is told).
-                ASSERT_GE(noOpUpTo, minKoltseg);
-                bool improvableBelow = false;
-                for (const Leaf& l : below) improvableBelow |= l.total < noOpUpTo && l.highest <= noOpUpTo;
-                ASSERT_FALSE(improvableBelow) << noOpUpTo;
             } else if (verdict == bound::Verdict::Settled) {
                 // What the full search leaves below row j is what settle said.
                 ASSERT_FALSE(below.empty());
@@ -380,9 +373,15 @@ private:
                 ASSERT_EQ(total, lowest);
                 ASSERT_EQ(settled[node.column], j);
                 // So it is for every minKoltseg above the total and at least
-                // the highest running total on the way (what the memo is told).
-                // (This test asks about rows that the bound would turn down,
-                // too: withRowJ may pass minKoltseg.)
+                // the highest running total on the way.  (This test asks
+                // about rows that the bound would turn down, too: withRowJ
+                // may pass minKoltseg.)
+                std::int64_t running = withRowJ, highest = withRowJ;
+                for (int c = node.column + 1; c <= plan_.columns; ++c) {
+                    running += p_.tabla[settled[c]][c];
+                    highest = std::max(highest, running);
+                }
+                ASSERT_EQ(running, total);
                 ASSERT_LE(highest, std::max(minKoltseg, withRowJ));
                 for (std::int64_t from : {minKoltseg, std::max(total + 1, highest), minKoltseg + 1000}) {
                     std::int64_t left = from;
@@ -442,7 +441,6 @@ TEST(Plan, StagesEndAtColumnsWithANegativeCost) {
     p.tabla[1] = {0, -1, 2, 3, 4};
     p.tabla[2] = {0, 1, 2, -3, -4};
     const bound::Plan plan = bound::makePlan(p.n, p.m, p.tabla);
-    EXPECT_FALSE(plan.noNegative);
     ASSERT_EQ(plan.stageCount, 3);
     EXPECT_EQ(plan.lasts[0], 3);
     EXPECT_EQ(plan.lasts[1], 4);
@@ -471,7 +469,6 @@ TEST(Plan, StagesEndAtColumnsWithANegativeCost) {
     p.tabla[2][3] = 3;
     p.tabla[2][4] = 4;
     const bound::Plan positive = bound::makePlan(p.n, p.m, p.tabla);
-    EXPECT_TRUE(positive.noNegative);
     EXPECT_EQ(positive.stageCount, 1);
 }
 

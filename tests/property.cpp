@@ -72,10 +72,9 @@ TEST_P(Property, SameAsTracedAndBruteForce) {
             ASSERT_EQ(traced.out, bruteForce(p)) << kind.name << "\n" << input;
         }
 
-        // The run without a trace, and the same with its memo of subtrees
-        // from the first step, with a table that pushes pieces out all the
-        // time, and with none.
-        for (const char* program : {HOZZA_PROGRAM, HOZZA_MEMO_EAGER, HOZZA_MEMO_TINY, HOZZA_MEMO_OFF}) {
+        // The run without a trace, and the same with the table of the least
+        // slack each row set needs from its first step.
+        for (const char* program : {HOZZA_PROGRAM, HOZZA_TABLE_FIRST}) {
             Outcome untraced = runTool(program, {}, input, {Stream::Captured, Stream::Captured, Stream::DevNull});
             ASSERT_EQ(untraced.status, 0) << program << "\n" << kind.name << "\n" << input;
             ASSERT_EQ(untraced.out, traced.out) << program << "\n" << kind.name << "\n" << input;

@@ -107,7 +107,6 @@ inline StageRef ownRef(const Node& node, int index) {
 struct Plan {
     int rows = 0;         // N, which may be 0 or negative: no row then
     int columns = 0;      // the columns the search visits: M, or 1 when M is 0
-    bool noNegative = true;
     int stageCount = 0;
     std::array<int, Columns + 1> lasts{};  // the last column of each stage, all but the final one clamped
     // allowed[c]: the rows with a cost for column c, in increasing order,
@@ -137,10 +136,6 @@ struct Learnt {
 struct Bounds {
     bool planned = false;
     Plan plan;
-    // When no cost is negative, the search also turns down every row that
-    // cannot lead to the optimum, the root's value (reason 3 in main.cpp).
-    bool aimed = false;
-    std::int64_t optimum = 0;
     Learnt learnt;
     std::array<Node, Columns + 2> node;
     // The nodes' own stages, those of node[c+1] after those of node[c]
@@ -170,7 +165,6 @@ inline Plan makePlan(int N, int M, const Table& tabla) {
     for (int r = 1; r <= N; ++r)
         for (int c = 1; c <= plan.columns; ++c)
             if (tabla[r][c] < 0) negative[c] = true;
-    for (int c = 1; c <= plan.columns; ++c) plan.noNegative = plan.noNegative && !negative[c];
     for (int c = 1; c <= plan.columns; ++c)
         for (int r = 1; r <= N; ++r)
             if (tabla[r][c] != 0) plan.allowed[c][plan.allowedCount[c]++] = static_cast<std::int8_t>(r);
@@ -280,26 +274,22 @@ inline void beginChild(const Node& parent, int j, Node& child) {
 // Makes in out the final stage of the node of the column after parent's,
 // where row j takes parent's column i: the parent's final stage without i and
 // j.  Returns whether it is feasible with its value at most most; false, with
-// out meaning nothing, as soon as either is sure to fail, and then lower is
-// a lower bound on that value above most (far: no assignment at all).  The column that
+// out meaning nothing, as soon as either is sure to fail.  The column that
 // held j takes over along the shortest path to the row that i held
 // (PathsToRow, shared by all the rows of the node), and the potentials are
 // moved by how much shorter than that path each column's own is, no more
 // than its length: that keeps every pair at or above its potentials, the
 // path's pairs and the held ones tight, and the sum the new optimum.
-inline bool finalBelow(const Table& tabla, const Node& parent, int j, std::int64_t most,
-                       Stage& out, std::int64_t& lower) {
+inline bool finalBelow(const Table& tabla, const Node& parent, int j, std::int64_t most, Stage& out) {
     const int i = parent.column;
     const Stage& from = parent.final;
     const int k = from.holder[j];
     if (!from.feasible || from.last <= i || k == i) {  // no path to find
         out = from;
         putOff(out, i, j);
-        lower = out.feasible ? out.value : far;
         return out.feasible && out.value <= most;
     }
     const std::int64_t dual = restOf(from, i, j);
-    lower = dual;
     if (dual > most) return false;
     PathsToRow& paths = parent.finalPaths;
     if (!parent.finalPathsBegun) {
@@ -316,7 +306,6 @@ inline bool finalBelow(const Table& tabla, const Node& parent, int j, std::int64
     // would not fit.
     const std::int64_t enough = most == far ? far : most - dual + 1;
     const std::int64_t length = pathLength(from, tabla, paths, k, enough, exact);
-    lower = length == far ? far : dual + length;
     if (!exact || length == far || dual + length > most) return false;
     out = from;
     // A column not done yet has the length far (beginPaths), and j's column
@@ -358,8 +347,7 @@ inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent,
         child.clamped[child.clampedCount++] = ownRef(child, child.ownCount++);
     }
     Stage& final = child.final;
-    std::int64_t lower = 0;
-    if (!finalBelow(tabla, parent, j, std::numeric_limits<std::int64_t>::max(), final, lower)) {
+    if (!finalBelow(tabla, parent, j, far, final)) {
         final = Stage{};  // no assignment of the columns left at all
         final.last = plan.columns;
     }
@@ -398,7 +386,7 @@ inline void checkNode([[maybe_unused]] const Node& node, [[maybe_unused]] const 
 
 // Makes bounds.node[i] (and those of the columns before it that are not made
 // yet) for the rows that X gives to columns 1..i-1 (N1).  The first call
-// plans the problem and decides whether the search aims at the optimum.
+// plans the problem.
 inline void solve(const Table& tabla, int N, int M, const Assignment& X, int i, Bounds& bounds) {
     if (!bounds.planned) {
         bounds.planned = true;
@@ -412,9 +400,6 @@ inline void solve(const Table& tabla, int N, int M, const Assignment& X, int i, 
         if (c == 1) {
             bounds.node[1].own = bounds.pool.data();
             solveRoot(bounds.plan, tabla, bounds.node[1]);
-            const Stage& total = bounds.node[1].final;
-            bounds.aimed = bounds.plan.noNegative && total.feasible;
-            bounds.optimum = total.value;
         } else if (c == i && bounds.node[c].staged && bounds.node[c].path[c - 1] == X[c - 1]) {
             bounds.node[c].solved = true;  // settle made it for this row (N6)
             bounds.node[c].staged = false;

@@ -29,7 +29,7 @@
 // T5. The full search is sure to reach A, whatever it finds on the way, when
 //     every running total on A's way is within minKoltseg and within P as it
 //     stands at that column (the proof stands beside settledWithoutVisit in
-//     main.cpp).  At A's last column no row passed over can stand in the
+//     program/untraced.cpp).  At A's last column no row passed over can stand in the
 //     way: the final stage there takes a cheapest free row (the dummies cost
 //     0), so a row before it costs more, or as much and is A's.
 // T6. A way that gets stuck at a column, its running total passing
@@ -39,11 +39,9 @@
 //     column the way is the rest of it (the first optimum of a subtree within
 //     the subtree the way starts in is its rest, the order being
 //     lexicographic), and it gets stuck at the same column again.
-// T7. Skip holds for every minKoltseg up to noOpUpTo: nothing below row j
-//     totals below any minKoltseg up to withRowJ plus a lower bound on O, and
-//     every path below it passes any minKoltseg below withRowJ plus a lower
-//     bound on a clamped stage (S6).  Settled holds for every minKoltseg
-//     above O and at least the highest running total on A's way (T5).
+// T7. Skip: nothing below row j totals below minKoltseg (a lower bound on
+//     O past it), or every path below it passes minKoltseg on its way (a
+//     clamped stage past it, S6).
 #pragma once
 
 #include "node.hpp"
@@ -87,14 +85,28 @@ struct PassedOver {
     bool exact;
 };
 
-// The walk to A, the first optimum below row j of column i (T1 to T5).  Its
-// arrays are plain data, not cleared: the walk writes each place before it
-// reads it.
+// What settle works with: the problem, and what it has learnt in this run.
+struct Context {
+    const Plan& plan;
+    const Table& tabla;
+    Learnt& learnt;
+};
+
+// The row settle weighs: row j of the node's column, the running total with
+// its cost withRowJ, under the bound minKoltseg.
+struct Candidate {
+    int j;
+    std::int64_t withRowJ;
+    std::int64_t minKoltseg;
+};
+
+// The walk to A, the first optimum below row j of column i (T1 to T5), from
+// row j's node, child.  Its arrays are plain data, not cleared: the walk
+// writes each place before it reads it.
 struct Walk {
-    Walk(const Plan& plan_, const Table& tabla_, int i_, const Stage& final, const RowSet& childFree,
-         PathsToRow& firstPaths_, bool& firstBegun_)
-        : plan(plan_), tabla(tabla_), i(i_), s(final), free(childFree), firstPaths(firstPaths_),
-          firstBegun(firstBegun_) {}
+    Walk(const Context& context, int i_, Node& child)
+        : plan(context.plan), tabla(context.tabla), i(i_), s(child.final), free(child.free),
+          firstPaths(child.finalPaths), firstBegun(child.finalPathsBegun) {}
 
     const Plan& plan;
     const Table& tabla;
@@ -228,43 +240,43 @@ struct Walk {
     }
 };
 
+// Where the walk to A ends: A's rows for the columns from the node's on,
+// and whether the full search is sure to reach A whatever it finds on the
+// way (T5).  When it is not, stuckAt is the column where the way got stuck
+// (T6), with A's rows up to it at least in rows; 0 when something else stood
+// in the way (then rows mean nothing).
+struct Way {
+    bool reached = false;
+    int stuckAt = 0;
+    Assignment rows{};
+};
+
 // Finds A, the first assignment in the search's order of the least total of
-// the columns after column i, where row j takes column i with the running
-// total withRowJ, and final is the stage of column i+1 for those rows (free).
-// Returns whether the full search is sure to reach A whatever it finds on
-// the way (T5).  Writes A's rows for columns i.. into rows, and the highest
-// running total on A's way, withRowJ included, into highest.  When it
-// returns false, stuckAt is the column where the way got stuck (T6), with
-// A's rows up to it at least in rows; 0 when something else stood in the
-// way (then rows mean nothing).  The paths at column i+1 are left in
-// firstPaths, begun where firstBegun says so, for row j's node (N5).
-inline bool reachesFirstOptimum(const Plan& plan, const Table& tabla, const Stage& final,
-                                const RowSet& childFree, int i, int j,
-                                std::int64_t withRowJ, std::int64_t minKoltseg, Assignment& rows,
-                                std::int64_t& highest, int& stuckAt, PathsToRow& firstPaths,
-                                bool& firstBegun) {
-    stuckAt = 0;
-    Walk walk(plan, tabla, i, final, childFree, firstPaths, firstBegun);
+// the columns after column i, where row j takes column i, from row j's node
+// child (its final stage and free rows).  The paths at column i+1 are left
+// in child's final paths (N5).
+inline Way reachesFirstOptimum(const Context& context, int i, const Candidate& row, Node& child) {
+    Way way;
+    Walk walk(context, i, child);
     walk.findRows();
-    rows[i] = j;
-    std::int64_t running = withRowJ;
-    highest = running;
-    for (int column = i + 1; column <= plan.columns; ++column) {
+    way.rows[i] = row.j;
+    std::int64_t running = row.withRowJ;
+    for (int column = i + 1; column <= context.plan.columns; ++column) {
         const int r = walk.rowAt(column, running);
-        if (r == 0) return false;  // not reached: s is feasible
-        running += tabla[r][column];
-        rows[column] = r;
-        highest = std::max(highest, running);
-        if (running > minKoltseg) {
-            stuckAt = column;
-            return false;
+        if (r == 0) return way;  // not reached: s is feasible
+        running += context.tabla[r][column];
+        way.rows[column] = r;
+        if (running > row.minKoltseg) {
+            way.stuckAt = column;
+            return way;
         }
         if (!walk.clear(running)) {
-            stuckAt = walk.blockedAt;
-            return false;
+            way.stuckAt = walk.blockedAt;
+            return way;
         }
     }
-    return true;
+    way.reached = true;
+    return way;
 }
 
 // What a row of the current column comes to, once its whole subtree is known.
@@ -274,21 +286,27 @@ enum class Verdict {
     Settled,  // its outcome is known: the first assignment of its lowest total
 };
 
-// Works out the subtree below row j of node's column, whose running total with
-// row j is withRowJ.  Returns Skip when its lowest total is minKoltseg or
-// more, or when a clamped stage shows that every path below row j passes
-// minKoltseg on its way, with in noOpUpTo the highest minKoltseg for which
-// what it found shows that (T7: at least minKoltseg; far for every one).
-// Returns Settled, with that total in total and the assignment's rows for the
-// node's column and those after it in rows, when the full search is sure to
-// reach A, the first assignment of that total in the search's order (T5),
-// with the highest running total on its way in highest; otherwise Visit,
-// with the node of row j made in child (N6).  Adds to learnt what completing
-// clamped stages and walking did.
-inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, int j,
-                      std::int64_t withRowJ, std::int64_t minKoltseg, std::int64_t& total,
-                      std::int64_t& highest, std::int64_t& noOpUpTo, Assignment& rows, Node& child,
-                      Learnt& learnt) {
+// What settle finds of a row: the verdict and, when Settled, the lowest
+// total below it and the rows of its first assignment of that total, for
+// the node's column and those after it.
+struct Settlement {
+    Verdict verdict = Verdict::Visit;
+    std::int64_t total = 0;
+    Assignment rows{};
+};
+
+// Works out the subtree below row j of node's column.  Skip when its lowest
+// total is minKoltseg or more, or when a clamped stage shows that every path
+// below row j passes minKoltseg on its way (T7).  Settled when the full search
+// is sure to reach A, the first assignment of the lowest total in the
+// search's order (T5).  Otherwise Visit, with the node of row j made in
+// child (N6).  Adds to learnt what completing clamped stages and walking did.
+inline Settlement settle(const Context& context, const Node& node, const Candidate& row, Node& child) {
+    const Plan& plan = context.plan;
+    const Table& tabla = context.tabla;
+    Learnt& learnt = context.learnt;
+    const int j = row.j;
+    Settlement settlement;
     // The stages of row j's node, made in child as solveChild makes them
     // but for paths put off: the final one first, then the clamped ones,
     // each checked as it comes, and each giving up as soon as it is sure to
@@ -296,25 +314,19 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
     const int i = node.column;
     beginChild(node, j, child);
     Stage& final = child.final;
-    std::int64_t lower = 0;
-    if (!finalBelow(tabla, node, j, minKoltseg - withRowJ - 1, final, lower)) {
-        noOpUpTo = lower == far ? far : withRowJ + lower;
-        return Verdict::Skip;
-    }
+    settlement.verdict = Verdict::Skip;
+    if (!finalBelow(tabla, node, j, row.minKoltseg - row.withRowJ - 1, final)) return settlement;
     // A clamped stage is made exact only where that may turn the row down,
     // going by how much doing so has raised it so far; otherwise its paths
     // stay put off, its value a lower bound, for the rows below to complete
     // where they need it.
-    const std::int64_t most = minKoltseg - withRowJ;
+    const std::int64_t most = row.minKoltseg - row.withRowJ;
     for (int n = 0; n < node.clampedCount; ++n) {
         const StageRef& from = node.clamped[n];
         if (from.last <= i) continue;
         const bool kept = keptInChild(plan, from.last, i);
         StageRef ref = below(node, from, j);
-        if (!ref.feasible || ref.value > most) {
-            noOpUpTo = ref.feasible ? withRowJ + ref.value - 1 : far;
-            return Verdict::Skip;
-        }
+        if (!ref.feasible || ref.value > most) return settlement;
         if (!ref.exact && worthCompleting(learnt, ref.last, most - ref.value)) {
             Stage spare;
             Stage& clamped = kept ? child.own[child.ownCount] : spare;
@@ -322,37 +334,36 @@ inline Verdict settle(const Plan& plan, const Table& tabla, const Node& node, in
             const bool within = complete(clamped, child.free, tabla, most);
             // Given up on or infeasible, it rose past the gap at least.
             learn(learnt, ref.last, within ? clamped.value - ref.value : most - ref.value + 1, !within);
-            if (!within) {  // given up on (feasible false) or finished above most: exact then
-                noOpUpTo = clamped.feasible ? withRowJ + clamped.value - 1 : minKoltseg;
-                return Verdict::Skip;
-            }
+            if (!within) return settlement;  // given up on (feasible false) or finished above most
             if (kept) ref = ownRef(child, child.ownCount++);
         }
         if (kept) child.clamped[child.clampedCount++] = ref;
     }
+    settlement.verdict = Verdict::Visit;
     child.staged = true;
     // Row j on a way that got stuck further on (T6).
     if (i < node.stuckAt && j == node.stuckWay[i]) {  // stuckWay means nothing while stuckAt is 0
         child.stuckAt = node.stuckAt;
         child.stuckWay = node.stuckWay;
-        return Verdict::Visit;
+        return settlement;
     }
     const bool walk = worthWalking(learnt);
     ++learnt.walks;
-    if (!walk) return Verdict::Visit;
-    int stuckAt = 0;
-    if (!reachesFirstOptimum(plan, tabla, final, child.free, i, j, withRowJ, minKoltseg, rows, highest,
-                             stuckAt, child.finalPaths, child.finalPathsBegun)) {
-        if (stuckAt > 0) {
-            child.stuckAt = stuckAt;
-            child.stuckWay = rows;
+    if (!walk) return settlement;
+    const Way way = reachesFirstOptimum(context, i, row, child);
+    if (!way.reached) {
+        if (way.stuckAt > 0) {
+            child.stuckAt = way.stuckAt;
+            child.stuckWay = way.rows;
         }
-        return Verdict::Visit;
+        return settlement;
     }
-    total = withRowJ + final.value;
     ++learnt.reached;
     child.staged = false;  // no step into row j follows
-    return Verdict::Settled;
+    settlement.verdict = Verdict::Settled;
+    settlement.total = row.withRowJ + final.value;
+    settlement.rows = way.rows;
+    return settlement;
 }
 
 }  // namespace bound

@@ -54,9 +54,8 @@ function(hozza_wasm name export flags)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${HOZZA_WASM_DIR}
     COMMAND ${emxx} ${wasm_compile} ${flags} ${sources} ${wasm_link} -sEXPORT_NAME=${export}
             -o ${HOZZA_WASM_DIR}/${name}.js
-    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/main.cpp ${PROJECT_SOURCE_DIR}/lib/bound.hpp ${PROJECT_SOURCE_DIR}/memo.hpp
-            ${PROJECT_SOURCE_DIR}/lib/trace_format.hpp ${PROJECT_SOURCE_DIR}/page/build/wasm_io.js ${PROJECT_SOURCE_DIR}/page/build/wasm.cmake
-            ${bound_headers} ${companion_headers}
+    DEPENDS ${sources} ${program_headers} ${companion_headers}
+            ${PROJECT_SOURCE_DIR}/page/build/wasm_io.js ${PROJECT_SOURCE_DIR}/page/build/wasm.cmake
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     COMMENT "Building ${name} for WebAssembly"
     VERBATIM)
@@ -65,7 +64,11 @@ endfunction()
 
 # Nothing in the program throws; the companion's replay refuses a trace by
 # an exception, caught in main.
-hozza_wasm(hozzarendeles Hozzarendeles "-fno-exceptions" ${PROJECT_SOURCE_DIR}/main.cpp)
+set(program_paths)
+foreach(source ${program_sources})
+  list(APPEND program_paths ${PROJECT_SOURCE_DIR}/${source})
+endforeach()
+hozza_wasm(hozzarendeles Hozzarendeles "-fno-exceptions" ${program_paths})
 set(companion_paths)
 foreach(source ${companion_sources})
   list(APPEND companion_paths ${PROJECT_SOURCE_DIR}/${source})

@@ -1,0 +1,73 @@
+// cheapest.hpp - the cheapest assignment of a problem, found by optimal
+// assignments (lib/bound/stage.hpp) rather than by the search: where some
+// cost is negative the search's cut can miss it (every running total is
+// taken for a lower bound of the final total).  The program answers it with
+// --cheapest; the companion tells where the search lost it.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "lib/bound/stage.hpp"
+
+namespace cheapest {
+
+struct Found {
+    // The lowest total of any assignment, or the ceiling where none is
+    // below it (then rows mean nothing).
+    std::int64_t total = traceformat::Ceiling;
+    bound::Assignment rows{};  // rows[c]: the row of column c
+};
+
+namespace detail {
+// The least cost of giving columns from..last distinct rows of free, by one
+// augmenting path a column (S7: the assignment of the columns so far is
+// optimal as each comes); feasible says whether they can all be given rows.
+inline std::int64_t optimum(const bound::Table& tabla, int from, int last, const bound::RowSet& free,
+                            bool& feasible) {
+    bound::Stage s{};
+    s.feasible = true;
+    s.last = last;
+    for (int c = from; c <= last && s.feasible; ++c) s.feasible = bound::augment(s, free, c, tabla);
+    feasible = s.feasible;
+    return s.value;
+}
+}  // namespace detail
+
+// The first assignment of the lowest total in the search's order (rows in
+// increasing order, column by column), when it is below the ceiling: the
+// search's own result wherever no cost is negative.  Over the columns the
+// search gives rows: 1..M, or column 1 alone when M is 0, as the search
+// then holds an assignment complete after column 1.
+inline Found find(const bound::Table& tabla, int N, int M) {
+    Found found;
+    const int last = std::max(M, 1);
+    if (N < last) return found;
+    bound::RowSet free;
+    bound::allRows(free, N);
+    bool feasible = false;
+    const std::int64_t best = detail::optimum(tabla, 1, last, free, feasible);
+    if (!feasible || best >= traceformat::Ceiling) return found;
+    // Column by column, the first row that the optimum of the columns after
+    // it, with the rows left, makes up the lowest total with.
+    std::int64_t fixed = 0;
+    for (int c = 1; c <= last; ++c) {
+        for (int n = 0; n < free.count; ++n) {
+            const int r = free.list[n];
+            if (tabla[r][c] == 0) continue;
+            bound::RowSet left = free;
+            bound::takeRow(left, r);
+            bool rest = false;
+            const std::int64_t after = detail::optimum(tabla, c + 1, last, left, rest);
+            if (!rest || fixed + tabla[r][c] + after != best) continue;
+            fixed += tabla[r][c];
+            found.rows[c] = r;
+            free = left;
+            break;
+        }
+    }
+    found.total = best;
+    return found;
+}
+
+}  // namespace cheapest

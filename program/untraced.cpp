@@ -1,0 +1,192 @@
+// The search without a trace (untraced.hpp): the reasons it passes rows by,
+// each with why the result stays the traced search's, byte for byte.
+//
+// What every reason rests on.  The traced search (the full search) turns a
+// row down when the running total with its cost exceeds minKoltseg; a
+// complete assignment replaces Y only when its total is strictly below
+// minKoltseg when it is reached; and minKoltseg never rises.  So an
+// assignment below row j can change the result only if it totals below the
+// minKoltseg of that moment and its running total after each of its columns
+// stays within minKoltseg.  Each reason keeps this invariant:
+//
+// R0. At the top of every pass, the full search, continued from the present
+//     state (X, i, koltsegLehetoseg, minKoltseg, Y), ends with the result
+//     that the full search from the start ends with.
+//
+// Nothing is passed by while the trace is on: a trace shows every step.
+
+#include "untraced.hpp"
+
+#include <algorithm>
+
+#include "trace.hpp"
+
+namespace {
+
+const std::uint64_t tableAfter = HOZZA_TABLE_AFTER;
+
+// Built with HOZZA_EXHAUSTIVE defined (the benchmark does, to time the full
+// search), the run without a trace passes no row by.
+#ifdef HOZZA_EXHAUSTIVE
+const bool skipping = false;
+#else
+const bool skipping = true;
+#endif
+
+// Reason 1: whether even the cheapest completion of row j, whose running
+// total with its cost is withRowJ, reaches minKoltseg (the final stage's
+// bound, exact where the stage ends at column i): nothing below row j then
+// totals below minKoltseg, for any costs, so nothing there could replace Y or
+// lower minKoltseg, and skipping it changes neither, nor the order in which
+// the rest of the search is visited.
+bool completionTooDear(const bound::Bounds& bounds, int i, int j, std::int64_t withRowJ,
+                       std::int64_t minKoltseg) {
+    const bound::Stage& total = bounds.node[i].final;
+    return !total.feasible || withRowJ + bound::restOf(total, i, j) >= minKoltseg;
+}
+
+// Reason 2, the subtree settled: whether what the full search would find
+// below row j is known without a visit (bound/settle.hpp).  Then this is what
+// it would leave on stepping back, the lowest total below row j as
+// minKoltseg and its first assignment in Y.
+//
+// Why that leaves the result as the full search has it, for any costs: say
+// the subtree below row j has the lowest total O < minKoltseg, A is its
+// first assignment of total O in the search's order, and every running
+// total on A's way is at most both minKoltseg and P, a lower bound on every
+// total the search can reach below row j before A (settle takes P from the
+// rows it passes over on A's way).  In the subtree, minKoltseg only falls
+// to totals reached there, and before A those are P or more: when each of
+// A's rows is entered, minKoltseg is at least its running total, so the
+// full search turns none of them down and reaches A.  Nothing before A in
+// the subtree totals O or less, so A replaces Y and minKoltseg becomes O,
+// and nothing after A is below O.  So the full search leaves the subtree
+// with minKoltseg O and Y = A, and with the later columns cleared, whatever
+// it met in there; and that is all the rest of the search depends on.
+// settle's Skip is reason 1 made exact for the row, or a clamped stage
+// (bound/stage.hpp, S6) past minKoltseg: every path below row j is turned
+// down by the full search at or before the column where that stage ends, at
+// a column with a negative cost, as minKoltseg will be no higher then.
+bool settledWithoutVisit(bound::Bounds& bounds, SearchState& s, int j, std::int64_t withRowJ) {
+    const int i = s.i;
+    const bound::Context context{bounds.plan, s.tabla, bounds.learnt};
+    const bound::Settlement settled =
+        bound::settle(context, bounds.node[i], {j, withRowJ, s.minKoltseg}, bound::nextNode(bounds, i));
+    if (settled.verdict != bound::Verdict::Settled) return settled.verdict == bound::Verdict::Skip;
+    s.minKoltseg = settled.total;
+    for (int c = 1; c < i; ++c) s.Y[c] = s.X[c];
+    for (int c = i; c <= bound::Columns; ++c) s.Y[c] = settled.rows[c];
+    return true;
+}
+
+#ifdef HOZZA_CHECKS
+constexpr std::int64_t noCompletion = std::int64_t{1} << 62;
+
+// need(S) by every completion of S, as D1 of lib/need.hpp defines it: the
+// least over them of the highest running total on the way and the total
+// plus 1; noCompletion where there is none.
+std::int64_t needByEveryCompletion(const need::Table& t, const bound::Table& tabla, int c, need::RowBits taken) {
+    if (c > t.columns) return 1;
+    std::int64_t least = noCompletion;
+    for (int j = 1; j <= t.rows; ++j) {
+        if (tabla[j][c] == 0 || (taken & need::bit(j)) != 0) continue;
+        const std::int64_t below = needByEveryCompletion(t, tabla, c + 1, taken | need::bit(j));
+        if (below != noCompletion) least = std::min(least, std::max<std::int64_t>(tabla[j][c], tabla[j][c] + below));
+    }
+    return least;
+}
+
+// The table against every completion (D2, D4), for the sets from which a
+// few columns are left, where that is quick: each holds max(0, need), or a
+// number above the largest slack its sets can be entered with where that
+// is above it too.  A broken table aborts the program.
+void checkTable(const need::Table& t, const bound::Table& tabla) {
+    std::array<std::int64_t, bound::Columns + 1> most{};  // most(k) of D4
+    most[0] = traceformat::Ceiling;
+    for (int k = 1; k <= t.columns; ++k) {
+        std::int64_t lowest = 0;
+        for (int r = 1; r <= t.rows; ++r)
+            if (tabla[r][k] != 0) lowest = std::min<std::int64_t>(lowest, tabla[r][k]);
+        most[k] = most[k - 1] - lowest;
+    }
+    int checked = 0;
+    for (need::RowBits S = 0; S < (need::RowBits{1} << t.rows) && checked < 4000; ++S) {
+        const int held = __builtin_popcount(S);
+        if (held > t.columns || t.columns - held > 4) continue;
+        ++checked;
+        const std::int64_t plus = std::max<std::int64_t>(needByEveryCompletion(t, tabla, held + 1, S), 0);
+        if (plus > most[held])
+            HOZZA_CHECK(t.least(S) > most[held], "D4 (a value past every slack stays past it)");
+        else
+            HOZZA_CHECK(t.least(S) == plus, "D2, D4 (the least slack a set needs)");
+    }
+}
+#else
+inline void checkTable(const need::Table&, const bound::Table&) {}
+#endif
+
+}  // namespace
+
+void Untraced::beforeScan(const SearchState& s) {
+    if (!begun_) {
+        begun_ = true;
+        tracedAtStart_ = traceIsOn();
+    }
+    on_ = skipping && !traceIsOn();
+    if (!on_) return;
+    // A trace that stopped mid-way goes on as fast as it can: a reader that
+    // left must not keep the program waiting for the rest of the search.
+    if (!tableMade_ && !tableRefused_ && (tracedAtStart_ || steps_ + 1 > tableAfter)) makeTable(s);
+    if (tableMade_) {
+        taken_ = 0;
+        for (int c = 1; c < s.i; ++c) taken_ |= need::bit(s.X[c]);
+        return;
+    }
+    if (!bounds_.node[s.i].solved) bound::solve(s.tabla, s.N, s.M, s.X, s.i, bounds_);
+}
+
+void Untraced::steppedForward(const SearchState& s) {
+    ++steps_;
+    // Column i-1 holds a new row.  Settling the row (beginChild) has unmade
+    // the node already when this scan passed rows by; a traced scan settles
+    // nothing, and the trace may stop later in the run.
+    bounds_.node[s.i].solved = false;
+}
+
+bool Untraced::turnsDown(SearchState& s, int j, std::int64_t withRowJ) {
+    if (!tableMade_) return turnedDownByBounds(s, j, withRowJ);
+    if ((taken_ & need::bit(j)) != 0) return true;  // taken
+    // Reason 3, the table: the subtree below row j changes nothing when the
+    // least slack that its row set needs, with row j's cost, is more than
+    // the slack (lib/need.hpp, D3).  Then minKoltseg stays as it was in there,
+    // every test the full search makes there fails as it would have, and
+    // nothing is taken: skipping it leaves the state the full search leaves,
+    // which keeps R0.  A row that fits leads to the next improvement.
+    //
+    // Why the search is then bounded: it steps only into rows that fit, so
+    // every step forward is on the way to an improvement, the first that
+    // comes below it; each improvement has at most M steps on its way, and
+    // each step scans at most N rows, each tested at once.  So at most
+    // improvements * M steps and improvements * N * M tests, whatever the
+    // costs; the complete assignments it reaches all improve (at the last
+    // column, fitting means a total below minKoltseg).
+    return !need::fits(table_, taken_, j, s.tabla[j][s.i], s.minKoltseg - s.koltsegLehetoseg);
+}
+
+// The bounds' reasons, in the order of their cost: a row that an earlier
+// column holds is turned down first, as the full search's Rossz_eset would
+// turn it down; a row is settled only once it is known to be free.
+bool Untraced::turnedDownByBounds(SearchState& s, int j, std::int64_t withRowJ) {
+    if (!bounds_.node[s.i].free.has[j]) return true;  // taken
+    return completionTooDear(bounds_, s.i, j, withRowJ, s.minKoltseg) ||
+           settledWithoutVisit(bounds_, s, j, withRowJ);
+}
+
+void Untraced::makeTable(const SearchState& s) {
+    if (!need::build(table_, s.tabla, s.N, s.M)) {
+        tableRefused_ = true;
+        return;
+    }
+    checkTable(table_, s.tabla);
+    tableMade_ = true;
+}

@@ -1,0 +1,65 @@
+// untraced.hpp - what the search does without a trace: it passes by every
+// row whose subtree cannot change its result, so that the answer, byte for
+// byte the traced search's, comes in milliseconds.  The search (main.cpp)
+// asks this object before each scan of a column and for each row that its
+// own tests let through; the reasons and their proofs are in untraced.cpp.
+//
+// Two ways of passing rows by, one after the other:
+//   - the bounds (lib/bound.hpp): lower bounds on what the columns left can
+//     cost, made anew at each column of the search's path, and what settles
+//     a subtree without a visit.  Nearly every problem ends with them alone
+//     in about a millisecond;
+//   - the table of the least slack each row set needs (lib/need.hpp), made
+//     once a search has gone on for `tableAfter` steps forward without a
+//     trace, or at once when a trace that was being written stops.  With
+//     it, the search steps only into rows that lead to an improvement: at
+//     most 2^N * N steps for the table and improvements * N * M for the
+//     search, whatever the costs.
+#pragma once
+
+#include <cstdint>
+
+#include "lib/bound.hpp"
+#include "lib/need.hpp"
+#include "state.hpp"
+
+// Steps forward that a search without a trace from its start takes with the
+// bounds alone before it makes the table.  Built with HOZZA_TABLE_AFTER
+// (the tests' builds, with 0: the table from the first step), another.
+#ifndef HOZZA_TABLE_AFTER
+#define HOZZA_TABLE_AFTER 2000
+#endif
+
+class Untraced {
+public:
+    // Before the scan of column s.i: whether it may pass rows by (the trace
+    // is off), and what it consults for them made.
+    void beforeScan(const SearchState& s);
+    bool on() const { return on_; }
+    // Column s.i - 1 has taken a new row.
+    void steppedForward(const SearchState& s);
+    // For a row j that the traced search would now check for being taken
+    // (it has a cost for column s.i, and withRowJ, the running total with
+    // it, is within minKoltseg): whether the row is taken, or its subtree
+    // cannot change the result.  Where a subtree's outcome is known without
+    // a visit, sets minKoltseg and Y as the traced search leaves them.
+    bool turnsDown(SearchState& s, int j, std::int64_t withRowJ);
+
+    // What the run did, for the benchmark's build (HOZZA_STATS).
+    std::uint64_t steps() const { return steps_; }
+    bool tableMade() const { return tableMade_; }
+
+private:
+    bool turnedDownByBounds(SearchState& s, int j, std::int64_t withRowJ);
+    void makeTable(const SearchState& s);
+
+    bool on_ = false;
+    bool begun_ = false;        // the first scan has been made
+    bool tracedAtStart_ = false;
+    bool tableMade_ = false;
+    bool tableRefused_ = false;  // no memory for it: the bounds go on alone
+    std::uint64_t steps_ = 0;
+    need::RowBits taken_ = 0;    // the rows of columns 1..i-1, once the table is made
+    need::Table table_;
+    bound::Bounds bounds_;  // not value-initialized: that would clear 144 KB of nodes and stages first
+};
