@@ -57,9 +57,9 @@ const char* const usage =
     "                 bound, the best so far, the trace and the current branch\n"
     "  --page-data    write only the data that such a page plays, as JSON (what\n"
     "                 the page's own Run makes of the trace of a problem typed in)\n"
-    "  --max-lines N  with --html or --page-data, hold at most N trace lines\n"
-    "                 (default 1000000, which keeps the page under about 5 MB); the\n"
-    "                 page says where it stops\n"
+    "  --max-lines N  with --html or --page-data, read and hold at most N trace\n"
+    "                 lines (default 1000000, which keeps the page under about 5 MB);\n"
+    "                 the page says where it stops and gives the program's answer\n"
     "  --help         this text\n"
     "  --version      the name and version\n"
     "\n"
@@ -205,11 +205,15 @@ int main(int argc, char** argv) {
                  : options.show == Options::Profile ? static_cast<Sink*>(&profile)
                                                     : static_cast<Sink*>(&page);
     Reader in;
+    // A page holds so many lines and reads no more: the program writing the
+    // trace then finds no reader, and answers without its trace.
+    if (options.show == Options::Html || options.show == Options::PageData) in.lastLine = options.maxLines;
     try {
         replay(in, *sink);
     } catch (const Refusal& refusal) {
         fail(refusal.message, 1);
     }
+    if (in.stopped) close(STDIN_FILENO);
     profile.lineEnds(in.crlf);
 
     const std::string text = options.show == Options::Dot        ? dot.text()

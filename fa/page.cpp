@@ -1,6 +1,8 @@
 // The page that plays a search (see page.hpp).
 #include "page.hpp"
 
+#include "lib/need.hpp"
+
 #include "cheapest.hpp"
 
 #include <string_view>
@@ -86,6 +88,9 @@ void PageSink::echoEnd(const Problem& problem) {
     m_ = problem.m;
     // Only where some cost is negative can the search miss the cheapest.
     if (hasNegativeCost(problem)) cheapest_ = cheapestAssignment(problem);
+    for (int r = 1; r <= n_; ++r)
+        for (int c = 1; c <= m_; ++c)
+            problem_[r][c] = static_cast<int>(problem.cost[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
     step(letterOf("echoEnd"));
 }
 
@@ -129,8 +134,28 @@ void PageSink::end(long line) { lines_ = line; }
 
 void PageSink::cut(long line, bool inEcho) {
     lines_ = line;
-    ending_ = inEcho ? "cut in echo" : "cut";
+    // A full page stops reading there (Reader::lastLine): the trace goes on.
+    ending_ = held_ >= maxLines_ ? "capped" : inEcho ? "cut in echo" : "cut";
 }
+
+namespace {
+
+// The program's answer to the echoed problem, as its search gives it once
+// the page stops reading and the trace with it (lib/need.hpp): "null" where
+// the echo cannot tell it (no column echoed: with M = 0 the search takes
+// column 1, which the echo leaves out).
+std::string answerOf(const bound::Table& problem, int n, int m) {
+    if (n < 0 || m < 1) return "null";
+    need::Table table;
+    if (!need::build(table, problem, n, m)) return "null";
+    const need::Answer answer = need::answer(table, problem);
+    if (answer.total >= Ceiling) return "{\"total\":-1,\"rows\":[]}";
+    std::string rows;
+    for (int c = 1; c <= m; ++c) rows += (c > 1 ? "," : "") + std::to_string(answer.rows[c]);
+    return "{\"total\":" + std::to_string(answer.total) + ",\"rows\":[" + rows + "]}";
+}
+
+}  // namespace
 
 namespace {
 
@@ -182,6 +207,7 @@ std::string PageSink::data() const {
     }
     return "{\"labels\":" + labels + ",\"kinds\":" + kinds + ",\"fates\":" + fateList +
            ",\"ceiling\":" + std::to_string(Ceiling) + ",\"cheapest\":" + cheapest +
+           ",\"answer\":" + (ending_ == "capped" ? answerOf(problem_, n_, m_) : std::string("null")) +
            ",\"echo\":" + echo + ",\"n\":" + std::to_string(n_) + ",\"m\":" + std::to_string(m_) +
            ",\"held\":" + std::to_string(held_) + ",\"lines\":" + std::to_string(lines_) +
            ",\"ending\":\"" + ending_ + "\",\"steps\":\"" + steps_ + "\"}";

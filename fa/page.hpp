@@ -16,6 +16,7 @@
 
 #include "cheapest.hpp"
 #include "events.hpp"
+#include "lib/bound/stage.hpp"
 
 class PageSink : public Sink {
 public:
@@ -56,5 +57,8 @@ private:
     // where the search's cut lost it (0: it did not, or not yet).
     Cheapest cheapest_;
     long lostAt_ = 0;
+    // The problem as the echo gives it, for the program's own answer where
+    // the page holds less than the whole trace (1..m_ of its columns).
+    bound::Table problem_{};
     Rows x_{};  // the rows the columns hold, as the search goes
 };

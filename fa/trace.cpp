@@ -20,6 +20,10 @@ void noteEnd(Reader& in) {
 bool readLine(Reader& in) {
     in.size = 0;
     in.tooLong = false;
+    if (in.lastLine > 0 && in.number >= in.lastLine) {
+        in.stopped = true;
+        return false;
+    }
     errno = 0;
     int c = std::getchar();
     if (c == EOF) {

@@ -17,6 +17,10 @@ struct Reader {
     bool atEnd = false;            // no whole line is left
     long crlf = 0;                 // lines that ended in CR LF; the CR is dropped
     int readError = 0;             // errno of a failed read, 0 if none (or if interrupted)
+    // No line after this one is read (0: no limit): a page that holds no
+    // more stops reading, so that the run writing an endless trace ends too.
+    long lastLine = 0;
+    bool stopped = false;          // reading stopped at lastLine
 };
 
 // Set by the SIGINT handler, which also closes standard input: reading stops

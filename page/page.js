@@ -286,7 +286,13 @@
     const notes = [];
     if (capped) {
       notes.push(`This search is longer than the page holds: it is played as far as line ${trace.held}, and the result is that of the program run without its trace.`);
-    } else if (trace.held < data.lines) notes.push(`This page holds the first ${trace.held} of the trace's ${data.lines} lines (hozzarendeles-fa --max-lines): it stops at line ${trace.held}.`);
+    } else if (data.ending === 'capped') {
+      notes.push(`This page holds the first ${trace.held} lines of the trace (hozzarendeles-fa --max-lines) and read no further: it stops at line ${trace.held}.`);
+    }
+    if (data.answer) {
+      notes.push(data.answer.rows.length === 0 ? 'The program\'s answer: -1, no assignment below the ceiling.'
+        : `The program's answer: ${data.answer.total}, rows ${data.answer.rows.join(', ')} for columns 1 to ${data.answer.rows.length}.`);
+    }
     if (data.ending === 'cut' && !capped) notes.push(`The trace stops at line ${data.lines}, before the search ended.`);
     if (data.ending === 'cut in echo') notes.push(`The trace stops inside the table echo, at line ${data.lines}.`);
     $('notice').textContent = notes.join(' ');

@@ -80,7 +80,7 @@ const PageRun = (() => {
     const found = await replayOf(programs, problemText, limits.maxBytes || MAX_TRACE_BYTES, limits.maxLines || MAX_LINES);
     if (found.refused !== undefined) return found;
     const { input, traced, data } = found;
-    const capped = traced.errFull || data.held < data.lines;
+    const capped = traced.errFull || data.ending === 'capped';
     let result = text(traced.out);
     if (capped) {
       const { hozzarendeles } = programs;

@@ -222,8 +222,11 @@ TEST(Fa, PageDataGolden) {
     Outcome data = fa(workedTrace, {"--page-data"});
     ASSERT_EQ(data.status, 0) << data.err;
     EXPECT_EQ(data.out + "\n", readFile(faDir + "worked.page-data.json"));
+    // A page held short reads no further, and gives the program's answer
+    // in place of the trace's end.
     Outcome held = fa(workedTrace, {"--page-data", "--max-lines=5"});
-    EXPECT_NE(held.out.find("\"held\":5,\"lines\":42,"), std::string::npos) << held.out;
+    EXPECT_NE(held.out.find("\"answer\":{\"total\":7,\"rows\":[2,1]}"), std::string::npos) << held.out;
+    EXPECT_NE(held.out.find("\"held\":5,\"lines\":5,\"ending\":\"capped\""), std::string::npos) << held.out;
 }
 
 // A small random problem as input text, its trace quick to write: ties or

@@ -416,6 +416,6 @@ test('a 7 x 7 full enumeration opens and reaches its last line', async () => {
   await cappedPage.tab.keyboard.press('End');
   const c = await shown(cappedPage.tab);
   assert.equal(c.line, 1000);
-  assert.equal(c.notice, 'This page holds the first 1000 of the trace\'s 387123 lines (hozzarendeles-fa --max-lines): it stops at line 1000.');
+  assert.equal(c.notice, 'This page holds the first 1000 lines of the trace (hozzarendeles-fa --max-lines) and read no further: it stops at line 1000. The program\'s answer: 7, rows 1, 2, 3, 4, 5, 6, 7 for columns 1 to 7.');
   await close(cappedPage, capped.url);
 });
