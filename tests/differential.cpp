@@ -1,0 +1,175 @@
+// The run without a trace against the traced search at 14 to 20 rows, where
+// its shortcuts act: the bounds, and the table of the least slack each row
+// set needs (lib/need.hpp), which the program makes after its first few
+// thousand steps and the test build hozzarendeles-table-first at once.  The
+// reference is the traced search's result, by a plain recursion written
+// here: the rows of each column in increasing order, a row taken when it
+// has a cost, is free and keeps the running total within the best total so
+// far, a complete assignment kept when it is below that.  A problem whose
+// full search passes a few million steps is left out; each shard must
+// compare most of its problems.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "problems.hpp"
+#include "runner.hpp"
+
+namespace {
+
+using namespace problems;
+
+// The traced search's result, or "" when it takes more than `most` steps.
+struct FullSearch {
+    FullSearch(const Problem& problem, std::int64_t mostSteps) : p(problem), most(mostSteps) {}
+
+    const Problem& p;
+    std::int64_t most;
+    std::int64_t steps = 0;
+    std::int64_t best = 100000;
+    std::vector<int> path, rows;
+    std::vector<bool> used;
+
+    void from(int c, std::int64_t running) {
+        for (int j = 1; j <= p.n && steps <= most; ++j) {
+            const int cost = p.cost[j][c];
+            if (cost == 0 || running + cost > best || used[j]) continue;
+            ++steps;
+            path[c] = j;
+            if (c == std::max(p.m, 1)) {
+                if (running + cost < best) {
+                    best = running + cost;
+                    rows = path;
+                }
+                continue;
+            }
+            used[j] = true;
+            from(c + 1, running + cost);
+            used[j] = false;
+        }
+    }
+
+    std::string result() {
+        path.assign(std::max(p.m, 1) + 1, 0);
+        used.assign(std::max(p.n, 0) + 1, false);
+        if (p.n > 0) from(1, 0);
+        if (steps > most) return "";
+        if (best >= 100000) return "-1\n";
+        std::string text = std::to_string(best) + "\n";
+        for (int c = 1; c <= p.m; ++c) text += std::to_string(rows[c]) + " ";
+        return text + "\n";
+    }
+};
+
+// The program's result as the companion's page data gives it.
+std::string answerJson(const std::string& result) {
+    std::vector<std::string> numbers(1);
+    for (char ch : result) {
+        if (ch == ' ' || ch == '\n') {
+            if (!numbers.back().empty()) numbers.emplace_back();
+        } else {
+            numbers.back() += ch;
+        }
+    }
+    if (numbers.back().empty()) numbers.pop_back();
+    std::string rows;
+    for (std::size_t k = 1; k < numbers.size(); ++k) rows += (k > 1 ? "," : "") + numbers[k];
+    return "{\"total\":" + numbers[0] + ",\"rows\":[" + rows + "]}";
+}
+
+// A kind of large problem: its sizes, how many of its pairs have a cost,
+// and the cost of one, given the pick of a number in [lo, hi] and the
+// column's share of the ceiling.
+struct LargeKind {
+    const char* name;
+    int rowsLo, rowsHi, columnsLo, columnsHi;
+    int densityLo, densityHi;  // in percent of the pairs
+    std::function<int(const std::function<int(int, int)>&, int)> cost;
+};
+
+const LargeKind largeKinds[] = {
+    {"sparse, a few negative", 14, 20, 14, 20, 15, 30,
+     [](auto pick, int) { return pick(1, 100) <= 15 ? -pick(1, 200) : pick(1, 1000); }},
+    {"ties, a few negative", 14, 20, 14, 20, 15, 25,
+     [](auto pick, int) { return pick(1, 3) * (pick(1, 20) == 1 ? -1 : 1); }},
+    {"near the ceiling", 14, 20, 14, 20, 20, 40,
+     [](auto pick, int share) { return share + pick(-share / 10, share / 10); }},
+    {"within 1 of the ceiling's share, one in ten negated", 14, 20, 14, 20, 20, 40,
+     [](auto pick, int share) { return pick(1, 10) == 1 ? -share * pick(1, 5) / 10 : share + pick(-1, 1); }},
+    {"more rows than columns, -100 to 1000", 16, 20, 8, 13, 40, 70,
+     [](auto pick, int) { return pick(0, 1) ? pick(1, 1000) : -pick(1, 100); }},
+    {"more columns than rows", 12, 15, 16, 20, 25, 45,
+     [](auto pick, int) { return pick(1, 1000) * (pick(1, 8) == 1 ? -1 : 1); }},
+    {"large costs, past 2^29", 14, 20, 14, 20, 20, 40,
+     [](auto pick, int) { return pick(0, 4) == 0 ? pick(1 << 29, (1 << 30) - 1) * 2 + 1 : pick(1, 3000); }},
+    {"32-bit extremes, sparse", 14, 20, 14, 20, 12, 20,
+     [](auto pick, int) { return pick(0, 3) == 0 ? -pick(1 << 28, (1 << 30) - 1) * 2 : pick(1, 1000); }},
+};
+
+class Differential : public testing::TestWithParam<int> {};
+
+TEST_P(Differential, UntracedSameAsTracedAtLargeSizes) {
+    std::mt19937 rng(20261226 + GetParam());
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int compared = 0, made = 0, cappedPages = 0;
+    for (int round = 0; round < 140; ++round) {
+        const LargeKind& kind = largeKinds[round % std::size(largeKinds)];
+        Problem p;
+        p.n = pick(kind.rowsLo, kind.rowsHi);
+        p.m = pick(kind.columnsLo, kind.columnsHi);
+        p.cost.assign(p.n + 1, std::vector<int>(p.m + 1, 0));
+        p.given.assign(p.n + 1, std::vector<bool>(p.m + 1, false));
+        const int density = pick(kind.densityLo, kind.densityHi);
+        for (int r = 1; r <= p.n; ++r)
+            for (int c = 1; c <= p.m; ++c) {
+                if (pick(1, 100) > density) continue;
+                p.given[r][c] = true;
+                p.cost[r][c] = kind.cost(pick, 100000 / p.m);
+                p.negative |= p.cost[r][c] < 0;
+            }
+        ++made;
+        FullSearch full(p, 3000000);
+        const std::string want = full.result();
+        if (want.empty()) continue;
+        ++compared;
+        const std::string input = inputOf(p);
+        for (const char* program : {HOZZA_PROGRAM, HOZZA_TABLE_FIRST}) {
+            Outcome untraced = runTool(program, {"--no-trace"}, input);
+            ASSERT_EQ(untraced.status, 0) << program << "\n" << kind.name << "\n" << input;
+            ASSERT_EQ(untraced.out, want) << program << "\n" << kind.name << "\n" << input;
+        }
+        if (compared % 3 == 0) {
+            // A trace that stops mid-way, its file full: the search goes on
+            // from there without it, to the same result.
+            Streams cut;
+            cut.fileSizeLimit = 30000;
+            Outcome traced = runProgram(input, cut, patience);
+            ASSERT_EQ(traced.status, 0) << kind.name << "\n" << input;
+            ASSERT_EQ(traced.out, want) << kind.name << "\n" << input;
+        } else if (compared % 3 == 1) {
+            // A page that holds a few hundred lines reads no more of the
+            // trace: the run, its reader gone, ends, and the page gives its
+            // answer.
+            Outcome page = runTool("sh", {"-c", "\"$0\" 2>&1 >/dev/null | \"$1\" --page-data --max-lines 300",
+                                          HOZZA_PROGRAM, HOZZA_FA},
+                                   input, {}, patience);
+            ASSERT_EQ(page.status, 0) << page.err << kind.name << "\n" << input;
+            const bool capped = page.out.find("\"ending\":\"capped\"") != std::string::npos;
+            cappedPages += capped;
+            ASSERT_NE(page.out.find("\"answer\":" + (capped ? answerJson(want) : "null") + ","), std::string::npos)
+                << want << kind.name << "\n" << input;
+        }
+    }
+    std::printf("compared %d of %d problems, %d pages capped\n", compared, made, cappedPages);
+    EXPECT_GE(compared * 3, made * 2) << "most problems must be small enough to search in full";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, Differential, testing::Range(0, 8));
+
+}  // namespace
