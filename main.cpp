@@ -190,7 +190,8 @@ int main(int argc, char** argv) {
 
 #ifdef HOZZA_STATS
     // The benchmark's build: what the run without a trace did.
-    std::printf("steps %llu table %d\n", static_cast<unsigned long long>(untraced.steps()), untraced.tableMade());
+    std::printf("steps %llu table %d table-ms %.3f\n", static_cast<unsigned long long>(untraced.steps()),
+                untraced.tableMade(), untraced.tableMs());
 #endif
     if (arguments.options.cheapest) {
         const cheapest::Found found = cheapest::find(s.tabla, s.N, s.M);

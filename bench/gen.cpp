@@ -26,6 +26,13 @@
 //                                     for columns c = 1..4, every other cost 1:
 //                                     each better total lies on a new path
 //   bench-gen tiesneg ROWS COLUMNS SEED     costs 1..3, one in twenty negated
+//   bench-gen lastfew ROWS COLUMNS K SEED   costs 1..99, and K of the costs of the last
+//                                     three columns negated to -1..-99
+//   bench-gen nearneg ROWS COLUMNS PERCENT K SEED
+//                                     every cost within PERCENT % of 100000 / COLUMNS,
+//                                     and K of the last three columns' costs
+//                                     negated to -1..-(100000 / COLUMNS)
+//   bench-gen geomneg ROWS COLUMNS SEED     costs 2^0..2^16, one in ten negated
 //   bench-gen brink ROWS COLUMNS PERCENT LOW HIGH SEED
 //                                     every cost within 1 of 100000 / COLUMNS,
 //                                     so that a full assignment totals about
@@ -49,6 +56,9 @@ const char* const usage =
     "usage: bench-gen full|dear|geometric ROWS COLUMNS\n"
     "       bench-gen sparse|lastneg|fivesix ROWS COLUMNS K SEED\n"
     "       bench-gen dense|ties|negative|near|above|nocolumn|wide|tiesneg ROWS COLUMNS SEED\n"
+    "       bench-gen lastfew ROWS COLUMNS K SEED\n"
+    "       bench-gen nearneg ROWS COLUMNS PERCENT K SEED\n"
+    "       bench-gen geomneg ROWS COLUMNS SEED\n"
     "       bench-gen brink ROWS COLUMNS PERCENT LOW HIGH SEED\n"
     "\n"
     "Writes a benchmark problem of ROWS rows (0 to 20) and COLUMNS columns (1 to 20)\n"
@@ -67,6 +77,9 @@ const char* const usage =
     "  wide       costs -100..1000 (never 0)\n"
     "  geometric  each better total lies on a new path\n"
     "  tiesneg    costs 1..3, one in twenty negated\n"
+    "  lastfew    costs 1..99, K of the last three columns' costs negated\n"
+    "  nearneg    costs within PERCENT % of 100000 / COLUMNS, K of the last three columns' negated\n"
+    "  geomneg    costs 2^0..2^16, one in ten negated\n"
     "  brink      costs within 1 of 100000 / COLUMNS, PERCENT of them negated to -HIGH..-LOW\n"
     "The same arguments give the same problem on every machine.\n";
 
@@ -86,10 +99,11 @@ int number(const char* text, int lo, int hi) {
 // The arguments each kind takes after ROWS and COLUMNS: 0, a seed, or K and a seed.
 int extraArguments(const std::string& kind) {
     if (kind == "full" || kind == "dear" || kind == "geometric") return 0;
-    if (kind == "sparse" || kind == "lastneg" || kind == "fivesix") return 2;
+    if (kind == "sparse" || kind == "lastneg" || kind == "fivesix" || kind == "lastfew") return 2;
+    if (kind == "nearneg") return 3;
     if (kind == "brink") return 4;
     if (kind == "dense" || kind == "ties" || kind == "negative" || kind == "near" ||
-        kind == "above" || kind == "nocolumn" || kind == "wide" || kind == "tiesneg")
+        kind == "above" || kind == "nocolumn" || kind == "wide" || kind == "tiesneg" || kind == "geomneg")
         return 1;
     refuse();
 }
@@ -107,9 +121,11 @@ int main(int argc, char** argv) {
     const int columns = number(argv[3], 1, 20);
     const int extra = extraArguments(kind);
     if (argc != 4 + extra) refuse();
-    const bool sparse = extra == 2;
+    const bool sparse = extra == 2 && kind != "lastfew";
     const int perRow = sparse ? number(argv[4], 1, 20) : columns;
-    const int percent = extra == 4 ? number(argv[4], 0, 100) : 0;
+    const int percent = extra >= 3 ? number(argv[4], 0, 100) : 0;
+    // How many of the last three columns' costs are negated (lastfew, nearneg).
+    const int negatives = kind == "lastfew" ? number(argv[4], 0, 60) : kind == "nearneg" ? number(argv[5], 0, 60) : 0;
     const int low = extra == 4 ? number(argv[5], 0, 1 << 30) : 0;
     const int high = extra == 4 ? number(argv[6], low, 1 << 30) : 0;
     std::mt19937 rng(extra == 0 ? 1u : static_cast<unsigned>(number(argv[argc - 1], 0, 1 << 30)));
@@ -139,6 +155,14 @@ int main(int argc, char** argv) {
             return w >= 0 ? w + 1 : w;
         }
         if (kind == "near") return share - share / 40 + rng() % (share / 4 + share / 40 + 1);
+        if (kind == "nearneg") {
+            const long spread = static_cast<long>(share) * percent / 100;
+            return share - spread + static_cast<long>(rng() % (2 * spread + 1));
+        }
+        if (kind == "geomneg") {
+            const long g = 1L << (rng() % 17);
+            return rng() % 10 == 0 ? -g : g;
+        }
         if (kind == "above") return share + rng() % share;
         const long v = rng() % 99 + 1;
         return kind == "negative" && rng() % 4 == 0 ? -v : v;
@@ -161,6 +185,12 @@ int main(int argc, char** argv) {
         for (int c = std::max(1, columns - 2); c <= columns; ++c)
             table[1 + rng() % rows][c] = -static_cast<long>(rng() % 99 + 1);
     if (rows > 0 && kind == "fivesix") table[1 + rng() % rows][columns] = -static_cast<long>(rng() % 30 + 1);
+    // lastfew and nearneg: negatives among the last three columns' costs.
+    for (int k = 0; rows > 0 && k < negatives; ++k) {
+        const int r = 1 + static_cast<int>(rng() % rows);
+        const int c = std::max(1, columns - 2) + static_cast<int>(rng() % std::min(3, columns));
+        table[r][c] = -static_cast<long>(kind == "lastfew" ? rng() % 99 + 1 : rng() % share + 1);
+    }
 
     std::printf("%d %d\n", rows, columns);
     for (int r = 1; r <= rows; ++r) {

@@ -18,6 +18,7 @@
 #include "untraced.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include "trace.hpp"
 
@@ -183,7 +184,10 @@ bool Untraced::turnedDownByBounds(SearchState& s, int j, std::int64_t withRowJ) 
 }
 
 void Untraced::makeTable(const SearchState& s) {
-    if (!need::build(table_, s.tabla, s.N, s.M)) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool made = need::build(table_, s.tabla, s.N, s.M);
+    tableMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!made) {
         tableRefused_ = true;
         return;
     }

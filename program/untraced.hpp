@@ -48,6 +48,7 @@ public:
     // What the run did, for the benchmark's build (HOZZA_STATS).
     std::uint64_t steps() const { return steps_; }
     bool tableMade() const { return tableMade_; }
+    double tableMs() const { return tableMs_; }
 
 private:
     bool turnedDownByBounds(SearchState& s, int j, std::int64_t withRowJ);
@@ -59,6 +60,7 @@ private:
     bool tableMade_ = false;
     bool tableRefused_ = false;  // no memory for it: the bounds go on alone
     std::uint64_t steps_ = 0;
+    double tableMs_ = 0;         // the time making the table took
     need::RowBits taken_ = 0;    // the rows of columns 1..i-1, once the table is made
     need::Table table_;
     bound::Bounds bounds_;  // not value-initialized: that would clear 144 KB of nodes and stages first
