@@ -15,10 +15,9 @@
 //     visits) over free, unclamped, and exact (S5) or infeasible: restOf of
 //     it is a lower bound on what the columns after i cost once a row takes
 //     column i, and exact where the final stage ends at i.
-// N4. clamped[0..clampedCount) are the stages that end at a column q > i+1
-//     with a negative cost, or at the last column, in increasing order of q,
-//     each clamped at q (S6): a lower bound on every running total up to q,
-//     exact when exact says so.
+// N4. clamped[0..clampedCount) are the stages that end at a column q > i
+//     with a negative cost, in increasing order of q, each clamped at q (S6):
+//     a lower bound on every running total up to q, exact when exact says so.
 // N5. finalPaths, once begun, are the backward paths (bound/paths.hpp) of
 //     final to the row that column i holds in it.
 // N6. staged: made by settle for one row j of column i-1, so that the search
@@ -91,7 +90,7 @@ inline const Stage& baseOf(const Node& node, const StageRef& ref) {
 // Returns the least that the columns after `column` up to the last of the
 // clamped stage ref of node cost when row j takes `column`, as restOf does
 // for a stage.
-inline std::int64_t restOf(const Node& node, const StageRef& ref, int column, int j) {
+inline std::int64_t restOfClamped(const Node& node, const StageRef& ref, int column, int j) {
     if (ref.last <= column) return 0;
     const Stage& base = baseOf(node, ref);
     return ref.value - base.u[column] - base.v[j];
@@ -140,10 +139,9 @@ struct Bounds {
     std::array<Node, Columns + 2> node;
     // The nodes' own stages, those of node[c+1] after those of node[c]
     // (nextNode).  A node of column c keeps a clamped stage only if it ends
-    // after c or at the last column, and no stage ends at column 1: at most
-    // Columns - c + 1 of them, and Columns - 1 at the root, 209 in all along
-    // the search's columns.  Plain data, not cleared: only the places used
-    // are ever touched.
+    // after c (N4): at most Columns - c of them, 190 in all along the
+    // search's columns.  Plain data, not cleared: only the places used are
+    // ever touched.
     std::array<Stage, Columns * (Columns + 1) / 2> pool;
 };
 
@@ -222,10 +220,10 @@ inline void solveRoot(const Plan& plan, const Table& tabla, Node& node) {
 }
 
 // Whether a clamped stage of a node for column i that ends at last is kept in
-// the node of column i+1: one that ends at column i+1 bounds nothing there,
-// unless it ends at the last column.
-inline bool keptInChild(const Plan& plan, int last, int i) {
-    return last > i + 1 || last == plan.columns;
+// the node of column i+1: one that ends at column i+1 bounds nothing there
+// (N4), as the running total before that column's cost is known there.
+inline bool keptInChild(int last, int i) {
+    return last > i + 1;
 }
 
 // Returns the clamped stage ref of parent's for the node of the column after
@@ -241,7 +239,7 @@ inline StageRef below(const Node& parent, const StageRef& ref, int j) {
         out.from = parent.column;
     }
     if (!ref.feasible) return out;
-    out.value = restOf(parent, ref, parent.column, j);
+    out.value = restOfClamped(parent, ref, parent.column, j);
     out.exact = ref.exact && base.holder[j] == parent.column;
     return out;
 }
@@ -335,7 +333,7 @@ inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent,
     child.solved = true;
     for (int n = 0; n < parent.clampedCount; ++n) {
         const StageRef& from = parent.clamped[n];
-        if (!keptInChild(plan, from.last, i)) continue;
+        if (!keptInChild(from.last, i)) continue;
         const StageRef ref = below(parent, from, j);
         if (ref.exact || !ref.feasible) {  // nothing to complete
             child.clamped[child.clampedCount++] = ref;

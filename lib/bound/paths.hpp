@@ -39,7 +39,7 @@ struct PathsToRow {
     // Rows and columns as bytes, so that the walk's paths for every column
     // take little memory.
     std::array<std::int8_t, Ids> nextRow;  // for the columns done: the row the path takes
-    std::array<std::int8_t, Ids> rowOf;    // the row each column holds
+    std::array<std::int8_t, Ids> rowHeld;    // the row each column holds
     std::array<bool, Ids> done;
     // The columns not done yet, side by side with what the scans read for
     // each: the least length found so far, the row that path takes and the
@@ -64,7 +64,7 @@ inline void beginPaths(const Stage& s, const std::array<int, Rows + 1>& holder, 
         const int r = free.list[n];
         if (r == paths.target) continue;
         const int k = holder[r];
-        paths.rowOf[k] = static_cast<std::int8_t>(r);
+        paths.rowHeld[k] = static_cast<std::int8_t>(r);
         paths.done[k] = false;
         paths.length[k] = far;  // until done
         std::int64_t cost = 0;
@@ -86,29 +86,15 @@ inline void beginPaths(const Stage& s, const RowSet& free, int target, const Tab
 
 // Lets every column not done yet take row y, at the length offset plus the
 // pair's reduced cost without y's potential, where that is shorter than
-// what it had, and finds the nearest of them again (the first, on a tie).
-// Selects rather than branches: which columns have a cost for y, which are
-// dummies and which get shorter follow no pattern a branch predictor could
-// learn, and a mispredicted branch costs more than the whole step.
+// what it had, and finds the nearest of them again (the first, on a tie;
+// relaxPlace).
 inline void relaxFrom(const Stage& s, const Table& tabla, PathsToRow& paths, int y, std::int64_t offset) {
     static_assert(Ids <= Columns + 1, "a dummy's number must index the table's row");
     const auto& costs = tabla[y];
     const int last = s.last;  // held in a register: the byte stores below may alias s
-    int nearest = 0;
-    std::int64_t nearestLength = far;
+    Nearest nearest{0, far};
     auto relax = [&](int n, std::int64_t cost, bool allowed) {
-        const std::int64_t mask = -static_cast<std::int64_t>(allowed);  // all ones or 0
-        const std::int64_t reached = ((offset + cost - paths.openU[n]) & mask) | (far & ~mask);
-        const std::int64_t before = paths.openLength[n];
-        const std::int64_t length = std::min(reached, before);
-        paths.openLength[n] = length;
-        // The row the path takes, selected by arithmetic: a select that
-        // reads like one is compiled back into a branch.
-        const int next = paths.openNext[n];
-        paths.openNext[n] = static_cast<std::int8_t>(next + (y - next) * (reached < before));
-        const bool nearer = length < nearestLength;
-        nearest = nearer ? n : nearest;
-        nearestLength = nearer ? length : nearestLength;
+        relaxPlace(offset + cost - paths.openU[n], allowed, y, paths.openLength[n], paths.openNext[n], n, nearest);
     };
     if (s.clamp == Clamp::None) {  // always so for the final stage, which the search asks
         for (int n = 0; n < paths.openCount; ++n) {
@@ -125,7 +111,7 @@ inline void relaxFrom(const Stage& s, const Table& tabla, PathsToRow& paths, int
             relax(n, dummy || raw == 0 ? 0 : costIn(s, column, raw), dummy | (raw != 0));
         }
     }
-    paths.nearest = nearest;
+    paths.nearest = nearest.place;
 }
 
 // Returns the length of the shortest path from column k of stage s to the
@@ -158,7 +144,7 @@ inline std::int64_t pathLength(const Stage& s, const Table& tabla, PathsToRow& p
         paths.openU[nearest] = paths.openU[paths.openCount];
         // Every column left may take the row of m, which then goes on along
         // m's path.
-        const int y = paths.rowOf[m];
+        const int y = paths.rowHeld[m];
         relaxFrom(s, tabla, paths, y, base - s.v[y]);
     }
 }

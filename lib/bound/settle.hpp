@@ -113,7 +113,7 @@ struct Walk {
     int i;
     Stage s;        // on A's way (T2)
     RowSet free;    // its free rows
-    std::array<int, Columns + 1> rowOf{};  // the row each column of A's way holds in s (0: a dummy's)
+    std::array<int, Columns + 1> wayRow{};  // the row each column of A's way holds in s (0: a dummy's)
     // At each column where a row is passed over, what the paths there need
     // (T2): the holders of s, its free rows and the row the column holds.
     std::array<std::array<int, Rows + 1>, Columns + 1> wayHolder;
@@ -182,7 +182,7 @@ struct Walk {
     void findRows() {
         for (int n = 0; n < free.count; ++n) {
             const int r = free.list[n];
-            rowOf[s.holder[r] <= s.last ? s.holder[r] : 0] = r;  // 0: a dummy's, not kept
+            wayRow[s.holder[r] <= s.last ? s.holder[r] : 0] = r;  // 0: a dummy's, not kept
         }
     }
 
@@ -190,7 +190,7 @@ struct Walk {
     // running, passing over the rows before it that are not on an optimum
     // (T3, T4) and taking it out of s; 0 when s gives the column no row.
     int rowAt(int column, std::int64_t running) {
-        const int held = rowOf[column];
+        const int held = wayRow[column];
         if (held == 0) return 0;
         const bool last = column == s.last;
         bool kept = false;  // wayHolder[column] and the rest are kept
@@ -302,7 +302,6 @@ struct Settlement {
 // search's order (T5).  Otherwise Visit, with the node of row j made in
 // child (N6).  Adds to learnt what completing clamped stages and walking did.
 inline Settlement settle(const Context& context, const Node& node, const Candidate& row, Node& child) {
-    const Plan& plan = context.plan;
     const Table& tabla = context.tabla;
     Learnt& learnt = context.learnt;
     const int j = row.j;
@@ -324,7 +323,7 @@ inline Settlement settle(const Context& context, const Node& node, const Candida
     for (int n = 0; n < node.clampedCount; ++n) {
         const StageRef& from = node.clamped[n];
         if (from.last <= i) continue;
-        const bool kept = keptInChild(plan, from.last, i);
+        const bool kept = keptInChild(from.last, i);
         StageRef ref = below(node, from, j);
         if (!ref.feasible || ref.value > most) return settlement;
         if (!ref.exact && worthCompleting(learnt, ref.last, most - ref.value)) {

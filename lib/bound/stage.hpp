@@ -149,12 +149,18 @@ struct Stage {
     std::array<std::int8_t, Columns + 1> pending;  // column numbers, dummies included
 };
 
+// A cost of a stage's clamped last column as the stage counts it (S6): a
+// negative cost as 0, a positive one as itself, plus 1 where the clamp is
+// strict.  Written without a branch, for the scans that select.
+inline std::int64_t clampedCost(int raw, bool strict) {
+    return std::max<std::int64_t>(raw, 0) + (strict & (raw > 0));
+}
+
 // The cost of the pair (r, column) as stage s counts it (S6); raw is its cost
 // in the table, not 0.
 inline std::int64_t costIn(const Stage& s, int column, int raw) {
     if (s.clamp == Clamp::None || column != s.last) return raw;
-    if (raw < 0) return 0;
-    return s.clamp == Clamp::AtZeroAndStrict ? std::int64_t{raw} + 1 : raw;
+    return clampedCost(raw, s.clamp == Clamp::AtZeroAndStrict);
 }
 
 // The cost of the pair (row, column) as stage s counts it, and whether the
@@ -207,6 +213,34 @@ inline void checkStage([[maybe_unused]] const Stage& s, [[maybe_unused]] const R
 #endif
 }
 
+// What a scan of shortest paths keeps of the place nearest so far: the
+// first of the nearest, on a tie.
+struct Nearest {
+    int place;
+    std::int64_t length;
+};
+
+// One place of a scan of shortest paths (the rows that augment's tree may
+// take, or the columns that the backward paths may reach): its length
+// becomes reached where the pair is allowed and that is shorter, and then
+// its way becomes from; nearest follows.  Selects and masks rather than
+// branches: which pairs have a cost and which get nearer follow no pattern a
+// branch predictor could learn, and a mispredicted branch costs more than the
+// whole step.  The way is selected by arithmetic, as a select that reads like
+// one is compiled back into a branch.
+template <class Way>
+inline void relaxPlace(std::int64_t reached, bool allowed, int from, std::int64_t& length, Way& way, int place,
+                       Nearest& nearest) {
+    const std::int64_t mask = -static_cast<std::int64_t>(allowed);  // all ones or 0
+    const std::int64_t d = (reached & mask) | (far & ~mask);
+    const std::int64_t before = length;
+    length = std::min(d, before);
+    way = static_cast<Way>(way + (from - way) * (d < before));
+    const bool nearer = length < nearest.length;
+    nearest.place = nearer ? place : nearest.place;
+    nearest.length = nearer ? length : nearest.length;
+}
+
 // The tree of shortest paths that augment grows from one column, a row at a
 // time.  The free rows not in it yet are kept side by side with what the
 // scan reads, at their place n: row[n], its potential v, the length dist of
@@ -245,32 +279,21 @@ inline void beginTree(const Stage& s, const RowSet& free, PathTree& t) {
 // at length base through row from (0: the starting column), where that is
 // shorter than what it had.  Returns the place of the nearest row outside
 // (the first of them, on a tie), -1 when none is reached, with its length
-// in nearestDist.  Selects and masks rather than branches, as relaxFrom does:
-// which rows have a cost and which get nearer follow no pattern.
+// in nearestDist (relaxPlace).
 inline int relaxRows(const Stage& s, const Table& tabla, PathTree& t, int column, int from, std::int64_t base,
                      std::int64_t& nearestDist) {
     const std::int64_t offset = base - s.u[column];
-    int nearest = -1;
-    nearestDist = far;
+    Nearest nearest{-1, far};
     auto relax = [&](int n, std::int64_t cost, bool allowed) {
-        const std::int64_t mask = -static_cast<std::int64_t>(allowed);  // all ones or 0
-        const std::int64_t d = ((offset + cost - t.v[n]) & mask) | (far & ~mask);
-        const std::int64_t before = t.dist[n];
-        t.dist[n] = std::min(d, before);
-        t.via[n] ^= (t.via[n] ^ from) & -static_cast<int>(d < before);
-        const bool nearer = t.dist[n] < nearestDist;
-        nearest = nearer ? n : nearest;
-        nearestDist = nearer ? t.dist[n] : nearestDist;
+        relaxPlace(offset + cost - t.v[n], allowed, from, t.dist[n], t.via[n], n, nearest);
     };
     if (column > s.last) {  // a dummy
         for (int n = 0; n < t.outsideCount; ++n) relax(n, 0, true);
-    } else if (column == s.last && s.clamp != Clamp::None) {
-        // costIn at the clamped column (S6): a negative cost counts 0, a
-        // positive one itself, plus 1 where the clamp is strict.
-        const int strict = s.clamp == Clamp::AtZeroAndStrict;
+    } else if (column == s.last && s.clamp != Clamp::None) {  // costIn at the clamped column
+        const bool strict = s.clamp == Clamp::AtZeroAndStrict;
         for (int n = 0; n < t.outsideCount; ++n) {
             const int raw = tabla[t.row[n]][column];
-            relax(n, std::max<std::int64_t>(raw, 0) + (strict & (raw > 0)), raw != 0);
+            relax(n, clampedCost(raw, strict), raw != 0);
         }
     } else {
         for (int n = 0; n < t.outsideCount; ++n) {
@@ -278,7 +301,8 @@ inline int relaxRows(const Stage& s, const Table& tabla, PathTree& t, int column
             relax(n, raw, raw != 0);
         }
     }
-    return nearest;
+    nearestDist = nearest.length;
+    return nearest.place;
 }
 
 // Takes the row at place n, reached at length, into the tree; returns it.
