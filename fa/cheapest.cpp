@@ -26,3 +26,14 @@ Cheapest cheapestAssignment(const Problem& problem) {
     for (int c = 1; c <= m; ++c) cheapest.rows[static_cast<std::size_t>(c)] = found.rows[c];
     return cheapest;
 }
+
+std::string missedCheapest(const Problem& problem, std::int64_t best) {
+    if (!hasNegativeCost(problem)) return "";
+    const Cheapest cheapest = cheapestAssignment(problem);
+    if (!cheapest.found || cheapest.total >= best) return "";
+    std::string rows;
+    for (int c = 1; c <= problem.m; ++c) rows += " " + std::to_string(cheapest.rows[static_cast<std::size_t>(c)]);
+    return "total " + std::to_string(cheapest.total) + ", rows" + rows +
+           ", which the search's cut missed: it takes every running total for a lower bound of the final one, "
+           "which holds only when no cost is negative";
+}

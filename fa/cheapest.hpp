@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "events.hpp"
 
@@ -21,3 +22,9 @@ Cheapest cheapestAssignment(const Problem& problem);
 
 // Whether some cost the echo shows is negative.
 bool hasNegativeCost(const Problem& problem);
+
+// Where a finished search answered `best` (Ceiling for -1) and a negative
+// cost let its cut miss a cheaper assignment: the words that say so, as the
+// page says them ("the cheapest assignment: total 6, rows 3 1, which the
+// search's cut missed..."); "" where the search missed nothing.
+std::string missedCheapest(const Problem& problem, std::int64_t best);

@@ -1,6 +1,8 @@
 // The search tree as a DOT graph (see dot.hpp).
 #include "dot.hpp"
 
+#include "cheapest.hpp"
+
 namespace {
 
 // "row 3" or "rows 1, 3–5": runs of consecutive rows shortened.
@@ -37,6 +39,7 @@ bool DotSink::addNode(int parentColumn, const std::string& attributes, const std
 
 void DotSink::echoEnd(const Problem& problem) {
     m_ = problem.m;
+    problem_ = problem;
     text_ =
         "digraph search {\n"
         "  graph [fontname=\"Helvetica\", labelloc=b, rankdir=LR, ranksep=0.3, nodesep=0.08, size=\"30,30\"];\n"
@@ -133,6 +136,11 @@ void DotSink::finish(long line) {
             label += "best so far: none yet";
         } else {
             label += "no assignment below " + std::to_string(Ceiling) + " (-1)";
+        }
+        const std::string missed = stopped_ ? "" : missedCheapest(problem_, best_);
+        if (!missed.empty()) {
+            const std::size_t reason = missed.find(": ");  // on a line of its own
+            label += "\\nthe cheapest assignment: " + missed.substr(0, reason) + ":\\n" + missed.substr(reason + 2);
         }
         label += "\\ncomplete assignments: " + std::to_string(complete_) + ", trace lines: " + std::to_string(line);
         if (treeCut_) label += "\\ntree cut after " + std::to_string(maxNodes_) + " nodes";

@@ -48,6 +48,7 @@ private:
     std::int64_t best_ = Ceiling;
     Rows bestRows_{};
     int m_ = 0;
+    Problem problem_;  // as echoed, for the cheapest assignment
     long long complete_ = 0;
     bool stopped_ = false;                    // the trace stops before the search ended
     bool inEcho_ = false;

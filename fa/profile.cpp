@@ -1,6 +1,8 @@
 // The profile of a search (see profile.hpp).
 #include "profile.hpp"
 
+#include "cheapest.hpp"
+
 #include <algorithm>
 #include <vector>
 
@@ -12,6 +14,7 @@ void ProfileSink::echoRow(int /*row*/, const TableRow& /*values*/, int width) {
 void ProfileSink::echoEnd(const Problem& problem) {
     n_ = problem.n;
     m_ = problem.m;
+    problem_ = problem;
     echoed_ = true;
 }
 
@@ -131,5 +134,7 @@ std::string ProfileSink::text() const {
     } else {
         s += field("best total", state_ == Finished ? "none (-1)" : "none yet");
     }
+    const std::string missed = state_ == Finished ? missedCheapest(problem_, best_) : "";
+    if (!missed.empty()) s += field("cheapest", missed);
     return s;
 }

@@ -32,6 +32,7 @@ private:
         long long back = 0;
     };
     int n_ = 0, m_ = 0;
+    Problem problem_;  // as echoed, for the cheapest assignment
     int echoRows_ = 0, echoWidth_ = 0;
     bool echoed_ = false;
     std::array<Counts, MaxM + 2> columns_{};

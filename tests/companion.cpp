@@ -206,6 +206,21 @@ TEST(Fa, CutTraceHasABestSoFarOnly) {
     }
 }
 
+// A finished search that a negative cost let miss a cheaper assignment:
+// the profile and the graph say so in one line, as the page does; a search
+// that missed nothing, or a trace that stops before the end, says nothing of
+// it.
+TEST(Fa, MissedCheapestIsSaid) {
+    const std::string missed = readFile(std::string(HOZZA_CASES) + "/negative_cost_misses_cheaper.err");
+    const std::string cut = missed.substr(0, missed.find("ITT10"));
+    const std::string line = "total 6, rows 3 1, which the search's cut missed";
+    EXPECT_NE(fa(missed, {}).out.find("cheapest              " + line + ": "), std::string::npos);
+    EXPECT_NE(fa(missed, {"--dot"}).out.find("\\nthe cheapest assignment: " + line + ":\\n"), std::string::npos);
+    for (const std::string& trace : {workedTrace, cut})
+        for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--dot"}})
+            EXPECT_EQ(fa(trace, args).out.find("cheapest"), std::string::npos);
+}
+
 // What the page is handed, for the worked example: the labels, the echo and
 // one step for each trace line.  A change to it shows here, without a browser.
 TEST(Fa, PageDataGolden) {

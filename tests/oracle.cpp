@@ -135,6 +135,25 @@ TEST_P(Oracle, TwentyByTwenty) {
     }
 }
 
+// With a negative cost the search can miss the cheapest assignment, and
+// --cheapest answers it: the same oracle, on the kinds with negative costs.
+TEST_P(Oracle, CheapestWithNegativeCosts) {
+    std::mt19937 rng(20261226 + GetParam());
+    std::vector<const Kind*> withNegative;
+    for (const Kind& kind : kinds)
+        if (kind.lo < 0 || kind.shape == Shape::LastNegative || kind.shape == Shape::FewNegative ||
+            kind.shape == Shape::Dear || kind.shape == Shape::Brink)
+            withNegative.push_back(&kind);
+    for (int round = 0; round < 120; ++round) {
+        const Kind& kind = *withNegative[static_cast<std::size_t>(round) % withNegative.size()];
+        const Problem p = randomProblem(rng, kind, round % 2 == 0 ? 20 : 8);
+        const std::string input = inputOf(p);
+        Outcome run = runTool(HOZZA_PROGRAM, {"--no-trace", "--cheapest"}, input);
+        ASSERT_EQ(run.status, 0) << kind.name << "\n" << input;
+        ASSERT_EQ(run.out, oracle(p)) << kind.name << "\n" << input;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shards, Oracle, testing::Range(0, 8));
 
 }  // namespace

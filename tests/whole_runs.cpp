@@ -1,8 +1,11 @@
 // Whole runs held byte for byte: every cases/NAME.in is run and its standard
 // output and standard error must equal cases/NAME.out and cases/NAME.err,
-// with exit status 0.  Run again with standard error on /dev/null (the
-// result-only run), it must give the same standard output; and again with
-// the input arriving through a pipe a byte at a time, the same streams.
+// with exit status 0.  Run again with standard error on /dev/null or with
+// --no-trace (the result-only run), it must give the same standard output
+// and no trace; with --cheapest, the lowest total of any assignment
+// (cases/NAME.cheapest where the search misses it, NAME.out otherwise) and
+// the same trace; and with the input arriving through a pipe a byte at a
+// time, the same streams.
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,19 @@ TEST_P(WholeRun, Exact) {
     EXPECT_EQ(resultOnly.status, 0);
     EXPECT_EQ(resultOnly.out, readFile(base + ".out"));
     const std::string input = readFile(base + ".in");
+    Outcome quiet = runTool(HOZZA_PROGRAM, {"--no-trace"}, input);
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, readFile(base + ".out"));
+    EXPECT_EQ(quiet.err, "");
+    const std::string cheapest = readFile(fs::exists(base + ".cheapest") ? base + ".cheapest" : base + ".out");
+    Outcome cheapestQuiet = runTool(HOZZA_PROGRAM, {"-q", "--cheapest"}, input);
+    EXPECT_EQ(cheapestQuiet.status, 0);
+    EXPECT_EQ(cheapestQuiet.out, cheapest);
+    EXPECT_EQ(cheapestQuiet.err, "");
+    Outcome cheapestTraced = runTool(HOZZA_PROGRAM, {"--cheapest"}, input);
+    EXPECT_EQ(cheapestTraced.status, 0);
+    EXPECT_EQ(cheapestTraced.out, cheapest);
+    EXPECT_EQ(cheapestTraced.err, readFile(base + ".err"));
     if (input.size() <= 4096) {
         Outcome bytes = runByteAtATime(input);
         EXPECT_EQ(bytes.status, 0);
