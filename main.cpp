@@ -180,6 +180,11 @@ int main(int argc, char** argv) {
         }
         if (s.i > s.M) {  // a complete assignment
             trace(traceformat::Complete, s.koltsegLehetoseg);
+            // Without a trace every complete assignment reached improves:
+            // the bounds turn down a row of the last column whose total would
+            // not (their final stage is exact there), and so does the table.
+            HOZZA_CHECK(!untraced.on() || s.koltsegLehetoseg < s.minKoltseg,
+                        "every complete assignment reached without a trace improves");
             if (s.koltsegLehetoseg < s.minKoltseg) {
                 s.minKoltseg = s.koltsegLehetoseg;
                 masolForrasCel(s.M, s.X, s.Y);

@@ -213,6 +213,10 @@ inline void solveRoot(const Plan& plan, const Table& tabla, Node& node) {
             node.clamped[node.clampedCount++] = ownRef(node, node.ownCount++);
         }
         s.feasible = s.feasible && augment(s, node.free, c, tabla);
+        // The dummies come last and hold the rows left over at potential 0,
+        // which S7 keeps for every row no column has held.
+        for (int r = 1; r <= plan.rows && s.feasible; ++r)
+            if (s.holder[r] == 0) HOZZA_CHECK(s.v[r] == 0, "S7 (a row no column has held keeps v = 0)");
     }
     node.final = s;
     node.final.last = plan.columns;
@@ -290,6 +294,7 @@ inline bool finalBelow(const Table& tabla, const Node& parent, int j, std::int64
     const std::int64_t dual = restOf(from, i, j);
     if (dual > most) return false;
     PathsToRow& paths = parent.finalPaths;
+    HOZZA_CHECK(!parent.finalPathsBegun || from.holder[paths.target] == i, "N5 (the final paths lead to the row i holds)");
     if (!parent.finalPathsBegun) {
         int target = 0;
         for (int n = 0; n < parent.free.count; ++n) {

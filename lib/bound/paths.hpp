@@ -134,6 +134,7 @@ inline std::int64_t pathLength(const Stage& s, const Table& tabla, PathsToRow& p
         const std::int64_t base = paths.openLength[nearest];
         exact = base == far;  // no column left has a path
         if (exact || base >= enough) return base;
+        HOZZA_CHECK(base >= 0, "P1 (reduced costs, and so lengths, are at least 0)");
         paths.done[m] = true;
         paths.length[m] = base;
         paths.nextRow[m] = paths.openNext[nearest];
