@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "dot.hpp"
@@ -66,13 +68,14 @@ const char* const usage =
     "A trace that stops early (a run stopped by hand, or cut anywhere, even inside\n"
     "a line) is shown as far as its last whole line, and says so; so is what was\n"
     "read when the companion is stopped by SIGINT (Ctrl-C) or SIGTERM (kill,\n"
-    "timeout).  CR LF line ends are read.  The trace of a run that refused its\n"
-    "input is reported as such.\n"
+    "timeout), and said to be nothing when that comes before the first line.  CR\n"
+    "LF line ends are read.  The trace of a run that refused its input is\n"
+    "reported as such.\n"
     "\n"
     "Exit status: 0 shown; 1 the text is not a trace of hozzarendeles (a message\n"
     "names the line), the program refused its input, or standard input or output\n"
     "failed; 2 a bad option; 130 or 143 stopped by SIGINT or SIGTERM (what was\n"
-    "read is shown).\n";
+    "read, if a line was, is shown).\n";
 
 [[noreturn]] void fail(const std::string& message, int status) {
     std::fprintf(stderr, "hozzarendeles-fa: %s\n", message.c_str());
@@ -89,6 +92,27 @@ long long count(const std::string& name, const char* text) {
     if (errno != 0 || *end != '\0' || end == text || n < 1)
         badOption(name + " needs a number of at least 1, not \"" + text + "\"");
     return n;
+}
+
+// What to do instead of naming the file argv[at]: give it on standard input,
+// with the other arguments, if it is a trace (or a file not read here);
+// make its trace if it is anything else, most likely the problem itself.
+// Only a regular file is looked at: opening a pipe could wait for ever.
+std::string insteadOfNaming(int argc, char** argv, int at) {
+    std::string options;
+    for (int a = 1; a < argc; ++a)
+        if (a != at) options += std::string(" ") + argv[a];
+    const std::string file = argv[at];
+    const std::string asTrace = "the trace is read from standard input, as in hozzarendeles-fa" + options + " < " + file;
+    struct stat status {};
+    if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return asTrace;
+    std::ifstream text(file, std::ios::binary);
+    std::string first;
+    if (!std::getline(text, first)) return asTrace;
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    if (first == traceformat::Banner) return asTrace;
+    return "the trace is read from standard input, and that file is not one; the trace of the problem it holds: "
+           "hozzarendeles < " + file + " 2>&1 >/dev/null | hozzarendeles-fa" + options;
 }
 
 struct Options {
@@ -131,7 +155,7 @@ Options parse(int argc, char** argv) {
             o.maxLines = count(name, value());
             o.maxLinesGiven = true;
         } else if (arg.empty() || arg[0] != '-') {
-            badOption("unexpected argument \"" + arg + "\": the trace is read from standard input, as in hozzarendeles-fa < " + arg);
+            badOption("unexpected argument \"" + arg + "\": " + insteadOfNaming(argc, argv, a));
         } else {
             badOption("unknown option \"" + arg + "\"");
         }
@@ -195,6 +219,8 @@ int beginOutput() {
     return stoppedBy;
 }
 
+const char* stopName(int signal) { return signal == SIGINT ? "interrupted (SIGINT)" : "terminated (SIGTERM)"; }
+
 int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
     catchPoliteStops();
@@ -211,6 +237,11 @@ int main(int argc, char** argv) {
     try {
         replay(in, *sink);
     } catch (const Refusal& refusal) {
+        // Stopped before a whole line came: nothing to show, but a stop all
+        // the same, not a text that is not a trace.
+        if (interrupted != 0 && in.atEnd && in.readError == 0)
+            fail(std::string(stopName(interrupted)) + " before the first line of the trace: nothing to show",
+                 128 + interrupted);
         fail(refusal.message, 1);
     }
     if (in.stopped) close(STDIN_FILENO);
@@ -224,8 +255,8 @@ int main(int argc, char** argv) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
         fail(std::string("cannot write standard output: ") + std::strerror(errno), 1);
     if (stoppedBy != 0) {
-        std::fprintf(stderr, "hozzarendeles-fa: %s: shown as far as line %ld, as a cut trace\n",
-                     stoppedBy == SIGINT ? "interrupted (SIGINT)" : "terminated (SIGTERM)", in.number);
+        std::fprintf(stderr, "hozzarendeles-fa: %s: shown as far as line %ld, as a cut trace\n", stopName(stoppedBy),
+                     in.number);
         return 128 + stoppedBy;  // as a shell reports a program ended by the signal
     }
     return 0;

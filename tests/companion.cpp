@@ -99,36 +99,52 @@ const StopCase stopCases[] = {
 
 class Stopped : public testing::TestWithParam<StopCase> {};
 
-// What was read is shown as a cut trace, the companion says so, and the
-// status is that of the signal.  No clock: the signal is sent once the
-// companion has taken in all that was written, which the pipes tell
-// (FIONREAD), while their writer stays open.
-TEST_P(Stopped, ShowsWhatWasRead) {
-    const StopCase& c = GetParam();
-    std::size_t end = 0;
-    for (int line = 0; line < 20; ++line) end = workedTrace.find('\n', end) + 1;
-    const std::string part = workedTrace.substr(0, end);
-    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"--dot"}}) {
-        Pipe in, between, out, err;
-        Child companion{HOZZA_FA, mode, {in.read, out.write, err.write}};
-        if (!c.timeout.empty()) {
-            companion.args = c.timeout;
-            companion.args.push_back(HOZZA_FA);
-            companion.args.insert(companion.args.end(), mode.begin(), mode.end());
-            companion.program = companion.args.front();
-            companion.args.erase(companion.args.begin());
-        }
-        pid_t cat = 0;
-        if (c.pipeline) {
-            cat = spawn({"cat", {}, {in.read, between.write, devNullFd}, 0});
-            companion.fds[0] = between.read;
-            companion.group = cat;
-        }
-        const pid_t pid = spawn(companion);
-        out.closeWrite();
-        err.closeWrite();
-        between.closeWrite();
-        ASSERT_EQ(write(in.write, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+struct StopOutcome {
+    std::string out, err;
+    int status = -1;
+};
+
+// Starts the companion as c says, writes part of a trace to it, and stops
+// it once it has taken in all that was written and waits for more.  No
+// clock: the pipes tell when what was written was taken in (FIONREAD), while
+// their writer stays open, and the kernel when the companion sleeps reading
+// its pipe.
+StopOutcome stop(const StopCase& c, const std::vector<std::string>& mode, const std::string& part) {
+    Pipe in, between, out, err;
+    Child companion{HOZZA_FA, mode, {in.read, out.write, err.write}};
+    if (!c.timeout.empty()) {
+        companion.args = c.timeout;
+        companion.args.push_back(HOZZA_FA);
+        companion.args.insert(companion.args.end(), mode.begin(), mode.end());
+        companion.program = companion.args.front();
+        companion.args.erase(companion.args.begin());
+    }
+    pid_t cat = 0;
+    if (c.pipeline) {
+        cat = spawn({"cat", {}, {in.read, between.write, devNullFd}, 0});
+        companion.fds[0] = between.read;
+        companion.group = cat;
+    }
+    const pid_t pid = spawn(companion);
+    out.closeWrite();
+    err.closeWrite();
+    between.closeWrite();
+    if (part.empty()) {
+        // The companion itself, under timeout its child.
+        auto companionPid = [&] {
+            const std::string p = std::to_string(pid);
+            if (c.timeout.empty()) return p;
+            std::istringstream children(readFile("/proc/" + p + "/task/" + p + "/children"));
+            std::string child;
+            children >> child;
+            return child;
+        };
+        waitUntil("the companion to wait for its first line", [&] {
+            const std::string p = companionPid();
+            return !p.empty() && readFile("/proc/" + p + "/wchan").find("pipe") != std::string::npos;
+        });
+    } else {
+        EXPECT_EQ(write(in.write, part.data(), part.size()), static_cast<ssize_t>(part.size()));
         // Through a cat, the trace must also have been written on and read.
         waitUntil("the trace to be taken in", [&] { return pendingIn(in.read) == 0; });
         if (c.pipeline) {
@@ -138,16 +154,41 @@ TEST_P(Stopped, ShowsWhatWasRead) {
             });
             waitUntil("the companion to take in the trace", [&] { return pendingIn(between.read) == 0; });
         }
-        if (c.pipeline) killpg(cat, c.signal);
-        else kill(pid, c.signal);
-        const std::string shown = readAll(out.read);
-        EXPECT_EQ(waitForExit(pid), c.status);
-        if (c.pipeline) waitForExit(cat);
-        EXPECT_EQ(readAll(err.read),
-                  std::string("hozzarendeles-fa: ") + c.message + ": shown as far as line 20, as a cut trace\n");
-        EXPECT_EQ(shown, fa(part, mode).out);
-        EXPECT_NE(shown.find("20"), std::string::npos) << shown;
     }
+    if (c.pipeline) killpg(cat, c.signal);
+    else kill(pid, c.signal);
+    StopOutcome stopped;
+    stopped.out = readAll(out.read);
+    stopped.status = waitForExit(pid);
+    if (c.pipeline) waitForExit(cat);
+    stopped.err = readAll(err.read);
+    return stopped;
+}
+
+// What was read is shown as a cut trace, the companion says so, and the
+// status is that of the signal.
+TEST_P(Stopped, ShowsWhatWasRead) {
+    const StopCase& c = GetParam();
+    std::size_t end = 0;
+    for (int line = 0; line < 20; ++line) end = workedTrace.find('\n', end) + 1;
+    const std::string part = workedTrace.substr(0, end);
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"--dot"}}) {
+        const StopOutcome run = stop(c, mode, part);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, std::string("hozzarendeles-fa: ") + c.message + ": shown as far as line 20, as a cut trace\n");
+        EXPECT_EQ(run.out, fa(part, mode).out);
+        EXPECT_NE(run.out.find("20"), std::string::npos) << run.out;
+    }
+}
+
+// Stopped before the first line came, it has nothing to show, and says it
+// was stopped, not that the text is no trace.
+TEST_P(Stopped, BeforeTheFirstLineSaysSo) {
+    const StopCase& c = GetParam();
+    const StopOutcome run = stop(c, {}, "");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, std::string("hozzarendeles-fa: ") + c.message + " before the first line of the trace: nothing to show\n");
+    EXPECT_EQ(run.out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fa, Stopped, testing::ValuesIn(stopCases),
@@ -421,6 +462,15 @@ const OptionCase badOptions[] = {
     {"Unknown", {"--tree"}, "unknown option \"--tree\""},
     {"FileName", {"trace.txt"},
      "unexpected argument \"trace.txt\": the trace is read from standard input, as in hozzarendeles-fa < trace.txt"},
+    // A file named that can be read is looked at: a trace is given on
+    // standard input, a problem made into its trace, the options kept.
+    {"TraceFileName", {"--dot", std::string(HOZZA_CASES) + "/worked.err"},
+     "unexpected argument \"" + std::string(HOZZA_CASES) + "/worked.err\": the trace is read from standard input, "
+     "as in hozzarendeles-fa --dot < " + HOZZA_CASES + "/worked.err"},
+    {"ProblemFileName", {std::string(HOZZA_CASES) + "/worked.in", "--dot"},
+     "unexpected argument \"" + std::string(HOZZA_CASES) + "/worked.in\": the trace is read from standard input, "
+     "and that file is not one; the trace of the problem it holds: hozzarendeles < " + HOZZA_CASES +
+     "/worked.in 2>&1 >/dev/null | hozzarendeles-fa --dot"},
 };
 
 class FaOptions : public testing::TestWithParam<OptionCase> {};
