@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The tools beside the programs, run as a user runs them.
+#
+#   tests/tools.sh solve-many SOURCE_DIR PROGRAM   tools/solve-many on this machine
+#   tests/tools.sh parallel SOURCE_DIR PROGRAM     the same problems through GNU
+#                                                  parallel (--sshlogin :), which
+#                                                  must give what the local run gives;
+#                                                  77 (skipped) without parallel
+#   tests/tools.sh missing SOURCE_DIR              bench/run and the fuzzing campaigns
+#                                                  without hyperfine or AFL++
+#
+# Exit status 0 when every check holds, 1 with each failed one named.
+set -euo pipefail
+
+mode=$1
+source_dir=$(cd "$2" && pwd)
+program=${3:-}
+solve_many=$source_dir/tools/solve-many
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() {
+  echo "FAILED: $*"
+  failed=1
+}
+
+# Runs a command; its status must be STATUS and its standard error's first
+# line FIRST.
+check() {
+  local want_status=$1 want_first=$2 status=0 first
+  shift 2
+  "$@" > "$work/out" 2> "$work/err" || status=$?
+  first=$(head -n 1 "$work/err")
+  (( status == want_status )) || fail "$*: status $status, not $want_status ($first)"
+  [ "$first" = "$want_first" ] || fail "$*: said \"$first\", not \"$want_first\""
+}
+
+# Problems in DIR: the examples, one that the program refuses in a folder
+# below, and one beside them that is not a problem file (.in).
+problems() {
+  mkdir -p "$1/more"
+  cp "$source_dir"/examples/*.txt "$1/"
+  cp "$source_dir"/tests/cases/{tie_keeps_first,negative_cost_misses_cheaper}.in "$1/more/"
+  for f in "$1"/more/*.in; do mv "$f" "${f%.in}.txt"; done
+  printf '2 2\n2 1 5 25 3\n1 1 4\n' > "$1/more/bad.txt"
+  printf '1 1\n1 1 5\n' > "$1/left-alone.in"
+}
+refused="hozzarendeles: line 2, row 1, pair 2: expected a column number (0 to 20), found 25"
+
+case $mode in
+solve-many)
+  problems "$work/p"
+  cd "$work"
+  check 1 "p/more/bad.txt: $refused" "$solve_many" --program "$program" p
+  for f in p/*.txt p/more/*.txt; do
+    [ "$f" = p/more/bad.txt ] && continue
+    "$program" < "$f" 2>/dev/null | cmp -s - "${f%.txt}.result" || fail "$f: its result is not the program's"
+  done
+  [ -e p/more/bad.result ] && fail "the refused problem has a result"
+  [ -e p/left-alone.result ] && fail "a file that is not *.txt was solved"
+  (( $(wc -l < err) == 1 )) || fail "more than the refused problem was named: $(cat err)"
+  check 1 "solve-many: no such file or directory: nowhere" "$solve_many" --program "$program" p/worked.txt nowhere
+  cmp -s p/worked.result "$source_dir/tests/cases/worked.out" || fail "a file named alone is not solved"
+
+  # Bad arguments: what was wrong, then the usage; status 2.
+  check 2 'solve-many: --jobs needs a whole number of at least 1, not "0"' "$solve_many" --jobs 0 p
+  check 2 'solve-many: unknown option "-j"' "$solve_many" -j 2 p
+  check 2 'solve-many: --jobs needs a number' "$solve_many" --jobs
+  check 2 'solve-many: no problems: name their files or directories' "$solve_many" --jobs 2
+  sed -n 2p err | grep -q '^usage: tools/solve-many ' || fail "no usage after the message: $(cat err)"
+  check 2 'solve-many: no program: build it (cmake --build build --target hozzarendeles) or give --program' \
+    "$solve_many" --program "$work/nothing" p
+  check 0 '' "$solve_many" --help
+  head -n 1 out | grep -q '^Solves many problems' || fail "--help: $(head -n 1 out)"
+  check 1 'solve-many: cannot write the help to standard output: No space left on device' \
+    sh -c '"$1" --help > /dev/full' sh "$solve_many"
+  ;;
+
+parallel)
+  parallel --version 2>/dev/null | head -n 1 | grep -q '^GNU parallel' ||
+    { echo "SKIPPED: GNU parallel is not installed"; exit 77; }
+  problems "$work/local"
+  problems "$work/remote"
+  problems "$work/listed"
+  cd "$work"
+  status=0
+  "$solve_many" --program "$program" local 2> local.err || status=$?
+  (( status == 1 )) || fail "the local run: status $status"
+  echo : > logins
+  for run in "remote --sshlogin :" "listed --sshloginfile logins"; do
+    set -- $run
+    status=0
+    "$solve_many" "$2" "$3" --program "$program" "$1" 2> "$1.err" || status=$?
+    (( status == 1 )) || fail "$run: status $status, not the local run's 1"
+    diff -r local "$1" > /dev/null || fail "$run: the results are not the local run's: $(diff -r local "$1" || true)"
+    # The same problem named, with the same message, and nothing else.
+    diff <(sed 's|^local/||' local.err) <(sed "s|^$1/||" "$1.err") > /dev/null ||
+      fail "$run: not the local run's messages: $(cat "$1.err")"
+  done
+  check 1 "remote/worked.txt: cannot run $work/nothing on this machine" \
+    "$solve_many" --sshlogin : --program "$work/nothing" remote/worked.txt
+  ;;
+
+missing)
+  # A PATH with what the scripts need before they look for their tools, and
+  # an apt-get that notes being called.
+  mkdir -p "$work/bin"
+  for tool in bash dirname nproc; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
+  printf '#!/bin/sh\ntouch "%s/apt-get-ran"\nexit 1\n' "$work" > "$work/bin/apt-get"
+  chmod +x "$work/bin/apt-get"
+  check 1 'bench/run: the traced part is timed by hyperfine, which is not installed: apt-get install hyperfine (bench/run result needs none)' \
+    env PATH="$work/bin" bash "$source_dir/bench/run" traced
+  for campaign in campaign campaign-fa; do
+    check 1 "tests/fuzz/$campaign: AFL++ (afl-fuzz and afl-clang-fast++) is not installed: apt-get install afl++" \
+      env PATH="$work/bin" bash "$source_dir/tests/fuzz/$campaign" 1 1
+  done
+  [ -e "$work/apt-get-ran" ] && fail "a script ran apt-get"
+  ;;
+
+*)
+  echo "tests/tools.sh: unknown mode $mode" >&2
+  exit 2
+  ;;
+esac
+(( failed == 0 )) && echo "tools: $mode: every check holds"
+exit "$failed"
