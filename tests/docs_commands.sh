@@ -10,8 +10,10 @@
 # first the set-up command that builds the program, then the tour.  The test
 # command is left out (it is what runs this).  Then every "$ " line of the
 # manual pages' EXAMPLES, with the programs just built on PATH, as the pages
-# say.  Exit status 0 when every command succeeded, 1 with the failing block
-# shown otherwise.
+# say.  Last, the copy must be as git left it, but for what it ignores: the
+# commands write nothing else in the checkout.  Exit status 0 when every
+# command succeeded and left it so, 1 with the failing block or the files
+# left shown otherwise.
 set -euo pipefail
 
 source_dir=$(cd "$1" && pwd)
@@ -26,6 +28,9 @@ if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   (cd "$source_dir" && tar --exclude='./build*' --exclude='node_modules' -cf - .) | (cd "$copy" && tar -xf -)
 fi
+
+# As git sees it, to tell at the end what the commands left.
+git -C "$copy" init -q && git -C "$copy" add -A
 
 test_command=$(grep -m1 -E '^cmake .*ctest ' "$source_dir/README.md")
 
@@ -72,4 +77,10 @@ for page in "$source_dir"/man/*.1; do
   done < <(man_commands "$page")
   (( n > 0 )) || { echo "FAILED: $(basename "$page") has no examples" >&2; exit 1; }
 done
-echo "every command of the README and the manual pages ran"
+left=$(git -C "$copy" ls-files --others --exclude-standard && git -C "$copy" diff --name-only)
+if [ -n "$left" ]; then
+  printf '%s\n' "$left"
+  echo "FAILED: the commands above left files in the checkout that git does not ignore" >&2
+  exit 1
+fi
+echo "every command of the README and the manual pages ran, and left the checkout clean"
