@@ -285,6 +285,31 @@ TEST(Fa, PageDataGolden) {
     EXPECT_NE(held.out.find("\"held\":5,\"lines\":5,\"ending\":\"capped\""), std::string::npos) << held.out;
 }
 
+// Where some cost is negative the page is handed the cheapest assignment,
+// and the line where the search's cut lost it (0: it did not), whatever
+// the shape: square or with rows to spare, lost or found.  Without a
+// negative cost, or with more columns than rows, there is none to hand.
+TEST(Fa, PageDataHoldsTheCheapestAssignment) {
+    const struct {
+        const char* name;
+        std::string problem;
+        std::string cheapest;  // as the page data gives it
+    } cases[] = {
+        {"SquareLost", "2 2\n2 1 5 2 -5\n2 1 11 2 5\n", "{\"total\":6,\"rows\":[2,1],\"lostAt\":29}"},
+        {"RowsToSpareLost", readFile(std::string(HOZZA_CASES) + "/negative_cost_misses_cheaper.in"),
+         "{\"total\":6,\"rows\":[3,1],\"lostAt\":32}"},
+        {"SquareFound", "3 3\n3 1 5 2 -5 3 1\n2 1 11 2 5\n1 3 2\n", "{\"total\":8,\"rows\":[2,1,3],\"lostAt\":0}"},
+        {"NoNegativeCost", readFile(std::string(HOZZA_CASES) + "/worked.in"), "null"},
+        {"MoreColumnsThanRows", "1 2\n2 1 -3 2 4\n", "null"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = runProgram(c.problem);
+        const Outcome data = fa(run.err, {"--page-data"});
+        ASSERT_EQ(data.status, 0) << c.name << ": " << data.err;
+        EXPECT_NE(data.out.find(",\"cheapest\":" + c.cheapest + ","), std::string::npos) << c.name << ": " << data.out;
+    }
+}
+
 // A small random problem as input text, its trace quick to write: ties or
 // large costs, up to 6 x 6, now and then with N = -1 or M = 0.
 std::string randomProblem(std::mt19937& rng) {
