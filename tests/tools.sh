@@ -6,6 +6,9 @@
 #                                                  parallel (--sshlogin :), which
 #                                                  must give what the local run gives;
 #                                                  77 (skipped) without parallel
+#   tests/tools.sh sent SOURCE_DIR PROGRAM         the same sent to another machine,
+#                                                  and their results brought back;
+#                                                  77 without parallel or rsync
 #   tests/tools.sh missing SOURCE_DIR              bench/run and the fuzzing campaigns
 #                                                  without hyperfine or AFL++
 #
@@ -99,6 +102,49 @@ parallel)
   done
   check 1 "remote/worked.txt: cannot run $work/nothing on this machine" \
     "$solve_many" --sshlogin : --program "$work/nothing" remote/worked.txt
+  ;;
+
+sent)
+  parallel --version 2>/dev/null | head -n 1 | grep -q '^GNU parallel' ||
+    { echo "SKIPPED: GNU parallel is not installed"; exit 77; }
+  command -v rsync >/dev/null || { echo "SKIPPED: rsync, by which parallel sends files, is not installed"; exit 77; }
+  # The other machine is this one under another home directory, where ssh
+  # (parallel's, and rsync's through it) starts the command it is given.
+  # The program is there only, at the path relative to that home that
+  # --program names: the problems can only be solved there, as sent.
+  there=$work/there
+  mkdir -p "$there/bin"
+  cp "$program" "$there/bin/hozzarendeles"
+  cat > "$work/ssh" <<'END'
+#!/bin/sh
+while [ $# -gt 0 ]; do
+  case $1 in
+    -[bcDEeFIiJLlmOopQRSWw]) shift 2 ;;
+    -*) shift ;;
+    *) break ;;
+  esac
+done
+shift
+[ "${1:-}" != -- ] || shift
+cd "$THERE" && HOME=$THERE exec sh -c "$*"
+END
+  chmod +x "$work/ssh"
+  export PARALLEL_SSH=$work/ssh THERE=$there
+  problems "$work/local"
+  problems "$work/sent"
+  cd "$work"
+  status=0
+  "$solve_many" --program "$program" local 2> local.err || status=$?
+  status=0
+  "$solve_many" --sshlogin elsewhere --program bin/hozzarendeles sent 2> sent.err || status=$?
+  (( status == 1 )) || fail "sent: status $status, not the local run's 1 ($(cat sent.err))"
+  diff -r local sent > /dev/null || fail "sent: the results are not the local run's: $(diff -r local sent || true)"
+  diff <(sed 's|^local/||' local.err) <(sed 's|^sent/||' sent.err) > /dev/null ||
+    fail "sent: not the local run's messages: $(cat sent.err)"
+  left=$(cd "$there" && find . -path ./bin -prune -o -mindepth 1 -print)
+  [ -z "$left" ] || fail "sent: files left on the other machine: $left"
+  check 1 "sent/worked.txt: cannot run nothing/hozzarendeles on elsewhere" \
+    "$solve_many" --sshlogin elsewhere --program nothing/hozzarendeles sent/worked.txt
   ;;
 
 missing)
