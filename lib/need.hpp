@@ -53,8 +53,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "lib/bound/stage.hpp"
 
@@ -67,13 +67,30 @@ constexpr int Columns = bound::Columns;
 using RowBits = std::uint32_t;
 inline RowBits bit(int row) { return RowBits{1} << (row - 1); }
 
+// The number of rows in a set.  Counted here rather than by the compiler's
+// popcount, which on plain x86-64 calls into its runtime library: loading
+// that library would cost every run of the program a millisecond at start.
+inline int rowsIn(RowBits set) {
+    int n = 0;
+    for (; set != 0; set &= set - 1) ++n;
+    return n;
+}
+
+// The table's memory, from the C library (so that the program needs no
+// C++ runtime library at all), handed back when the table goes.
+struct Free {
+    void operator()(void* memory) const { std::free(memory); }
+};
+template <class V>
+using Numbers = std::unique_ptr<V[], Free>;
+
 // The table keeps 2^N numbers, each need+ of one row set (D4), 32 or 64
 // bits wide.
 struct Table {
     int rows = 0;     // N, or 0 when the problem has none
     int columns = 0;  // the columns the search gives rows: M, or 1 when M is 0 (D5)
-    std::unique_ptr<std::int32_t[]> narrow;  // one of the two is taken
-    std::unique_ptr<std::int64_t[]> wide;
+    Numbers<std::int32_t> narrow;  // one of the two is taken
+    Numbers<std::int64_t> wide;
 
     std::int64_t least(RowBits set) const { return narrow ? narrow[set] : wide[set]; }
 };
@@ -115,10 +132,10 @@ void fill(V* least, const bound::Table& tabla, int N, int columns, int rows) {
     static std::array<std::array<std::array<V, Lanes>, Rows>, Rows + 1> costOf;
     for (int p = 0; p <= rows - Low; ++p)
         for (int j = Low; j < rows; ++j)
-            for (int lane = 0; lane < Lanes; ++lane) costOf[p][j][lane] = cost[p + __builtin_popcount(lane) + 1][j];
+            for (int lane = 0; lane < Lanes; ++lane) costOf[p][j][lane] = cost[p + rowsIn(lane) + 1][j];
 
     for (RowBits block = RowBits{1} << (rows - Low); block-- > 0;) {
-        const int outside = __builtin_popcount(block);
+        const int outside = rowsIn(block);
         V* set = least + (static_cast<std::size_t>(block) << Low);
         // The rows after the block's, for all its sets at once.
         Vector gathered[Lanes / Width];
@@ -138,7 +155,7 @@ void fill(V* least, const bound::Table& tabla, int N, int columns, int rows) {
         std::memcpy(set, gathered, sizeof gathered);
         // The block's own rows, from its largest sets down.
         for (int lane = Lanes; lane-- > 0;) {
-            const int held = outside + __builtin_popcount(lane);
+            const int held = outside + rowsIn(lane);
             V least = set[lane];
             for (int j = 0; j < Low; ++j)
                 if ((lane >> j & 1) == 0) least = std::min<V>(least, cost[held + 1][j] + set[lane | 1 << j]);
@@ -167,11 +184,11 @@ inline bool build(Table& t, const bound::Table& tabla, int N, int M) {
     const int rows = std::max(t.rows, detail::Low);
     const std::size_t sets = std::size_t{1} << rows;
     if (most < std::int64_t{1} << 29) {
-        t.narrow.reset(new (std::nothrow) std::int32_t[sets]);
+        t.narrow.reset(static_cast<std::int32_t*>(std::malloc(sets * sizeof(std::int32_t))));
         if (t.narrow) detail::fill(t.narrow.get(), tabla, t.rows, t.columns, rows);
         return t.narrow != nullptr;
     }
-    t.wide.reset(new (std::nothrow) std::int64_t[sets]);
+    t.wide.reset(static_cast<std::int64_t*>(std::malloc(sets * sizeof(std::int64_t))));
     if (t.wide) detail::fill(t.wide.get(), tabla, t.rows, t.columns, rows);
     return t.wide != nullptr;
 }

@@ -18,7 +18,9 @@
 #include "untraced.hpp"
 
 #include <algorithm>
+#ifdef HOZZA_STATS
 #include <chrono>
+#endif
 
 #include "trace.hpp"
 
@@ -112,7 +114,7 @@ void checkTable(const need::Table& t, const bound::Table& tabla) {
     }
     int checked = 0;
     for (need::RowBits S = 0; S < (need::RowBits{1} << t.rows) && checked < 4000; ++S) {
-        const int held = __builtin_popcount(S);
+        const int held = need::rowsIn(S);
         if (held > t.columns || t.columns - held > 4) continue;
         ++checked;
         const std::int64_t plus = std::max<std::int64_t>(needByEveryCompletion(t, tabla, held + 1, S), 0);
@@ -184,9 +186,13 @@ bool Untraced::turnedDownByBounds(SearchState& s, int j, std::int64_t withRowJ) 
 }
 
 void Untraced::makeTable(const SearchState& s) {
+#ifdef HOZZA_STATS
     const auto start = std::chrono::steady_clock::now();
+#endif
     const bool made = need::build(table_, s.tabla, s.N, s.M);
+#ifdef HOZZA_STATS
     tableMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+#endif
     if (!made) {
         tableRefused_ = true;
         return;
