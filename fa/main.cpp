@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "page.hpp"
 #include "profile.hpp"
 #include "replay.hpp"
+#include "tour.hpp"
 
 #ifndef HOZZA_VERSION
 #define HOZZA_VERSION "(unversioned build)"
@@ -32,7 +34,7 @@ namespace {
 
 const char* const usage =
     "usage: hozzarendeles-fa [--dot [--rejected] [--max-nodes N]] < trace\n"
-    "       hozzarendeles-fa --html | --page-data [--max-lines N] < trace\n"
+    "       hozzarendeles-fa --html | --page-data [--max-lines N] [--tour FILE] < trace\n"
     "\n"
     "Reads a trace of hozzarendeles (its standard error: the banner, the table\n"
     "echo and the search) on standard input, for instance\n"
@@ -62,6 +64,10 @@ const char* const usage =
     "  --max-lines N  with --html or --page-data, read and hold at most N trace\n"
     "                 lines (default 1000000, which keeps the page under about 5 MB);\n"
     "                 the page says where it stops and gives the program's answer\n"
+    "  --tour FILE    with --html or --page-data, a tour for the page to offer: one\n"
+    "                 stop a line, a trace line's number and a note, as in\n"
+    "                   14 Column 2 finds row 1 taken by column 1.\n"
+    "                 A stop that names a line the page does not hold is refused\n"
     "  --help         this text\n"
     "  --version      the name and version\n"
     "\n"
@@ -73,9 +79,9 @@ const char* const usage =
     "reported as such.\n"
     "\n"
     "Exit status: 0 shown; 1 the text is not a trace of hozzarendeles (a message\n"
-    "names the line), the program refused its input, or standard input or output\n"
-    "failed; 2 a bad option; 130 or 143 stopped by SIGINT or SIGTERM (what was\n"
-    "read, if a line was, is shown).\n";
+    "names the line), the program refused its input, the tour was refused, or\n"
+    "standard input or output failed; 2 a bad option; 130 or 143 stopped by\n"
+    "SIGINT or SIGTERM (what was read, if a line was, is shown).\n";
 
 [[noreturn]] void fail(const std::string& message, int status) {
     std::fprintf(stderr, "hozzarendeles-fa: %s\n", message.c_str());
@@ -121,6 +127,7 @@ struct Options {
     long long maxNodes = 120;
     long long maxLines = 1000000;
     bool maxNodesGiven = false, maxLinesGiven = false;
+    std::string tour;  // the tour's file, or none
 };
 
 // Reads the options; answers --help and --version itself.
@@ -154,6 +161,9 @@ Options parse(int argc, char** argv) {
         } else if (name == "--max-lines") {
             o.maxLines = count(name, value());
             o.maxLinesGiven = true;
+        } else if (name == "--tour") {
+            o.tour = value();
+            if (o.tour.empty()) badOption("--tour needs a file name");
         } else if (arg.empty() || arg[0] != '-') {
             badOption("unexpected argument \"" + arg + "\": " + insteadOfNaming(argc, argv, a));
         } else {
@@ -168,6 +178,7 @@ Options parse(int argc, char** argv) {
     if (html && !PageSink::canWritePages())
         badOption("--html: this build holds no page (it is the one that runs inside a page); --page-data writes its data");
     if (o.maxLinesGiven && !html && !pageData) badOption("--max-lines goes with --html or --page-data only");
+    if (!o.tour.empty() && !html && !pageData) badOption("--tour goes with --html or --page-data only");
     o.show = dot ? Options::Dot : html ? Options::Html : pageData ? Options::PageData : Options::Profile;
     return o;
 }
@@ -221,8 +232,27 @@ int beginOutput() {
 
 const char* stopName(int signal) { return signal == SIGINT ? "interrupted (SIGINT)" : "terminated (SIGTERM)"; }
 
+// The stops of the tour in file, read before the trace, so that a tour that
+// cannot be read is said at once.
+std::vector<Stop> readTourFile(const std::string& file) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) fail("--tour " + file + ": cannot read it: " + std::strerror(errno), 1);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, got);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) fail("--tour " + file + ": cannot read it: " + std::strerror(errno), 1);
+    try {
+        return readTour(text, file);
+    } catch (const TourRefusal& refusal) {
+        fail(refusal.message, 1);
+    }
+}
+
 int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
+    const std::vector<Stop> tour = options.tour.empty() ? std::vector<Stop>{} : readTourFile(options.tour);
     catchPoliteStops();
     ProfileSink profile;
     DotSink dot(options.rejected, options.maxNodes);
@@ -246,6 +276,14 @@ int main(int argc, char** argv) {
     }
     if (in.stopped) close(STDIN_FILENO);
     profile.lineEnds(in.crlf);
+    if (!options.tour.empty()) {
+        try {
+            checkTour(tour, options.tour, page.held(), page.lines());
+        } catch (const TourRefusal& refusal) {
+            fail(refusal.message, 1);
+        }
+        page.setTour(tour);
+    }
 
     const std::string text = options.show == Options::Dot        ? dot.text()
                              : options.show == Options::Html     ? page.text()

@@ -30,6 +30,9 @@ HOZZA_EMBEDDED(pageRunJs)
 HOZZA_EMBEDDED(pageProblemJs)
 HOZZA_EMBEDDED(pageDomJs)
 HOZZA_EMBEDDED(pageEditorJs)
+HOZZA_EMBEDDED(pageTourJs)
+HOZZA_EMBEDDED(pageBoundsJs)
+HOZZA_EMBEDDED(pageLessonJs)
 HOZZA_EMBEDDED(programHozzarendelesJs)
 HOZZA_EMBEDDED(programHozzarendelesWasm)
 HOZZA_EMBEDDED(programCompanionJs)
@@ -118,6 +121,8 @@ void PageSink::check(int k) { step(letterOf("check"), k); }
 
 void PageSink::forward(int i, int j) {
     x_[static_cast<std::size_t>(i)] = j;
+    ++traced_.forward;
+    if (held_ < maxLines_) ++heldForward_;
     step(letterOf("which"), j);
 }
 
@@ -126,7 +131,13 @@ void PageSink::back(int i) {
     step(letterOf("back"));
 }
 
-void PageSink::complete(std::int64_t total, bool improves, const Rows& /*rows*/) {
+void PageSink::complete(std::int64_t total, bool improves, const Rows& rows) {
+    ++traced_.complete;
+    if (improves) {
+        traced_.found = true;
+        traced_.total = total;
+        traced_.rows = rows;
+    }
     step(letterOf(improves ? "improves" : "complete"), total);
 }
 
@@ -136,6 +147,7 @@ void PageSink::cut(long line, bool inEcho) {
     lines_ = line;
     // A full page stops reading there (Reader::lastLine): the trace goes on.
     ending_ = held_ >= maxLines_ ? "capped" : inEcho ? "cut in echo" : "cut";
+    traced_.done = false;
 }
 
 namespace {
@@ -205,12 +217,24 @@ std::string PageSink::data() const {
             cheapest += (c > 1 ? "," : "") + std::to_string(cheapest_.rows[static_cast<std::size_t>(c)]);
         cheapest += "],\"lostAt\":" + std::to_string(lostAt_) + "}";
     }
+    // The search cut four ways (bounds.hpp), where the echo shows the
+    // columns it searches; and the tour, if one was given.
+    std::string bounds = "null";
+    if (m_ > 0) {
+        Problem problem;
+        problem.n = n_;
+        problem.m = m_;
+        for (std::size_t r = 0; r < echo_.size(); ++r)
+            for (std::size_t c = 0; c < echo_[r].size(); ++c) problem.cost[r][c] = echo_[r][c];
+        bounds = boundsData(problem, traced_, heldForward_);
+    }
     return "{\"labels\":" + labels + ",\"kinds\":" + kinds + ",\"fates\":" + fateList +
            ",\"ceiling\":" + std::to_string(Ceiling) + ",\"cheapest\":" + cheapest +
            ",\"answer\":" + (ending_ == "capped" ? answerOf(problem_, n_, m_) : std::string("null")) +
            ",\"echo\":" + echo + ",\"n\":" + std::to_string(n_) + ",\"m\":" + std::to_string(m_) +
            ",\"held\":" + std::to_string(held_) + ",\"lines\":" + std::to_string(lines_) +
-           ",\"ending\":\"" + ending_ + "\",\"steps\":\"" + steps_ + "\"}";
+           ",\"ending\":\"" + ending_ + "\",\"bounds\":" + bounds +
+           ",\"tour\":" + (tour_.empty() ? std::string("null") : tourJson(tour_)) + ",\"steps\":\"" + steps_ + "\"}";
 }
 
 bool PageSink::canWritePages() { return pageHtmlSize > 0; }
@@ -238,7 +262,8 @@ std::string PageSink::text() const {
              embedded(pageCodeJs, pageCodeJsSize) + embedded(pageTreeJs, pageTreeJsSize) +
              embedded(pageMovesJs, pageMovesJsSize) + embedded(pageExerciseJs, pageExerciseJsSize) +
              embedded(pageRunJs, pageRunJsSize) + embedded(pageProblemJs, pageProblemJsSize) +
+             embedded(pageTourJs, pageTourJsSize) + embedded(pageBoundsJs, pageBoundsJsSize) +
              embedded(pageDomJs, pageDomJsSize) + embedded(pageEditorJs, pageEditorJsSize) +
-             embedded(pageJs, pageJsSize));
+             embedded(pageLessonJs, pageLessonJsSize) + embedded(pageJs, pageJsSize));
     return page;
 }

@@ -12,11 +12,14 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bounds.hpp"
 #include "cheapest.hpp"
 #include "events.hpp"
 #include "lib/bound/stage.hpp"
+#include "tour.hpp"
 
 class PageSink : public Sink {
 public:
@@ -37,6 +40,10 @@ public:
     std::string data() const;
     // The whole page, the data inline.
     std::string text() const;
+    // The tour the page is to offer (--tour), its stops checked already.
+    void setTour(std::vector<Stop> stops) { tour_ = std::move(stops); }
+    long long held() const { return held_; }
+    long long lines() const { return lines_; }
     // Whether this build holds the page's files: the companion built for
     // WebAssembly, which runs inside a page, does not.
     static bool canWritePages();
@@ -61,4 +68,9 @@ private:
     // the page holds less than the whole trace (1..m_ of its columns).
     bound::Table problem_{};
     Rows x_{};  // the rows the columns hold, as the search goes
+    // The program's search as its trace shows it, for the bounds compared
+    // (bounds.hpp), and its steps forward that the page holds.
+    Tally traced_;
+    long long heldForward_ = 0;
+    std::vector<Stop> tour_;
 };

@@ -4,12 +4,17 @@
 // says), page/code.js (the statement that wrote it), page/tree.js (the search
 // tree), page/moves.js (the steps and the keys), page/exercise.js (the page
 // as an exercise), page/problem.js (the problem and the address),
-// page/run.js (the programs built for WebAssembly); and page/dom.js (its
-// helpers) and page/editor.js, the table editor of a problem typed in.  Nothing here searches:
+// page/run.js (the programs built for WebAssembly), page/tour.js (tours)
+// and page/bounds.js (the bounds compared); and page/dom.js (its helpers),
+// page/editor.js, the table editor of a problem typed in, and
+// page/lesson.js, which draws the tour and the bounds.  Nothing here searches:
 // every decision was made by the replay, and is shown when its line comes.
 'use strict';
 
 (function () {
+  // The page as it opened, before anything here changes it: what a tour
+  // saved with the page is written into (page/lesson.js).
+  const pageSource = '<!DOCTYPE html>\n' + document.documentElement.outerHTML;
   const TREE_LIMIT = 300;  // nodes drawn whole; past it, finished subtrees are one node each
   const { $, el } = PageDom;
 
@@ -173,6 +178,8 @@
     const upTo = quiz.on ? current : horizon;
     const view = PageTree.visible(tree, current, TREE_LIMIT, upTo);
     if (!view.whole) box.append(el('p', 'note', 'Finished subtrees are drawn as one node each, with their counts.'));
+    const greyNote = lesson.treeNote(current);
+    if (greyNote) box.append(el('p', 'note', greyNote));
     const list = (items) => {
       const ul = el('ul');
       for (const item of items) {
@@ -190,6 +197,8 @@
         if (kind === PageTree.KIND.forward && view.open.has(id)) { button.classList.add('open'); states.push('on the search\u2019s path'); }
         if (id === view.current) { button.classList.add('now'); states.push('where the search is'); }
         if (item.future) { button.classList.add('future'); states.push('later in the search'); }
+        const unvisited = lesson.unvisited(id);
+        if (unvisited) { button.classList.add('unvisited'); states.push(unvisited); }
         button.setAttribute('aria-label', `${text}${states.length > 0 ? ', ' + states.join(', ') : ''}: go to line ${tree.line[id]}`);
         li.append(button);
         if (item.children.length > 0) li.append(list(item.children));
@@ -326,6 +335,7 @@
     drawTrace();
     drawButtons();
     drawQuiz(s);
+    lesson.draw();
     $('slider').value = current;
     if (focusIn && (focusIn.id === 'quiz' || !focusIn.contains(document.activeElement))) keepFocusIn(focusIn);
   }
@@ -348,7 +358,7 @@
     current = to;
     horizon = Math.max(horizon, current);
     draw();
-    const address = PageProblem.fragment(problemShown, current);
+    const address = PageProblem.fragment(problemShown, current, lesson.text());
     if (location.hash !== address) {
       if (jump && moved) history.pushState(null, '', address);
       else history.replaceState(null, '', address);
@@ -436,6 +446,10 @@
       nextQuestion();
       return;
     }
+    if (lesson.key(e.key, focus)) {
+      e.preventDefault();
+      return;
+    }
     const m = PageMoves.moveOfKey(e.key, focus);
     if (m) {
       e.preventDefault();
@@ -448,6 +462,7 @@
 
   function followAddress() {
     const wanted = PageProblem.parse(location.hash);
+    lesson.follow(wanted);
     if (wanted.problem !== null && wanted.problem !== problemShown && programs) {
       $('problem').value = wanted.problem;
       runProblem(wanted.problem, wanted.line);
@@ -594,8 +609,9 @@
     $('goto').max = Math.max(trace.held, 1);
     drawNotice();
     quiz.answered.clear();
+    lesson.loaded();
     current = 0;
-    go(line === null ? 1 : line, jump);
+    go(lesson.startLine(line) ?? 1, jump);
   }
 
   // The problem of the page's own trace, as the box offers it: written
@@ -608,6 +624,17 @@
     return own.text;
   }
 
+  // ---- The lesson (page/lesson.js): the tour and the bounds compared.
+  const lesson = PageLesson.create({
+    trace: () => trace, tree: () => tree, data: () => data, line: () => current, problem: () => problemShown,
+    go: (n, jump) => { pause(); go(n, jump); },
+    readdress: () => history.replaceState(null, '', PageProblem.fragment(problemShown, current, lesson.text())),
+    redraw: () => draw(),
+    quizOn: () => quiz.on,
+    exercise: () => { if (!quiz.on) $('exercise').click(); },
+    source: pageSource,
+  });
+
   // ---- The page opens.
   load(JSON.parse(document.getElementById('trace-data').textContent));
   buildCode();
@@ -616,6 +643,7 @@
   setControlsHeight();
   window.addEventListener('resize', setControlsHeight);
   const opened = PageProblem.parse(location.hash);
+  lesson.open(opened, Boolean(programs) && opened.problem !== null);
   if (programs) {
     $('problem-panel').hidden = false;
     problemPlayed = ownProblem();

@@ -2,8 +2,9 @@
 // out in the program's input format from the table echo of a trace (for a
 // page made from a trace, which holds no input) or from the page's table
 // editor, and the fragment that
-// carries a problem and a line (#P=...&L=25) or a line alone (#L25).  Pure
-// code: tests/page/problem.test.mjs holds it to the program under node.
+// carries a problem and a line (#P=...&L=25), with a tour (#P=...&T=...&L=25,
+// #T=...&L=25), or a line alone (#L25).  Pure code:
+// tests/page/problem.test.mjs holds it to the program under node.
 'use strict';
 
 const PageProblem = (() => {
@@ -109,15 +110,18 @@ const PageProblem = (() => {
   const encode = (text) => encodeURIComponent(text).replace(/%20/g, '+');
   const decode = (value) => decodeURIComponent(value.replace(/\+/g, '%20'));
 
-  // The address of a line: of a problem typed in, or of the page's own trace.
-  function fragment(problem, line) {
-    return problem === null ? `#L${line}` : `#P=${encode(problem)}&L=${line}`;
+  // The address of a line: of a problem typed in, or of the page's own
+  // trace; with the text of a tour (page/tour.js) where there is one.
+  function fragment(problem, line, tour = '') {
+    if (problem === null && !tour) return `#L${line}`;
+    return `#${problem === null ? '' : `P=${encode(problem)}&`}${tour ? `T=${encode(tour)}&` : ''}L=${line}`;
   }
 
   // What a fragment holds: { problem: text or null, line: number or null,
-  // bad: true when it names a problem that cannot be read }.
+  // tour: text or null, bad: true when it names a problem that cannot be
+  // read, badTour: a tour }.
   function parse(hash) {
-    const found = { problem: null, line: null, bad: false };
+    const found = { problem: null, line: null, tour: null, bad: false, badTour: false };
     const alone = /^#L(\d+)$/.exec(hash);
     if (alone) return { ...found, line: Number(alone[1]) };
     if (!hash.startsWith('#')) return found;
@@ -125,11 +129,11 @@ const PageProblem = (() => {
       const at = part.indexOf('=');
       const [key, value] = at < 0 ? [part, ''] : [part.slice(0, at), part.slice(at + 1)];
       if (key === 'L' && /^\d+$/.test(value)) found.line = Number(value);
-      if (key === 'P') {
+      if (key === 'P' || key === 'T') {
         try {
-          found.problem = decode(value);
+          found[key === 'P' ? 'problem' : 'tour'] = decode(value);
         } catch {
-          found.bad = true;
+          found[key === 'P' ? 'bad' : 'badTour'] = true;
         }
       }
     }

@@ -8,9 +8,9 @@
 // "melyik" line, with the running cost after it from the next line), a
 // complete assignment (its total, and whether it improved the best), or the
 // rows of one scan of a column that were turned down, one node for each run
-// of them, each row from the line that decides it.  Each node has the trace
-// line where it appears, so that the tree up to a line is the nodes of lines
-// up to it.
+// of them, each row from the line that decides it and with why it is turned
+// down.  Each node has the trace line where it appears, so that the tree up
+// to a line is the nodes of lines up to it.
 'use strict';
 
 const PageTree = (() => {
@@ -56,6 +56,19 @@ const PageTree = (() => {
       return id;
     };
 
+    // Why the row decided at this line is turned down, as the step's words
+    // say it (page/words.js): no cost, over the bound by how much, taken by
+    // which column.
+    const why = (s) => {
+      const F = trace.fate;
+      switch (s.decided.fate) {
+        case F.noCost: return 'no cost';
+        case F.overBound: return `over the bound by ${s.cost + State.costOf(trace, s.decided.row, s.i) - s.bound}`;
+        case F.taken: return `taken by column ${s.decided.by}`;
+        default: return 'no cost or over the bound';
+      }
+    };
+
     // path[c]: the node of the row that column c holds now (path[0]: the root).
     const path = [ROOT];
     let run = -1;  // the rejected node of the rows turned down one after another
@@ -73,7 +86,7 @@ const PageTree = (() => {
           column[run] = i;
           rejectedRows.set(run, []);
         }
-        rejectedRows.get(run).push({ row: s.decided.row, fate: s.decided.fate, line: n });
+        rejectedRows.get(run).push({ row: s.decided.row, fate: s.decided.fate, line: n, why: why(s) });
       }
       if (code === K.which) {
         run = -1;
@@ -150,8 +163,16 @@ const PageTree = (() => {
         return `column ${tree.column[id]}: row ${tree.row[id]}` + (n > tree.line[id] ? `, running ${tree.value[id]}` : '');
       case KIND.complete: return `total ${tree.value[id]}${tree.best[id] ? ', best so far' : ''}`;
       case KIND.rejected: {
-        const rows = rowsOf(tree, id, n).map((r) => r.row);
-        return `${rows.length === 1 ? 'row' : 'rows'} ${rows.join(', ')} turned down`;
+        const rows = rowsOf(tree, id, n);
+        // The rows one after another with the same reason, together.
+        const groups = [];
+        for (const r of rows) {
+          const last = groups[groups.length - 1];
+          if (last && last.why === r.why) last.rows.push(r.row); else groups.push({ why: r.why, rows: [r.row] });
+        }
+        const named = (list) => `${list.length === 1 ? 'row' : 'rows'} ${list.join(', ')}`;
+        return groups.length === 1 ? `${named(groups[0].rows)} turned down: ${groups[0].why}`
+          : `turned down: ${groups.map((g) => `${named(g.rows)} ${g.why}`).join('; ')}`;
       }
       default: return 'start';
     }

@@ -124,7 +124,7 @@ test('no fate before its line: in the words, the table and the tree', async () =
   await tab.keyboard.press('ArrowRight');
   s = await shown(tab);
   assert.deepEqual([s.rejected, s.step], [['1,2'], 'Rossz_eset compares row 1 with the row column 1 holds: it is row 1, so row 1 is taken and turned down.']);
-  assert.ok((await treeNodes(tab)).some((n) => n.text === 'row 1 turned down'));
+  assert.ok((await treeNodes(tab)).some((n) => n.text === 'row 1 turned down: taken by column 1'));
   // A row that takes the column is in the tree from its "melyik" line.
   await tab.evaluate(() => { location.hash = '#L22'; });
   await lineShown(tab, 22);

@@ -97,23 +97,31 @@ test('a table edited cell by cell is written so that the program reads those cos
   assert.match(run(PageProblem.fromCells(1, 1, [[], ['', 'x']])).err, /found "x"/);
 });
 
-test('a problem survives the address byte for byte', () => {
+test('a problem and a tour survive the address byte for byte', () => {
+  const tour = '14 Row 1 is "taken" & 50% <b>no markup</b>: column 1 holds it.\n31 The first total, 7.\n';
   for (const text of ['2 2\n2 1 5 2 3\n1 1 4\n', ' \t\r\n+-&=%#?/\\', 'sz\u00e1m \u00e9s \ud83d\ude00', '']) {
     const hash = PageProblem.fragment(text, 25);
     assert.match(hash, /^#P=[^ \n#]*&L=25$/);
-    assert.deepEqual(PageProblem.parse(hash), { problem: text, line: 25, bad: false });
+    assert.deepEqual(PageProblem.parse(hash), { problem: text, line: 25, tour: null, bad: false, badTour: false });
+    const toured = PageProblem.fragment(text, 25, tour);
+    assert.match(toured, /^#P=[^ \n#&]*&T=[^ \n#&]*&L=25$/);
+    assert.deepEqual(PageProblem.parse(toured), { problem: text, line: 25, tour, bad: false, badTour: false });
   }
   assert.equal(PageProblem.fragment('2 2\n1 1 5\n', 3), '#P=2+2%0A1+1+5%0A&L=3');
+  assert.equal(PageProblem.fragment(null, 3, '3 x\n'), '#T=3+x%0A&L=3');
 });
 
-test('the address is read back: a line alone, a problem alone, and one that cannot be read', () => {
+test('the address is read back: a line alone, a problem alone, a tour, and ones that cannot be read', () => {
+  const none = { problem: null, line: null, tour: null, bad: false, badTour: false };
   const cases = [
-    ['#L25', { problem: null, line: 25, bad: false }],
-    ['#L', { problem: null, line: null, bad: false }],
-    ['#P=1+1%0A', { problem: '1 1\n', line: null, bad: false }],
-    ['#L=7&P=1+1', { problem: '1 1', line: 7, bad: false }],
-    ['#P=%E0%A4%A&L=2', { problem: null, line: 2, bad: true }],
-    ['', { problem: null, line: null, bad: false }],
+    ['#L25', { ...none, line: 25 }],
+    ['#L', none],
+    ['#P=1+1%0A', { ...none, problem: '1 1\n' }],
+    ['#L=7&P=1+1', { ...none, problem: '1 1', line: 7 }],
+    ['#T=14+a+note%0A&L=14', { ...none, tour: '14 a note\n', line: 14 }],
+    ['#P=%E0%A4%A&L=2', { ...none, line: 2, bad: true }],
+    ['#T=%E0%A4%A&L=2', { ...none, line: 2, badTour: true }],
+    ['', none],
   ];
   for (const [hash, wanted] of cases) assert.deepEqual(PageProblem.parse(hash), wanted, hash);
 });

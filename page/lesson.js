@@ -1,0 +1,306 @@
+// A lesson in the page of hozzarendeles-fa --html, drawn: the tour a student
+// walks and a teacher writes (page/tour.js), and the bounds compared
+// (page/bounds.js), with the tree's steps that a better bound never takes.
+// page/page.js creates it, tells it when a trace is shown, and calls it
+// where it draws, keys and writes the address; nothing here moves through
+// the trace but by page.go.
+'use strict';
+
+const PageLesson = (() => {
+  const { $, el } = PageDom;
+
+  // page: what the lesson asks of the page's script: trace(), tree(),
+  // data() (the data played, as given), line(), problem() (the text of a
+  // problem run in the page, or null), go(n, jump), readdress() (writes the
+  // address anew), redraw(), quizOn(), exercise() (turns the exercise on),
+  // source (the page's HTML as it opened).
+  function create(page) {
+    // The tour: its stops, the stop the student is at, whether a teacher is
+    // writing it, why it cannot be walked ('' when it can), the text it
+    // came as when that could not be read, and whether it waits for the Run
+    // of the problem in the address before it is checked.
+    const tour = { stops: [], at: 0, authoring: false, refused: '', unread: '', waiting: false };
+    let bounds = null;  // of the trace shown (PageBounds.decode)
+    let grey = '';      // the better bound whose steps not taken the tree greys
+
+    // ---- The tour.
+    const walkable = () => tour.stops.length > 0 && tour.refused === '' && !tour.waiting;
+
+    function check() {
+      if (tour.waiting || tour.unread !== '') return;
+      const trace = page.trace();
+      tour.refused = PageTour.refusal(tour.stops, trace.held, page.data().lines);
+    }
+
+    // Takes the tour of text (from the address or the page's data); a text
+    // that cannot be read is refused with the line that says why.
+    function take(text) {
+      const read = PageTour.parse(text);
+      tour.unread = read.error ? text : '';
+      tour.stops = read.error ? [] : read.stops;
+      tour.refused = read.error || '';
+      tour.at = 0;
+      check();
+      buildStops();
+    }
+
+    // The text the address carries ('' for no tour).
+    const text = () => (tour.unread !== '' ? tour.unread : PageTour.text(tour.stops));
+
+    // The page opens: the tour of its address, or else the one it holds.
+    function open(opened, waitForRun) {
+      tour.waiting = waitForRun;
+      if (opened.badTour) {
+        tour.refused = 'the tour in the address cannot be read';
+      } else if (opened.tour !== null) {
+        take(opened.tour);
+      } else if (Array.isArray(page.data().tour)) {
+        take(PageTour.text(page.data().tour));
+      }
+    }
+
+    // The line to show first: the one asked for, else the tour's first stop.
+    const startLine = (line) => (line !== null ? line : walkable() ? tour.stops[0].line : null);
+
+    function goToStop(k) {
+      if (k < 0 || k >= tour.stops.length) return;
+      tour.at = k;
+      page.go(tour.stops[k].line, true);
+    }
+
+    function key(k, focus) {
+      if (!walkable() || focus === 'text' || focus === 'select' || focus === 'slider') return false;
+      if (k === 't') goToStop(tour.at + 1);
+      else if (k === 'T') goToStop(tour.at - 1);
+      else if (k === 'r') goToStop(tour.at);
+      else return false;
+      return true;
+    }
+
+    // The address of the tour's first stop, for a link to the whole tour.
+    function link() {
+      const first = walkable() ? tour.stops[0].line : page.line();
+      return location.href.split('#')[0] + PageProblem.fragment(page.problem(), first, text());
+    }
+
+    // The page as it opened, playing what it plays now, with the tour
+    // inside: one file for a course's site.
+    function save() {
+      const source = page.source;
+      const open = source.indexOf('id="trace-data">');
+      // Written so, as this script stands inside a script element itself.
+      const close = source.indexOf('<\/script>', open);
+      if (open < 0 || close < 0) return;
+      const from = open + 'id="trace-data">'.length;
+      const data = Object.assign({}, page.data(), { tour: tour.stops.map((s) => ({ line: s.line, note: PageTour.noteOf(s.note) })) });
+      const json = JSON.stringify(data).replace(/</g, '\\u003c');
+      const blob = new Blob([source.slice(0, from) + json + source.slice(close)], { type: 'text/html' });
+      const a = el('a');
+      a.href = URL.createObjectURL(blob);
+      a.download = 'tour.html';
+      document.body.append(a);
+      a.click();
+      a.remove();
+      setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+    }
+
+    function changed() {
+      check();
+      buildStops();
+      page.readdress();
+      page.redraw();
+    }
+
+    // The teacher's list of stops: a row each, to go to, edit, move or
+    // delete; built when the stops change, so that typing keeps its place.
+    function buildStops() {
+      const list = $('tour-stops');
+      list.replaceChildren();
+      tour.stops.forEach((stop, k) => {
+        const li = el('li');
+        const go = el('button', 'tour-go', `line ${stop.line}`);
+        go.type = 'button';
+        go.dataset.action = 'go';
+        go.setAttribute('aria-label', `stop ${k + 1}: go to line ${stop.line}`);
+        const note = el('textarea', 'tour-note-edit');
+        note.rows = 2;
+        note.value = stop.note;
+        note.dataset.k = k;
+        note.setAttribute('aria-label', `note of stop ${k + 1}, at line ${stop.line}`);
+        const buttons = [['up', '\u25B2', 'move up'], ['down', '\u25BC', 'move down'], ['delete', '\u2715', 'delete']].map(([action, symbol, words]) => {
+          const b = el('button', 'tour-edit', symbol);
+          b.type = 'button';
+          b.dataset.action = action;
+          b.setAttribute('aria-label', `${words}: stop ${k + 1}`);
+          b.disabled = (action === 'up' && k === 0) || (action === 'down' && k === tour.stops.length - 1);
+          return b;
+        });
+        li.dataset.k = k;
+        li.append(go, note, ...buttons);
+        list.append(li);
+      });
+    }
+
+    $('tour-stops').addEventListener('click', (e) => {
+      const button = e.target.closest('button[data-action]');
+      if (!button) return;
+      const k = Number(button.closest('li').dataset.k);
+      const action = button.dataset.action;
+      if (action === 'go') return goToStop(k);
+      if (action === 'delete') tour.stops = tour.stops.filter((_, n) => n !== k);
+      else tour.stops = PageTour.moved(tour.stops, k, action === 'up' ? -1 : 1);
+      tour.at = Math.min(tour.at, Math.max(tour.stops.length - 1, 0));
+      changed();
+      // The focus stays with the stop it moved, or on the list.
+      const moved = action === 'delete' ? null : $('tour-stops').querySelector(`li[data-k="${k + (action === 'up' ? -1 : 1)}"] button[data-action="${action}"]:not(:disabled)`);
+      (moved || $('tour-new-note')).focus();
+    });
+    $('tour-stops').addEventListener('input', (e) => {
+      if (!e.target.matches('textarea')) return;
+      tour.stops[Number(e.target.dataset.k)].note = e.target.value;
+      page.readdress();
+      $('tour-link').value = link();
+    });
+    $('tour-stops').addEventListener('change', () => page.redraw());
+    $('tour-add').addEventListener('click', () => {
+      tour.unread = '';
+      tour.stops = tour.stops.concat([{ line: page.line(), note: $('tour-new-note').value }]);
+      tour.at = tour.stops.length - 1;
+      $('tour-new-note').value = '';
+      changed();
+    });
+    $('tour-save').addEventListener('click', save);
+    $('tour-prev').addEventListener('click', () => goToStop(tour.at - 1));
+    $('tour-next').addEventListener('click', () => goToStop(tour.at + 1));
+    $('tour-return').addEventListener('click', () => goToStop(tour.at));
+    $('tour-exercise').addEventListener('click', () => page.exercise());
+    $('author').addEventListener('click', () => {
+      tour.authoring = !tour.authoring;
+      $('author').setAttribute('aria-pressed', String(tour.authoring));
+      page.redraw();
+      if (tour.authoring) $('tour-new-note').focus();
+    });
+
+    function drawTour() {
+      const n = page.line();
+      const panel = $('tour-panel');
+      panel.hidden = !tour.authoring && tour.stops.length === 0 && tour.refused === '';
+      if (panel.hidden) return;
+      $('tour-author').hidden = !tour.authoring;
+      $('tour-refused').hidden = tour.refused === '' && !tour.waiting;
+      $('tour-refused').textContent = tour.waiting ? 'This tour waits for the Run of the problem in the address.'
+        : tour.refused === '' ? '' : `This tour cannot be walked: ${tour.refused}.`;
+      $('tour-walk').hidden = !walkable();
+      if (walkable()) {
+        const here = PageTour.stopAt(tour.stops, n);
+        if (here >= 0 && tour.stops[tour.at].line !== n) tour.at = here;
+        const stop = tour.stops[tour.at];
+        const away = stop.line !== n;
+        $('tour-where').textContent = PageTour.where(tour.at, tour.stops.length, stop.line)
+          + (away ? ` \u2014 you are at line ${n}; r returns to it` : '');
+        $('tour-note').textContent = PageTour.noteOf(stop.note) || '(no note)';
+        $('tour-prev').disabled = tour.at === 0;
+        $('tour-next').disabled = tour.at === tour.stops.length - 1;
+        $('tour-return').disabled = !away;
+        $('tour-exercise').disabled = page.quizOn();
+      }
+      if (tour.authoring) {
+        $('tour-new-line').textContent = String(n);
+        for (const li of $('tour-stops').children) {
+          const at = tour.stops[Number(li.dataset.k)].line === n;
+          li.classList.toggle('here', at);
+          if (at) li.setAttribute('aria-current', 'step'); else li.removeAttribute('aria-current');
+        }
+        $('tour-link').value = link();
+        $('tour-save').disabled = tour.stops.length === 0;
+      }
+    }
+
+    // ---- The bounds compared.
+    function buildBounds() {
+      const trace = page.trace();
+      const body = $('bounds-rows');
+      body.replaceChildren();
+      $('bounds-none').hidden = bounds !== null;
+      $('bounds-all').hidden = bounds === null;
+      if (bounds === null) return;
+      for (const row of PageBounds.rows(trace, bounds)) {
+        const tr = body.insertRow();
+        const th = el('th');
+        th.scope = 'row';
+        th.append(el('span', 'way', row.name), el('span', 'how', row.how));
+        tr.append(th);
+        for (const value of [row.forward, row.complete, row.answer]) tr.insertCell().textContent = value;
+        if (!row.done) tr.classList.add('unfinished');
+      }
+      $('bounds-summary').textContent = PageBounds.summary(trace, bounds);
+    }
+
+    function drawBounds() {
+      if (bounds === null) return;
+      const trace = page.trace();
+      const here = $('bounds-here');
+      here.replaceChildren();
+      for (const said of PageBounds.atNode(trace, bounds, page.tree(), page.line())) {
+        const li = el('li', said.stops ? 'stops' : '');
+        li.append(el('b', '', `${said.name}: `), said.text);
+        here.append(li);
+      }
+      const greyed = $('bounds-greyed');
+      if (grey === '') {
+        greyed.textContent = 'The tree shows every step the program takes.';
+      } else {
+        const name = PageBounds.WAYS.find((w) => w.cut === grey).name;
+        const c = PageBounds.greyedCount(bounds, page.tree(), grey);
+        greyed.textContent = `The tree greys the ${c.greyed} of the program\u2019s ${c.of} steps forward that the ${name} never takes`
+          + (c.known < c.of ? ` (of the first ${c.known}, as far as it was counted).` : '.');
+      }
+    }
+
+    $('bounds-grey').addEventListener('change', (e) => {
+      grey = e.target.value;
+      page.redraw();
+    });
+
+    // ---- What page.js calls.
+    return {
+      open,
+      // The address changed (Back, or typed): a tour there that is not the
+      // one shown is taken, unless one is being written.
+      follow(wanted) {
+        if (!tour.authoring && wanted.tour !== null && wanted.tour !== text()) {
+          take(wanted.tour);
+          page.redraw();
+        }
+      },
+      startLine,
+      key,
+      text,
+      // A trace is shown (the page's own, or a Run's: the one a tour that
+      // came with a problem waits for).
+      loaded() {
+        if (page.problem() !== null) tour.waiting = false;
+        bounds = PageBounds.decode(page.data().bounds, page.tree());
+        check();
+        buildBounds();
+      },
+      draw() {
+        drawTour();
+        drawBounds();
+      },
+      // Why tree node id is greyed ('' where it is not).
+      unvisited(id) {
+        if (grey === '' || bounds === null || PageBounds.visits(bounds, page.tree(), grey, id) !== false) return '';
+        return `never taken by the ${PageBounds.WAYS.find((w) => w.cut === grey).name}`;
+      },
+      // The tree's note on what it greys, up to line n.
+      treeNote(n) {
+        if (grey === '' || bounds === null) return '';
+        const c = PageBounds.greyedCount(bounds, page.tree(), grey, n);
+        return `Greyed: ${c.greyed} of the ${c.of} steps forward so far, which the ${PageBounds.WAYS.find((w) => w.cut === grey).name} never takes.`;
+      },
+    };
+  }
+
+  return { create };
+})();
