@@ -4,9 +4,10 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 
-// Returns the page data of trace, as the page's script reads it.
-export function pageData(fa, trace) {
-  const run = spawnSync(fa, ['--page-data'], { input: trace, maxBuffer: 1 << 30 });
+// Returns the page data of trace, as the page's script reads it, with the
+// companion's further options args.
+export function pageData(fa, trace, args = []) {
+  const run = spawnSync(fa, ['--page-data', ...args], { input: trace, maxBuffer: 1 << 30 });
   assert.equal(run.status, 0, run.stderr.toString());
   return JSON.parse(run.stdout.toString());
 }
