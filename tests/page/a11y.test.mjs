@@ -5,7 +5,8 @@
 // text and in table mode where the page holds the programs: no critical or
 // serious violation.  Besides the audit: every tree node and table cell is
 // reached and named by its state, the step's sentence is announced, every
-// control is reached by Tab.
+// control is reached by Tab.  The tour and the bounds compared, a student's
+// and a teacher's, at the three sizes.
 //
 //   node a11y.test.mjs HOZZARENDELES-FA HOZZARENDELES EXAMPLES-DIR
 //
@@ -98,6 +99,25 @@ for (const [name, problem] of pages) {
   });
 }
 
+test('the tour and the bounds compared: no critical or serious violation, a student\'s and a teacher\'s, at three sizes', async () => {
+  const made = pageOf('lesson', pages[1][1]);
+  const tour = encodeURIComponent('142 Here a better bound stops: 227 + 60 = 287 > 251.\n900 Column 6 has no row left.\n').replace(/%20/g, '+');
+  for (const [width, height] of [[1400, 1000], [1000, 800], [390, 844]]) {
+    const url = `${made.url}#T=${tour}&L=142`;
+    const page = await openPage(browser, url, width, height);
+    const { tab } = page;
+    assert.equal(await tab.isVisible('#tour-panel'), true);
+    await tab.check('#bounds-grey input[value="assignment"]');
+    assert.deepEqual(await audit(tab), [], `a student's tour, ${width} px`);
+    await tab.click('#author');
+    assert.deepEqual(await audit(tab), [], `a teacher's tour, ${width} px`);
+    counts.audits += 2;
+    const sideways = await tab.evaluate(() => document.documentElement.scrollWidth > document.documentElement.clientWidth);
+    assert.equal(sideways, false, `${width} px: the page scrolls sideways`);
+    await closePage(page, url);
+  }
+});
+
 test('every tree node and table cell is reached and named by its state; the step is announced', async () => {
   const made = pageOf('worked-names', pages[0][1]);
   const url = made.url + '#L27';
@@ -122,7 +142,7 @@ test('every tree node and table cell is reached and named by its state; the step
     await tab.keyboard.press('Tab');
     reached.add(await tab.evaluate(() => document.activeElement.id || document.activeElement.className));
   }
-  for (const id of ['next', 'play', 'next-forward', 'speed', 'slider', 'goto', 'exercise', 'table-scroll', 'code', 'trace', 'tree']) {
+  for (const id of ['next', 'play', 'next-forward', 'speed', 'slider', 'goto', 'exercise', 'author', 'table-scroll', 'code', 'trace', 'tree', 'bounds-scroll']) {
     assert.ok(reached.has(id), `Tab does not reach #${id}: ${[...reached].join(' ')}`);
   }
   assert.ok([...reached].some((c) => String(c).startsWith('node')), 'Tab does not reach a tree node');

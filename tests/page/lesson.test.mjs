@@ -1,0 +1,188 @@
+// The lesson in a real browser (headless Chromium): a tour written in author
+// mode, its link opened in a fresh browser and its stops walked by key, the
+// exercise turned on from a stop; the page saved with its tour; a tour that
+// names a line the trace does not have, refused with the line it names; the
+// tree with the steps a better bound never takes greyed, as many as the
+// bounds panel says; where the page holds the programs, a tour of a typed
+// problem in one link.  No console error and no request but the page itself.
+//
+//   node lesson.test.mjs HOZZARENDELES-FA HOZZARENDELES EXAMPLES-DIR
+//
+// Exit status 77 (skipped) where there is no Chromium or playwright-core.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import { closePage, launch, openPage } from './browser.mjs';
+
+const PageProblem = createRequire(import.meta.url)('../../page/problem.js');
+const [fa, program, examples] = process.argv.slice(2);
+const browser = await launch();
+const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-lesson-'));
+after(async () => {
+  await browser.close();
+  rmSync(dir, { recursive: true, force: true });
+});
+
+function pageOf(name, input) {
+  const trace = spawnSync(program, [], { input }).stderr;
+  const run = spawnSync(fa, ['--html'], { input: trace, maxBuffer: 1 << 30 });
+  assert.equal(run.status, 0, run.stderr.toString());
+  const file = join(dir, name + '.html');
+  writeFileSync(file, run.stdout);
+  return { url: pathToFileURL(file).href, programs: run.stdout.includes('id="wasm-hozzarendeles"') };
+}
+const worked = pageOf('worked', readFileSync(join(examples, 'worked.txt')));
+const negative = '3 2\n2 1 5 2 -5\n1 2 5\n1 1 11\n';
+
+// What the tour panel shows.
+const tourShown = (tab) => tab.evaluate(() => {
+  const shown = (id) => !document.getElementById(id).closest('[hidden]');
+  return {
+    line: Number(document.getElementById('line-number').textContent),
+    panel: shown('tour-panel'),
+    where: shown('tour-walk') ? document.getElementById('tour-where').textContent : null,
+    note: shown('tour-walk') ? document.getElementById('tour-note').textContent : null,
+    refused: shown('tour-refused') ? document.getElementById('tour-refused').textContent : null,
+    markup: document.querySelector('#tour-note b') !== null,
+  };
+});
+const lineShown = (tab, n) => tab.waitForFunction((m) => Number(document.getElementById('line-number').textContent) === m, n);
+
+// Goes to line n by the line box, as a teacher choosing a stop would.
+async function goTo(tab, n) {
+  await tab.fill('#goto', String(n));
+  await tab.press('#goto', 'Enter');
+  await lineShown(tab, n);
+}
+
+test('a tour written in author mode opens from its link in a fresh browser, and its stops are walked by key', async () => {
+  const url = worked.url + '#L1';
+  const author = await openPage(browser, url);
+  const { tab } = author;
+  await tab.click('#author');
+  assert.equal(await tab.evaluate(() => document.activeElement.id), 'tour-new-note');
+  for (const [line, note] of [[14, 'Column 2 finds row 1 <b>taken</b>: column 1 holds it.'], [31, 'The first complete assignment: 7.'],
+    [8, 'Row 1 is the first row column 1 considers.'], [42, 'A stop to delete.']]) {
+    await goTo(tab, line);
+    await tab.fill('#tour-new-note', note);
+    await tab.click('#tour-add');
+  }
+  // Stop 3 (line 8) moved up twice, to the start; stop 4 deleted; stop 2's
+  // note edited.
+  await tab.click('#tour-stops li[data-k="2"] button[data-action="up"]');
+  await tab.click('#tour-stops li[data-k="1"] button[data-action="up"]');
+  await tab.click('#tour-stops li[data-k="3"] button[data-action="delete"]');
+  await tab.fill('#tour-stops li[data-k="2"] textarea', 'The first   complete\nassignment, 7.');
+  const stops = await tab.evaluate(() => [...document.querySelectorAll('#tour-stops li')].map((li) => li.querySelector('.tour-go').textContent));
+  assert.deepEqual(stops, ['line 8', 'line 14', 'line 31']);
+  const link = await tab.inputValue('#tour-link');
+  assert.match(link, /#T=8\+Row\+1[^&]*%0A14\+[^&]*&L=8$/);
+  assert.ok(PageProblem.parse(await tab.evaluate(() => location.hash)).tour.startsWith('8 Row 1 is'));
+  await closePage(author, url);
+
+  // A fresh browser: no state but the link.
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  const student = await context.newPage();
+  const problems = [];
+  student.on('pageerror', (e) => problems.push(e.message));
+  await student.goto(link);
+  await student.waitForSelector('.tl.current');
+  let s = await tourShown(student);
+  assert.deepEqual(s, { line: 8, panel: true, where: 'Stop 1 of 3, line 8', note: 'Row 1 is the first row column 1 considers.', refused: null, markup: false });
+  await student.keyboard.press('t');
+  s = await tourShown(student);
+  assert.deepEqual([s.line, s.where, s.note, s.markup], [14, 'Stop 2 of 3, line 14', 'Column 2 finds row 1 <b>taken</b>: column 1 holds it.', false]);
+  await student.keyboard.press('t');
+  assert.deepEqual(await tourShown(student).then((x) => [x.line, x.where, x.note]), [31, 'Stop 3 of 3, line 31', 'The first complete assignment, 7.']);
+  assert.equal(await student.isDisabled('#tour-next'), true);
+  await student.keyboard.press('T');
+  assert.equal((await tourShown(student)).line, 14);
+  // Off the tour with the usual keys, and back.
+  await student.keyboard.press('ArrowRight');
+  await student.keyboard.press('d');
+  s = await tourShown(student);
+  assert.deepEqual([s.line, s.where], [16, 'Stop 2 of 3, line 14 \u2014 you are at line 16; r returns to it']);
+  await student.keyboard.press('r');
+  assert.equal((await tourShown(student)).line, 14);
+  // A stop is a jump: Back returns to where the student wandered off.
+  await student.goBack();
+  await lineShown(student, 16);
+  // The exercise, from a stop.
+  await student.click('#tour-exercise');
+  assert.equal(await student.getAttribute('#exercise', 'aria-pressed'), 'true');
+  assert.equal(await student.isVisible('#quiz'), true);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('the page saved with its tour opens at the tour\u2019s first stop', async () => {
+  const url = worked.url + '#T=' + PageProblem.encode('25 Column 2 from row 1.\n14 Taken.\n') + '&L=25';
+  const page = await openPage(browser, url);
+  await page.tab.click('#author');
+  const [download] = await Promise.all([page.tab.waitForEvent('download'), page.tab.click('#tour-save')]);
+  const saved = join(dir, 'saved.html');
+  await download.saveAs(saved);
+  assert.equal(download.suggestedFilename(), 'tour.html');
+  await closePage(page, url);
+  const html = readFileSync(saved, 'utf8');
+  assert.ok(html.startsWith('<!DOCTYPE html>'), html.slice(0, 40));
+  const reopened = await openPage(browser, pathToFileURL(saved).href);
+  const s = await tourShown(reopened.tab);
+  assert.deepEqual([s.line, s.where, s.note], [25, 'Stop 1 of 2, line 25', 'Column 2 from row 1.']);
+  await reopened.tab.keyboard.press('t');
+  assert.equal((await tourShown(reopened.tab)).line, 14);
+  await closePage(reopened, pathToFileURL(saved).href);
+});
+
+test('a tour that names a line the trace does not have is refused with the line it names', async () => {
+  for (const [tour, words] of [
+    ['14 ok\n500 too far\n', 'This tour cannot be walked: stop 2 names trace line 500, but the trace has 42 lines.'],
+    ['14 ok\nfourteen\n', 'This tour cannot be walked: line 2: expected a trace line number (1 or more), then the stop\'s note, found "fourteen".'],
+  ]) {
+    const url = worked.url + '#T=' + PageProblem.encode(tour) + '&L=3';
+    const page = await openPage(browser, url);
+    const s = await tourShown(page.tab);
+    assert.deepEqual([s.line, s.where, s.refused], [3, null, words]);
+    await page.tab.keyboard.press('t');
+    assert.equal((await tourShown(page.tab)).line, 3);
+    await closePage(page, url);
+  }
+});
+
+test('the tree greys the steps a better bound never takes, as many as the bounds panel counts', async () => {
+  const dense = pageOf('dense6', readFileSync(join(examples, 'dense6.txt')));
+  const url = dense.url + '#L1499';
+  const page = await openPage(browser, url, 1400, 1000);
+  const { tab } = page;
+  for (const [cut, name, greyed] of [['columns', 'cheapest free costs', 41], ['assignment', 'assignment bound', 50]]) {
+    await tab.check(`#bounds-grey input[value="${cut}"]`);
+    const seen = await tab.evaluate(() => ({
+      forward: [...document.querySelectorAll('#tree .node.forward.unvisited')].length,
+      labels: [...document.querySelectorAll('#tree .node.unvisited')].map((n) => n.getAttribute('aria-label')),
+      said: document.getElementById('bounds-greyed').textContent,
+    }));
+    assert.equal(seen.forward, greyed, cut);
+    assert.equal(seen.said, `The tree greys the ${greyed} of the program\u2019s 77 steps forward that the ${name} never takes.`);
+    assert.ok(seen.labels.every((label) => label.includes(`never taken by the ${name}`)), cut);
+  }
+  await tab.check('#bounds-grey input[value=""]');
+  assert.equal(await tab.evaluate(() => document.querySelectorAll('#tree .unvisited').length), 0);
+  await closePage(page, url);
+});
+
+test('a tour of a problem typed in is one link', { skip: !worked.programs && 'the page holds no programs (no em++)' }, async () => {
+  const url = worked.url + PageProblem.fragment(negative, 32, '32 Here the cut loses the cheaper assignment.\n');
+  const page = await openPage(browser, url);
+  const { tab } = page;
+  await tab.waitForFunction(() => document.getElementById('result').textContent !== '');
+  const s = await tourShown(tab);
+  assert.deepEqual([s.line, s.where, s.note], [32, 'Stop 1 of 1, line 32', 'Here the cut loses the cheaper assignment.']);
+  assert.match(await tab.textContent('#bounds-summary'), /not a bound at all/);
+  await closePage(page, url);
+});
