@@ -230,7 +230,12 @@ const PageLesson = (() => {
         th.scope = 'row';
         th.append(el('span', 'way', row.name), el('span', 'how', row.how));
         tr.append(th);
-        for (const value of [row.forward, row.complete, row.answer]) tr.insertCell().textContent = value;
+        for (const value of [row.forward, row.complete]) tr.insertCell().textContent = value;
+        // The total, then its rows on a line of their own.
+        const [total, rows] = row.answer.split(': ');
+        const answer = tr.insertCell();
+        answer.append(el('span', 'total', rows === undefined ? row.answer : total + ':'));
+        if (rows !== undefined) answer.append(' ', el('span', 'rows', rows));
         if (!row.done) tr.classList.add('unfinished');
       }
       $('bounds-summary').textContent = PageBounds.summary(trace, bounds);
