@@ -1,0 +1,133 @@
+// The companion's part of the page's lesson: a tour given by --tour (its
+// options, the tours it refuses and why, the tour in the page's data) and
+// the bounds compared, whose program's row, counted from the trace, must
+// agree with the companion's recount of the echo on random problems of
+// every kind.  The counts of the other ways are held to a brute force by
+// tests/page/bounds.test.mjs.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "problems.hpp"
+#include "runner.hpp"
+
+namespace {
+
+const std::string workedTrace = readFile(std::string(HOZZA_CASES) + "/worked.err");
+
+Outcome fa(const std::string& trace, const std::vector<std::string>& args) { return runTool(HOZZA_FA, args, trace); }
+
+// A tour file of the test's own, removed when this goes.
+struct TourFile {
+    std::string path;
+    explicit TourFile(const std::string& text) : path(testing::TempDir() + "hozzarendeles-tour.txt") {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    ~TourFile() { std::remove(path.c_str()); }
+    TourFile(const TourFile&) = delete;
+    TourFile& operator=(const TourFile&) = delete;
+};
+
+TEST(Tour, OptionsGoWithThePageOnly) {
+    for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--dot", "--tour", "t.txt"}, "--tour goes with --html or --page-data only"},
+             {{"--tour=t.txt"}, "--tour goes with --html or --page-data only"},
+             {{"--html", "--tour"}, "--tour needs a value"},
+             {{"--html", "--tour="}, "--tour needs a file name"},
+         }) {
+        Outcome run = fa(workedTrace, args);
+        EXPECT_EQ(run.status, 2) << message;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "hozzarendeles-fa: " + message + " (see --help)\n");
+    }
+}
+
+// A tour that cannot be read, or that names a line the page does not hold,
+// is refused with the line of the file and the trace line it names; nothing
+// is written on standard output.
+TEST(Tour, RefusedWithTheLineItNames) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> args;
+        std::string message;  // after "hozzarendeles-fa: " and the file's name
+    };
+    const Case cases[] = {
+        {"PastTheEnd", "14 ok\n\n43 past the end\n", {}, ": stop 2 names trace line 43, but the trace has 42 lines"},
+        {"PastWhatThePageHolds", "14 ok\n", {"--max-lines", "10"},
+         ": stop 1 names trace line 14, but the page holds only the trace's first 10 lines (--max-lines)"},
+        {"NotANumber", "14 ok\nline 15 the next\n", {},
+         ", line 2: expected a trace line number (1 or more), then the stop's note, found \"line 15 the next\""},
+        {"LineZero", "0 the banner\n", {},
+         ", line 1: expected a trace line number (1 or more), then the stop's note, found \"0 the banner\""},
+        {"TooManyDigits", "1234567890123456 a note\n", {},
+         ", line 1: expected a trace line number (1 or more), then the stop's note, found \"1234567890123456 a note\""},
+        {"NotUtf8", "14 caf\xe9 au lait\n", {}, ", line 1: expected text in UTF-8, found the byte 0xe9"},
+        {"ControlsShownEscaped", "14\x01x\n", {},
+         ", line 1: expected a trace line number (1 or more), then the stop's note, found \"14\\x01x\""},
+    };
+    for (const Case& c : cases) {
+        const TourFile file(c.text);
+        std::vector<std::string> args = {"--html", "--tour", file.path};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Outcome run = fa(workedTrace, args);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_EQ(run.err, "hozzarendeles-fa: " + file.path + c.message + "\n") << c.name;
+    }
+    Outcome missing = fa(workedTrace, {"--page-data", "--tour", "/nonexistent/tour.txt"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "hozzarendeles-fa: --tour /nonexistent/tour.txt: cannot read it: No such file or directory\n");
+}
+
+// The tour in the page's data: its stops in order, each note one line with
+// nothing in it that could end the script element around it.
+TEST(Tour, InThePageData) {
+    const TourFile file("  31\tThe first total:  7.\r\n14 Row 1 is <b>taken</b> & \"turned down\" \\ here.\n");
+    const std::string tour =
+        "\"tour\":[{\"line\":31,\"note\":\"The first total: 7.\"},{\"line\":14,\"note\":\"Row 1 is \\u003cb\\u003etaken"
+        "\\u003c/b\\u003e \\u0026 \\u0022turned down\\u0022 \\u005c here.\"}]";
+    Outcome data = fa(workedTrace, {"--page-data", "--tour", file.path});
+    ASSERT_EQ(data.status, 0) << data.err;
+    EXPECT_NE(data.out.find(tour), std::string::npos) << data.out;
+    Outcome page = fa(workedTrace, {"--html", "--tour", file.path});
+    ASSERT_EQ(page.status, 0) << page.err;
+    EXPECT_NE(page.out.find(tour), std::string::npos);
+    EXPECT_NE(fa(workedTrace, {"--page-data"}).out.find("\"tour\":null"), std::string::npos);
+}
+
+// The program's row of the bounds compared, counted from the trace, is the
+// companion's recount of the echo, on problems of every kind: ties, costs
+// near and above the ceiling, negative costs, N = -1, M = 0 (no bounds).
+TEST(BoundsCompared, TheProgramsRowAgreesWithTheRecount) {
+    std::mt19937 rng(32);
+    int compared = 0;
+    for (int round = 0; round < 300; ++round) {
+        const problems::Kind& kind = problems::kinds[static_cast<std::size_t>(round) % std::size(problems::kinds)];
+        const std::string input = problems::inputOf(problems::randomProblem(rng, kind, 6, true));
+        Outcome run = runProgram(input);
+        ASSERT_EQ(run.status, 0) << input;
+        Outcome data = fa(run.err, {"--page-data"});
+        ASSERT_EQ(data.status, 0) << input << data.err;
+        if (data.out.find("\"m\":0,") != std::string::npos) {
+            EXPECT_NE(data.out.find("\"bounds\":null"), std::string::npos) << input;
+            continue;
+        }
+        EXPECT_NE(data.out.find("\"agrees\":true"), std::string::npos) << kind.name << "\n" << input;
+        std::size_t forward = 0;
+        for (std::size_t at = run.err.find("melyik: "); at != std::string::npos; at = run.err.find("melyik: ", at + 1))
+            ++forward;
+        EXPECT_NE(data.out.find("{\"cut\":\"running\",\"forward\":" + std::to_string(forward) + ","), std::string::npos)
+            << input;
+        ++compared;
+    }
+    EXPECT_GT(compared, 200);
+}
+
+}  // namespace
