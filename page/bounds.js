@@ -14,7 +14,7 @@ const PageBounds = (() => {
   const WAYS = [
     { cut: 'running', name: 'the program\u2019s bound', how: 'running cost + the row\u2019s cost' },
     { cut: 'columns', name: 'cheapest free costs', how: '+ each column left at its cheapest free row' },
-    { cut: 'assignment', name: 'assignment bound', how: '+ the columns left, each with a free row of its own, at least cost' },
+    { cut: 'assignment', name: 'assignment bound', how: '+ the columns left at least cost, a free row each' },
     { cut: 'none', name: 'no cut', how: 'every assignment' },
   ];
   const BETTER = ['columns', 'assignment'];
@@ -73,7 +73,7 @@ const PageBounds = (() => {
   // What the table says as a whole: the sentences below it.
   function summary(trace, b) {
     const [program, ...others] = b.ways;
-    const words = [];
+    const words = ['The same search, cut four ways: a row is turned down where its bound is above the best total so far.'];
     if (negative(trace)) {
       const cheaper = others.find((w) => w.done && w.total !== null && (program.total === null || w.total < program.total));
       words.push('A cost is negative, so a running cost is no lower bound of the final total: the program\u2019s bound is '

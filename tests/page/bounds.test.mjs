@@ -230,7 +230,7 @@ test('the table as the page shows it, and what it says of the node where the sea
   const neg = pageOf(negative);
   assert.match(PageBounds.summary(neg.t, neg.b), /the program\u2019s bound is the one that is not a bound at all.*Its search answers 10 \(rows 1 2\), while they find the cheapest assignment, 6: rows 3 1\./);
   const d = pageOf(dense6);
-  assert.match(PageBounds.summary(d.t, d.b), /^No cost is negative/);
+  assert.match(PageBounds.summary(d.t, d.b), /^The same search, cut four ways: a row is turned down where its bound is above the best total so far\. No cost is negative/);
   const at = (n) => PageBounds.atNode(d.t, d.b, d.tree, n).map((s) => `${s.name}: ${s.text}`);
   // Line 142: column 3 holds row 2 for a running cost of 227, and the best
   // so far is 251; both better bounds stop here.
