@@ -103,14 +103,15 @@ void visit(Walk& w, int i, std::int64_t running, unsigned mask) {
         }
         return;
     }
-    // What the searches at this node need to know of the columns left.
-    bool needColumns = w.beside != nullptr && (mask & bit(0)) != 0;
-    bool needAssignment = needColumns;
-    for (std::size_t s = 0; s < w.searches.size(); ++s) {
-        if ((mask & bit(s)) == 0) continue;
-        needColumns = needColumns || w.searches[s].cut == Cut::Columns;
-        needAssignment = needAssignment || w.searches[s].cut == Cut::Assignment;
-    }
+    // What the searches at this node need to know of the columns left: the
+    // cheapest free costs also for the assignment bound, which is never
+    // below them (an assignment gives each column a free row, at least its
+    // cheapest), so that an optimum is sought only where they let the row
+    // through.  Beside the program, both for each of its steps.
+    const bool beside = w.beside != nullptr && (mask & bit(0)) != 0;
+    bool needColumns = beside;
+    for (std::size_t s = 0; s < w.searches.size(); ++s)
+        if ((mask & bit(s)) != 0 && w.searches[s].cut != Cut::Running && w.searches[s].cut != Cut::None) needColumns = true;
     std::array<Cheapest, MaxM + 2> columns;
     if (needColumns) cheapestOf(w, i + 1, columns);
 
@@ -123,17 +124,25 @@ void visit(Walk& w, int i, std::int64_t running, unsigned mask) {
         if (cost == 0 || !w.free.has[static_cast<std::size_t>(j)]) continue;
         bound::RowSet left = w.free;
         bound::takeRow(left, j);
-        const std::int64_t restColumns = needColumns ? restOfColumns(columns, i + 1, w.m, j) : none;
-        const std::int64_t restAssignment = needAssignment ? optimum(w, i + 1, left) : none;
         const std::int64_t withRowJ = running + cost;
+        const std::int64_t restColumns = needColumns ? restOfColumns(columns, i + 1, w.m, j) : none;
+        bool sought = false;
+        std::int64_t restAssignment = none;
+        const auto assignment = [&]() {
+            if (!sought && restColumns != none) restAssignment = optimum(w, i + 1, left);
+            sought = true;
+            return restAssignment;
+        };
+        const auto within = [&](std::int64_t rest, std::int64_t best) { return rest != none && withRowJ + rest <= best; };
         unsigned into = 0;
         for (std::size_t s = 0; s < w.searches.size(); ++s) {
             if ((mask & bit(s)) == 0) continue;
             const Search& search = w.searches[s];
-            const std::int64_t rest = search.cut == Cut::Columns      ? restColumns
-                                      : search.cut == Cut::Assignment ? restAssignment
-                                                                      : 0;
-            if (search.cut == Cut::None || (rest != none && withRowJ + rest <= search.best)) into |= bit(s);
+            const bool passes = search.cut == Cut::None      ? true
+                                : search.cut == Cut::Running ? withRowJ <= search.best
+                                : search.cut == Cut::Columns ? within(restColumns, search.best)
+                                                             : within(restColumns, search.best) && within(assignment(), search.best);
+            if (passes) into |= bit(s);
         }
         if (into == 0) continue;
         if (w.beside != nullptr && (into & bit(0)) != 0) {
@@ -141,7 +150,7 @@ void visit(Walk& w, int i, std::int64_t running, unsigned mask) {
                 w.stopped = true;
                 return;
             }
-            const std::int64_t rests[2] = {restColumns, restAssignment};
+            const std::int64_t rests[2] = {restColumns, assignment()};
             for (std::size_t b = 0; b < 2; ++b) {
                 w.beside->better[b].rest.push_back(rests[b]);
                 w.beside->better[b].visits.push_back((into & bit(b + 1)) != 0);
@@ -201,11 +210,11 @@ Beside besideTheProgram(const Problem& problem, long long steps, long long work)
 
 namespace {
 
-// The work each count is given: about a quarter of a second each, natively
-// (the four counts and the steps beside the program's, about a second in
-// all); a little more in the page's WebAssembly.
-constexpr long long countWork = 25'000'000;
-constexpr long long besideWork = 25'000'000;
+// The work each count is given: the four counts and the steps beside the
+// program's take about a second in all in the page's WebAssembly (built for
+// size, some ten times slower than natively) where every one runs out.
+constexpr long long countWork = 5'000'000;
+constexpr long long besideWork = 5'000'000;
 
 const char* cutName(Cut cut) {
     switch (cut) {

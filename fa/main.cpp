@@ -34,7 +34,8 @@ namespace {
 
 const char* const usage =
     "usage: hozzarendeles-fa [--dot [--rejected] [--max-nodes N]] < trace\n"
-    "       hozzarendeles-fa --html | --page-data [--max-lines N] [--tour FILE] < trace\n"
+    "       hozzarendeles-fa --html | --page-data [--max-lines N] [--tour FILE] [--no-bounds]\n"
+    "                        < trace\n"
     "\n"
     "Reads a trace of hozzarendeles (its standard error: the banner, the table\n"
     "echo and the search) on standard input, for instance\n"
@@ -68,6 +69,9 @@ const char* const usage =
     "                 stop a line, a trace line's number and a note, as in\n"
     "                   14 Column 2 finds row 1 taken by column 1.\n"
     "                 A stop that names a line the page does not hold is refused\n"
+    "  --no-bounds    with --html or --page-data, leave out the bounds compared\n"
+    "                 (the same search cut by better bounds and by none), which\n"
+    "                 take up to about a second to count\n"
     "  --help         this text\n"
     "  --version      the name and version\n"
     "\n"
@@ -128,6 +132,7 @@ struct Options {
     long long maxLines = 1000000;
     bool maxNodesGiven = false, maxLinesGiven = false;
     std::string tour;  // the tour's file, or none
+    bool bounds = true;
 };
 
 // Reads the options; answers --help and --version itself.
@@ -161,6 +166,8 @@ Options parse(int argc, char** argv) {
         } else if (name == "--max-lines") {
             o.maxLines = count(name, value());
             o.maxLinesGiven = true;
+        } else if (arg == "--no-bounds") {
+            o.bounds = false;
         } else if (name == "--tour") {
             o.tour = value();
             if (o.tour.empty()) badOption("--tour needs a file name");
@@ -179,6 +186,7 @@ Options parse(int argc, char** argv) {
         badOption("--html: this build holds no page (it is the one that runs inside a page); --page-data writes its data");
     if (o.maxLinesGiven && !html && !pageData) badOption("--max-lines goes with --html or --page-data only");
     if (!o.tour.empty() && !html && !pageData) badOption("--tour goes with --html or --page-data only");
+    if (!o.bounds && !html && !pageData) badOption("--no-bounds goes with --html or --page-data only");
     o.show = dot ? Options::Dot : html ? Options::Html : pageData ? Options::PageData : Options::Profile;
     return o;
 }
@@ -256,7 +264,7 @@ int main(int argc, char** argv) {
     catchPoliteStops();
     ProfileSink profile;
     DotSink dot(options.rejected, options.maxNodes);
-    PageSink page(options.maxLines);
+    PageSink page(options.maxLines, options.bounds);
     Sink* sink = options.show == Options::Dot    ? static_cast<Sink*>(&dot)
                  : options.show == Options::Profile ? static_cast<Sink*>(&profile)
                                                     : static_cast<Sink*>(&page);

@@ -218,9 +218,10 @@ std::string PageSink::data() const {
         cheapest += "],\"lostAt\":" + std::to_string(lostAt_) + "}";
     }
     // The search cut four ways (bounds.hpp), where the echo shows the
-    // columns it searches; and the tour, if one was given.
+    // columns it searches and they are asked for; and the tour, if one was
+    // given.
     std::string bounds = "null";
-    if (m_ > 0) {
+    if (bounds_ && m_ > 0) {
         Problem problem;
         problem.n = n_;
         problem.m = m_;

@@ -23,7 +23,8 @@
 
 class PageSink : public Sink {
 public:
-    explicit PageSink(long long maxLines) : maxLines_(maxLines) {}
+    // bounds: whether the data holds the bounds compared (bounds.hpp).
+    PageSink(long long maxLines, bool bounds) : maxLines_(maxLines), bounds_(bounds) {}
     void banner() override;
     void echoRow(int row, const TableRow& values, int width) override;
     void echoEnd(const Problem& problem) override;
@@ -54,6 +55,7 @@ private:
     void step(char code, std::int64_t value);
 
     long long maxLines_;
+    bool bounds_;
     std::string steps_;
     long held_ = 0;   // trace lines the page holds
     long lines_ = 0;  // trace lines read, as end or cut tell it

@@ -51,18 +51,19 @@ const PageRun = (() => {
 
   // Runs the problem in text as the command line does, for the page:
   //   hozzarendeles < problem 2> trace;  hozzarendeles-fa --page-data < trace
-  // with the trace held to maxBytes and the data to maxLines.  Returns
+  // with the trace held to maxBytes and the data to maxLines, and the
+  // companion's further options.  Returns
   // { refused } with the program's message when it refuses the problem;
   // otherwise { input, traced, data }: the problem's bytes, the program's
   // run and the page's data of its trace.
-  async function replayOf(programs, problemText, maxBytes, maxLines) {
+  async function replayOf(programs, problemText, maxBytes, maxLines, options = []) {
     const { hozzarendeles, companion } = programs;
     const input = new TextEncoder().encode(problemText);
     const traced = await run(hozzarendeles.factory, hozzarendeles.wasm, [], input, { errLimit: maxBytes });
     if (traced.status !== 0) {
       return { refused: message(traced.err, 'hozzarendeles: ') || `hozzarendeles ended with status ${traced.status}` };
     }
-    const replayed = await run(companion.factory, companion.wasm, ['--page-data', '--max-lines', String(maxLines)], traced.err);
+    const replayed = await run(companion.factory, companion.wasm, ['--page-data', '--max-lines', String(maxLines), ...options], traced.err);
     if (replayed.status !== 0) {
       return { refused: message(replayed.err, 'hozzarendeles-fa: ') || `hozzarendeles-fa ended with status ${replayed.status}` };
     }
@@ -92,9 +93,10 @@ const PageRun = (() => {
 
   // The table that the program reads from the problem in text, for the
   // page's table editor: { refused } as replayOf gives it, or { echo, n, m }
-  // from the trace's echo (its first lines, all that is run for).
+  // from the trace's echo (its first lines, all that is run for, with no
+  // bounds counted).
   async function tableOf(programs, problemText) {
-    const found = await replayOf(programs, problemText, 64 * 1024, 64);
+    const found = await replayOf(programs, problemText, 64 * 1024, 64, ['--no-bounds']);
     if (found.refused !== undefined) return found;
     return { echo: found.data.echo, n: found.data.n, m: found.data.m };
   }

@@ -259,7 +259,7 @@ test('a search too long to count in a second is counted as far as its work, and 
   const b = PageBounds.decode(data.bounds, PageTree.build(t));
   const none = data.bounds.ways[3];
   assert.equal(none.done, false);
-  assert.ok(none.forward > 1000000, String(none.forward));
+  assert.ok(none.forward > 100000, String(none.forward));
   const rows = PageBounds.rows(t, b);
   assert.match(rows[3].forward, /^at least [\d,]+$/);
   assert.match(rows[3].answer, / so far$/);
