@@ -34,12 +34,15 @@ struct TourFile {
     TourFile& operator=(const TourFile&) = delete;
 };
 
+// --tour and --no-bounds are the page's: with another output they are
+// refused before anything is read.
 TEST(Tour, OptionsGoWithThePageOnly) {
     for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"--dot", "--tour", "t.txt"}, "--tour goes with --html or --page-data only"},
              {{"--tour=t.txt"}, "--tour goes with --html or --page-data only"},
              {{"--html", "--tour"}, "--tour needs a value"},
              {{"--html", "--tour="}, "--tour needs a file name"},
+             {{"--no-bounds"}, "--no-bounds goes with --html or --page-data only"},
          }) {
         Outcome run = fa(workedTrace, args);
         EXPECT_EQ(run.status, 2) << message;
@@ -128,6 +131,16 @@ TEST(BoundsCompared, TheProgramsRowAgreesWithTheRecount) {
         ++compared;
     }
     EXPECT_GT(compared, 200);
+}
+
+// --no-bounds leaves them out, and nothing else.
+TEST(BoundsCompared, LeftOutOnRequest) {
+    const std::string with = fa(workedTrace, {"--page-data"}).out;
+    const std::string without = fa(workedTrace, {"--page-data", "--no-bounds"}).out;
+    const std::size_t from = with.find("\"bounds\":{"), to = with.find(",\"tour\":");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(without, with.substr(0, from) + "\"bounds\":null" + with.substr(to));
 }
 
 }  // namespace
