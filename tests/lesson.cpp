@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -23,10 +25,12 @@ const std::string workedTrace = readFile(std::string(HOZZA_CASES) + "/worked.err
 
 Outcome fa(const std::string& trace, const std::vector<std::string>& args) { return runTool(HOZZA_FA, args, trace); }
 
-// A tour file of the test's own, removed when this goes.
+// A tour file of the test's own (ctest runs the tests side by side, each a
+// process), removed when this goes.
 struct TourFile {
     std::string path;
-    explicit TourFile(const std::string& text) : path(testing::TempDir() + "hozzarendeles-tour.txt") {
+    explicit TourFile(const std::string& text)
+        : path(testing::TempDir() + "hozzarendeles-tour-" + std::to_string(getpid()) + ".txt") {
         std::ofstream(path, std::ios::binary) << text;
     }
     ~TourFile() { std::remove(path.c_str()); }
