@@ -234,16 +234,22 @@ const PageLesson = (() => {
         // The total, then its rows on a line of their own.
         const [total, rows] = row.answer.split(': ');
         const answer = tr.insertCell();
+        answer.className = 'answer';
         answer.append(el('span', 'total', rows === undefined ? row.answer : total + ':'));
         if (rows !== undefined) answer.append(' ', el('span', 'rows', rows));
+        answer.append(el('span', 'later', 'at the end'));
         if (!row.done) tr.classList.add('unfinished');
       }
-      $('bounds-summary').textContent = PageBounds.summary(trace, bounds);
     }
 
     function drawBounds() {
       if (bounds === null) return;
       const trace = page.trace();
+      // The exercise asks what the search does: the answers wait for its end.
+      const later = page.quizOn() && page.line() < trace.held;
+      $('bounds-table').classList.toggle('later', later);
+      $('bounds-summary').textContent = later ? 'The answers and what they say are shown at the last line while the exercise is on.'
+        : PageBounds.summary(trace, bounds);
       const here = $('bounds-here');
       here.replaceChildren();
       for (const said of PageBounds.atNode(trace, bounds, page.tree(), page.line())) {

@@ -1,6 +1,6 @@
 // The lesson in a real browser (headless Chromium): a tour written in author
 // mode, its link opened in a fresh browser and its stops walked by key, the
-// exercise turned on from a stop; the page saved with its tour; a tour that
+// exercise turned on from a stop (the bounds' answers then wait for the end); the page saved with its tour; a tour that
 // names a line the trace does not have, refused with the line it names; the
 // tree with the steps a better bound never takes greyed, as many as the
 // bounds panel says; where the page holds the programs, a tour of a typed
@@ -117,6 +117,11 @@ test('a tour written in author mode opens from its link in a fresh browser, and 
   await student.click('#tour-exercise');
   assert.equal(await student.getAttribute('#exercise', 'aria-pressed'), 'true');
   assert.equal(await student.isVisible('#quiz'), true);
+  // The exercise asks what the search does: the bounds' answers wait for its end.
+  const answers = () => student.evaluate(() => [...document.querySelectorAll('#bounds-table td.answer')].map((td) => td.innerText.trim()));
+  assert.deepEqual(await answers(), ['at the end', 'at the end', 'at the end', 'at the end']);
+  await student.keyboard.press('End');
+  assert.deepEqual(await answers(), ['7:\nrows 2 1', '7:\nrows 2 1', '7:\nrows 2 1', '7:\nrows 2 1']);
   assert.deepEqual(problems, []);
   await context.close();
 });
