@@ -108,8 +108,7 @@ void visit(Walk& w, int i, std::int64_t running, unsigned mask) {
     // below them (an assignment gives each column a free row, at least its
     // cheapest), so that an optimum is sought only where they let the row
     // through.  Beside the program, both for each of its steps.
-    const bool beside = w.beside != nullptr && (mask & bit(0)) != 0;
-    bool needColumns = beside;
+    bool needColumns = w.beside != nullptr && (mask & bit(0)) != 0;
     for (std::size_t s = 0; s < w.searches.size(); ++s)
         if ((mask & bit(s)) != 0 && w.searches[s].cut != Cut::Running && w.searches[s].cut != Cut::None) needColumns = true;
     std::array<Cheapest, MaxM + 2> columns;
