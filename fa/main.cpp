@@ -286,7 +286,7 @@ int main(int argc, char** argv) {
     profile.lineEnds(in.crlf);
     if (!options.tour.empty()) {
         try {
-            checkTour(tour, options.tour, page.held(), page.lines());
+            checkTour(tour, options.tour, page.held(), page.whole());
         } catch (const TourRefusal& refusal) {
             fail(refusal.message, 1);
         }

@@ -89,6 +89,7 @@ void PageSink::echoRow(int row, const TableRow& values, int width) {
 void PageSink::echoEnd(const Problem& problem) {
     n_ = problem.n;
     m_ = problem.m;
+    echoed_ = problem;
     // Only where some cost is negative can the search miss the cheapest.
     if (hasNegativeCost(problem)) cheapest_ = cheapestAssignment(problem);
     for (int r = 1; r <= n_; ++r)
@@ -221,14 +222,7 @@ std::string PageSink::data() const {
     // columns it searches and they are asked for; and the tour, if one was
     // given.
     std::string bounds = "null";
-    if (bounds_ && m_ > 0) {
-        Problem problem;
-        problem.n = n_;
-        problem.m = m_;
-        for (std::size_t r = 0; r < echo_.size(); ++r)
-            for (std::size_t c = 0; c < echo_[r].size(); ++c) problem.cost[r][c] = echo_[r][c];
-        bounds = boundsData(problem, traced_, heldForward_);
-    }
+    if (bounds_ && m_ > 0) bounds = boundsData(echoed_, traced_, heldForward_);
     return "{\"labels\":" + labels + ",\"kinds\":" + kinds + ",\"fates\":" + fateList +
            ",\"ceiling\":" + std::to_string(Ceiling) + ",\"cheapest\":" + cheapest +
            ",\"answer\":" + (ending_ == "capped" ? answerOf(problem_, n_, m_) : std::string("null")) +

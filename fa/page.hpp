@@ -44,7 +44,8 @@ public:
     // The tour the page is to offer (--tour), its stops checked already.
     void setTour(std::vector<Stop> stops) { tour_ = std::move(stops); }
     long long held() const { return held_; }
-    long long lines() const { return lines_; }
+    // Whether the page holds the whole trace, to its end.
+    bool whole() const { return ending_ == "complete"; }
     // Whether this build holds the page's files: the companion built for
     // WebAssembly, which runs inside a page, does not.
     static bool canWritePages();
@@ -70,8 +71,10 @@ private:
     // the page holds less than the whole trace (1..m_ of its columns).
     bound::Table problem_{};
     Rows x_{};  // the rows the columns hold, as the search goes
-    // The program's search as its trace shows it, for the bounds compared
-    // (bounds.hpp), and its steps forward that the page holds.
+    // The problem as echoed, the program's search as its trace shows it,
+    // for the bounds compared (bounds.hpp), and its steps forward that the
+    // page holds.
+    Problem echoed_;
     Tally traced_;
     long long heldForward_ = 0;
     std::vector<Stop> tour_;

@@ -80,14 +80,13 @@ std::vector<Stop> readTour(const std::string& text, const std::string& name) {
     return stops;
 }
 
-void checkTour(const std::vector<Stop>& stops, const std::string& name, long long held, long long lines) {
+void checkTour(const std::vector<Stop>& stops, const std::string& name, long long held, bool whole) {
     for (std::size_t k = 0; k < stops.size(); ++k) {
         if (stops[k].line <= held) continue;
         throw TourRefusal{name + ": stop " + std::to_string(k + 1) + " names trace line " +
                           std::to_string(stops[k].line) + ", but " +
-                          (held < lines ? "the page holds only the trace's first " + std::to_string(held) +
-                                              " lines (--max-lines)"
-                                        : "the trace has " + std::to_string(lines) + " lines")};
+                          (whole ? "the trace has " + std::to_string(held) + " lines"
+                                 : "the page holds only the trace's first " + std::to_string(held) + " lines")};
     }
 }
 

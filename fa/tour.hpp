@@ -25,9 +25,9 @@ struct TourRefusal {
 // The stops of a tour's text, from the file name (for messages).
 std::vector<Stop> readTour(const std::string& text, const std::string& name);
 
-// Refuses the first stop that names a line the page does not hold: held of
-// the trace's lines.
-void checkTour(const std::vector<Stop>& stops, const std::string& name, long long held, long long lines);
+// Refuses the first stop that names a line the page does not hold, held
+// lines: the whole trace, or only its first (whole false).
+void checkTour(const std::vector<Stop>& stops, const std::string& name, long long held, bool whole);
 
 // The stops as the page's data holds them (JSON: a list of {line, note},
 // with nothing in it that could end the script element around it).

@@ -29,7 +29,7 @@ const PageLesson = (() => {
     function check() {
       if (tour.waiting || tour.unread !== '') return;
       const trace = page.trace();
-      tour.refused = PageTour.refusal(tour.stops, trace.held, page.data().lines);
+      tour.refused = PageTour.refusal(tour.stops, trace.held, trace.whole);
     }
 
     // Takes the tour of text (from the address or the page's data); a text

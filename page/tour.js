@@ -31,14 +31,14 @@ const PageTour = (() => {
   // The text of stops, a stop a line.
   const text = (stops) => stops.map((s) => `${s.line} ${noteOf(s.note)}\n`).join('');
 
-  // Why a tour cannot be walked on a trace whose page holds `held` of its
-  // `lines` lines: its first stop past them, named with the line it names;
-  // '' when every stop is there.
-  function refusal(stops, held, lines) {
+  // Why a tour cannot be walked on a page that holds `held` lines, the
+  // whole trace or only its first: the first stop past them, named with the
+  // line it names; '' when every stop is there.
+  function refusal(stops, held, whole) {
     const k = stops.findIndex((s) => s.line > held);
     if (k < 0) return '';
     return `stop ${k + 1} names trace line ${stops[k].line}, but `
-      + (held < lines ? `the page holds only the trace's first ${held} lines` : `the trace has ${lines} lines`);
+      + (whole ? `the trace has ${held} lines` : `the page holds only the trace's first ${held} lines`);
   }
 
   // The stop that line n is (the first with that line), or -1.

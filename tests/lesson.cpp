@@ -68,7 +68,7 @@ TEST(Tour, RefusedWithTheLineItNames) {
     const Case cases[] = {
         {"PastTheEnd", "14 ok\n\n43 past the end\n", {}, ": stop 2 names trace line 43, but the trace has 42 lines"},
         {"PastWhatThePageHolds", "14 ok\n", {"--max-lines", "10"},
-         ": stop 1 names trace line 14, but the page holds only the trace's first 10 lines (--max-lines)"},
+         ": stop 1 names trace line 14, but the page holds only the trace's first 10 lines"},
         {"NotANumber", "14 ok\nline 15 the next\n", {},
          ", line 2: expected a trace line number (1 or more), then the stop's note, found \"line 15 the next\""},
         {"LineZero", "0 the banner\n", {},

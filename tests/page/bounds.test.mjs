@@ -291,7 +291,7 @@ test('a tour is read alike by the page and the companion, and refused alike', ()
     assert.equal(run.stdout.length, 0);
     assert.equal(run.stderr.toString(), `hozzarendeles-fa: ${file}${words.startsWith('line') ? ', ' : ': '}${words}\n`);
     const read = PageTour.parse(text);
-    assert.equal(read.error || PageTour.refusal(read.stops, 42, 42), words);
+    assert.equal(read.error || PageTour.refusal(read.stops, 42, true), words);
   }
-  assert.equal(PageTour.refusal([{ line: 30, note: '' }], 20, 42), 'stop 1 names trace line 30, but the page holds only the trace\'s first 20 lines');
+  assert.equal(PageTour.refusal([{ line: 30, note: '' }], 20, false), 'stop 1 names trace line 30, but the page holds only the trace\'s first 20 lines');
 });
