@@ -88,7 +88,7 @@ const PageBounds = (() => {
       words.push('No cost is negative, so every running cost is a lower bound of the final total: each way finds the '
         + 'program\u2019s answer, and the higher its bound, the fewer steps it takes.');
     }
-    if (program.from === 'recount') words.push('The trace stops before the search ends: the program\u2019s row is recounted from the echo.');
+    if (program.from === 'recount') words.push('The page holds the trace only in part: the program\u2019s row is recounted from the echo.');
     if (b.agrees === false) words.push('The recount of the program\u2019s bound differs from its trace: that is a fault of the companion.');
     const unfinished = b.ways.filter((w) => !w.done).map((w) => WAYS[b.ways.indexOf(w)].name);
     if (unfinished.length > 0) {
