@@ -62,18 +62,13 @@ std::string base64(const std::string& bytes) {
 
 }  // namespace
 
-void PageSink::step(char code) {
+void PageSink::step(char code, std::optional<std::int64_t> value) {
     if (held_ >= maxLines_) return;
     ++held_;
     steps_ += code;
-}
-
-void PageSink::step(char code, std::int64_t value) {
-    if (held_ >= maxLines_) return;
-    ++held_;
-    steps_ += code;
+    if (!value) return;
     char digits[24];
-    steps_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    steps_.append(digits, std::to_chars(digits, digits + sizeof digits, *value).ptr);
 }
 
 void PageSink::banner() { step(letterOf("banner")); }

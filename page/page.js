@@ -25,7 +25,7 @@
 
   function load(newData) {
     data = newData;
-    trace = PageState.decode(data);
+    trace = PageState.traceOf(data);
     const grown = PageTree.grower(trace);
     time = PageState.timeline(trace, grown.visit);
     tree = grown.tree();

@@ -104,14 +104,14 @@ const PageProblem = (() => {
     return lines.join('\n') + '\n';
   }
 
-  // The fragment's value of a problem: its text, every byte kept, with
-  // spaces as "+" for a link that reads as numbers.
-  const encode = (text) => encodeURIComponent(text).replace(/%20/g, '+');
-  const decode = (value) => decodeURIComponent(value.replace(/\+/g, '%20'));
+  // A problem's text as the fragment holds it, every byte kept, with spaces
+  // as "+" for a link that reads as numbers; and the text back from it.
+  const inAddress = (text) => encodeURIComponent(text).replace(/%20/g, '+');
+  const fromAddress = (value) => decodeURIComponent(value.replace(/\+/g, '%20'));
 
   // The address of a line: of a problem typed in, or of the page's own trace.
   function fragment(problem, line) {
-    return problem === null ? `#L${line}` : `#P=${encode(problem)}&L=${line}`;
+    return problem === null ? `#L${line}` : `#P=${inAddress(problem)}&L=${line}`;
   }
 
   // What a fragment holds: { problem: text or null, line: number or null,
@@ -127,7 +127,7 @@ const PageProblem = (() => {
       if (key === 'L' && /^\d+$/.test(value)) found.line = Number(value);
       if (key === 'P') {
         try {
-          found.problem = decode(value);
+          found.problem = fromAddress(value);
         } catch {
           found.bad = true;
         }
@@ -136,7 +136,7 @@ const PageProblem = (() => {
     return found;
   }
 
-  return { fromEcho, fromTrace, fromCells, cellOfMessage, encode, decode, fragment, parse };
+  return { fromEcho, fromTrace, fromCells, cellOfMessage, fragment, parse };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageProblem;

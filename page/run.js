@@ -53,8 +53,8 @@ const PageRun = (() => {
   //   hozzarendeles < problem 2> trace;  hozzarendeles-fa --page-data < trace
   // with the trace held to maxBytes and the data to maxLines.  Returns
   // { refused } with the program's message when it refuses the problem;
-  // otherwise { input, traced, data }: the problem's bytes, the program's
-  // run and the page's data of its trace.
+  // otherwise { traced, data }: the program's run and the page's data of its
+  // trace.
   async function replayOf(programs, problemText, maxBytes, maxLines) {
     const { hozzarendeles, companion } = programs;
     const input = new TextEncoder().encode(problemText);
@@ -66,7 +66,7 @@ const PageRun = (() => {
     if (replayed.status !== 0) {
       return { refused: message(replayed.err, 'hozzarendeles-fa: ') || `hozzarendeles-fa ended with status ${replayed.status}` };
     }
-    return { input, traced, data: JSON.parse(text(replayed.out)) };
+    return { traced, data: JSON.parse(text(replayed.out)) };
   }
 
   // Searches the problem in text for the page (replayOf, with the page's
@@ -74,20 +74,13 @@ const PageRun = (() => {
   // companion: {factory, wasm} }.  Returns { refused } as replayOf does, or
   // { result, data, capped }: the result as the program writes it, the
   // page's data of its trace, and whether the trace was longer than the page
-  // holds (the result then comes from a run without a trace, as with
-  // standard error on /dev/null).
+  // holds.  A trace that the page cuts short the program goes on without,
+  // and its result is whole all the same.
   async function search(programs, problemText, limits = {}) {
     const found = await replayOf(programs, problemText, limits.maxBytes || MAX_TRACE_BYTES, limits.maxLines || MAX_LINES);
     if (found.refused !== undefined) return found;
-    const { input, traced, data } = found;
-    const capped = traced.errFull || data.ending === 'capped';
-    let result = text(traced.out);
-    if (capped) {
-      const { hozzarendeles } = programs;
-      const alone = await run(hozzarendeles.factory, hozzarendeles.wasm, [], input, { errNull: true });
-      result = text(alone.out);
-    }
-    return { result, data, capped };
+    const { traced, data } = found;
+    return { result: text(traced.out), data, capped: traced.errFull || data.ending === 'capped' };
   }
 
   // The table that the program reads from the problem in text, for the
@@ -99,7 +92,7 @@ const PageRun = (() => {
     return { echo: found.data.echo, n: found.data.n, m: found.data.m };
   }
 
-  return { run, search, tableOf, message, MAX_LINES, MAX_TRACE_BYTES };
+  return { run, search, tableOf, MAX_LINES };
 })();
 
 if (typeof module === 'object') module.exports = PageRun;

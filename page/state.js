@@ -15,9 +15,9 @@
 const PageState = (() => {
   const SNAPSHOT_EVERY = 1024;
 
-  // The page's data, decoded: the steps as letters and numbers, the letters
-  // by what they stand for, the echo, the sizes.
-  function decode(data) {
+  // The trace of the page's data: the steps as letters and numbers, the
+  // letters by what they stand for, the echo, the sizes.
+  function traceOf(data) {
     const held = data.held;
     const codes = new Array(held);
     const values = new Float64Array(held);
@@ -54,6 +54,14 @@ const PageState = (() => {
       lines: data.lines,
       ending: data.ending,
     };
+  }
+
+  // Whether the " j:" line n is the first row of a scan of Jo_eset_kereses:
+  // it follows the "i:" line or the running cost that the search writes
+  // before it looks for a row, not the line of a row before it.
+  function startsScan(trace, n) {
+    const before = n >= 2 ? trace.codes[n - 2] : '';
+    return before === trace.kinds.column || before === trace.kinds.running;
   }
 
   // Whether a " j:" line's letter turns its row down.
@@ -145,7 +153,7 @@ const PageState = (() => {
       // The row before it in this scan, without a cost or over the bound, is
       // turned down: this line shows it.
       if (s.status === 'checking' && s.j !== 0) decide(trace, s, s.fate, 0);
-      s.scanStart = before === K.column || before === K.running;  // Jo_eset_kereses's first row
+      s.scanStart = startsScan(trace, n);
       s.j = v;
       s.fate = code;
       s.reason = '';
@@ -229,7 +237,7 @@ const PageState = (() => {
     }
   }
 
-  return { decode, rejects, origin, costOf, initial, copy, apply, timeline, stateAt, lineText, MARK, SNAPSHOT_EVERY };
+  return { traceOf, startsScan, rejects, origin, costOf, initial, copy, apply, timeline, stateAt, lineText, MARK };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageState;

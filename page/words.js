@@ -99,7 +99,7 @@ const PageWords = (() => {
   }
 
   // The words for the line s stands at (after PageState.apply), in a trace
-  // decoded by PageState.decode.
+  // read by PageState.traceOf.
   function step(trace, s) {
     const K = trace.kinds;
     const { codes, values, N, M } = trace;
@@ -208,7 +208,7 @@ const PageWords = (() => {
     return Math.max(0, i - 1);
   }
 
-  return { step, assignment, assignmentShort, missed };
+  return { step, assignmentShort, missed };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageWords;

@@ -35,7 +35,7 @@ const [fa, program, cases, write] = process.argv.slice(2);
 const goldenDir = join(dirname(fileURLToPath(import.meta.url)), 'golden');
 const TREE_LIMIT = 8;  // small, so that the goldens show subtrees folded
 
-const decoded = (trace) => PageState.decode(pageData(fa, trace));
+const decoded = (trace) => PageState.traceOf(pageData(fa, trace));
 const traceOf = (problem) => spawnSync(program, [], { input: problem, maxBuffer: 1 << 30 }).stderr;
 const text = (parts) => parts.map((p) => (typeof p === 'string' ? p : `[${p.fate}]`)).join('');
 
