@@ -33,82 +33,103 @@
   }
   const stateAt = (n) => PageState.stateAt(trace, time, n);
 
-  // ---- The cost table.
-  function cellWords(s, r, c, cost, states) {
-    const what = r >= s.echoRows ? 'not read yet' : cost === 0 ? 'no cost' : String(cost);
-    return `row ${r}, column ${c}: ${what}${states.length > 0 ? ', ' + states.join(', ') : ''}`;
-  }
+  // ---- The cost table: built once for each trace (and each row the echo
+  // adds), its cells' classes and names set at each line, so that a step
+  // changes what it shows and no more.
+  let tableBuilt = { trace: null, echoRows: -1 };
 
-  function drawTable(s) {
+  function buildTable(s) {
     const table = $('costs');
     table.replaceChildren();
+    tableBuilt = { trace, echoRows: s.echoRows };
     if (trace.width === 0) return;
     const head = table.createTHead().insertRow();
     head.append(el('th', 'rowhead', 'row'));
     for (let c = 0; c < trace.width; ++c) {
       const th = el('th', c === 0 ? 'pairs' : '', c === 0 ? 'pairs' : String(c));
       th.scope = 'col';
-      if (c >= 1 && c === s.i && s.i <= trace.M) th.classList.add('current');
       head.append(th);
     }
     const body = table.createTBody();
-    const assigned = Math.min(s.i - 1, trace.M);  // columns 1..i-1 hold their rows
     const rows = trace.N >= 0 ? trace.N : trace.echo.length - 1;
     for (let r = 1; r <= rows; ++r) {
       const tr = body.insertRow();
       const th = el('th', 'rowhead', String(r));
       th.scope = 'row';
-      for (let c = 1; c <= assigned; ++c) if (s.X[c] === r) th.classList.add('taken');
       tr.append(th);
       for (let c = 0; c < trace.width; ++c) {
         const td = tr.insertCell();
         td.dataset.row = r;
         td.dataset.column = c;
+        if (r >= s.echoRows) continue;
+        const cost = PageState.costOf(trace, r, c);
+        td.textContent = c === 0 ? String(cost) : cost === 0 ? '\u2013' : String(cost);
+      }
+    }
+  }
+
+  // Sets what an element says, where it says something else.
+  function setClass(e, className) { if (e.className !== className) e.className = className; }
+  function setLabel(e, label) { if (e.getAttribute('aria-label') !== label) e.setAttribute('aria-label', label); }
+
+  function drawTable(s) {
+    if (tableBuilt.trace !== trace || tableBuilt.echoRows !== s.echoRows) buildTable(s);
+    const table = $('costs');
+    if (trace.width === 0) return;
+    const assigned = Math.min(s.i - 1, trace.M);  // columns 1..i-1 hold their rows
+    const heads = table.tHead.rows[0].cells;
+    for (let c = 1; c < trace.width; ++c) setClass(heads[c + 1], c === s.i && s.i <= trace.M ? 'current' : '');
+    const rows = table.tBodies[0].rows;
+    for (let r = 1; r <= rows.length; ++r) {
+      const cells = rows[r - 1].cells;
+      let taken = false;
+      for (let c = 1; c <= assigned; ++c) taken = taken || s.X[c] === r;
+      setClass(cells[0], taken ? 'rowhead taken' : 'rowhead');
+      for (let c = 0; c < trace.width; ++c) {
+        const td = cells[c + 1];
         if (r >= s.echoRows) {
-          td.className = 'pending' + (c === 0 ? ' pairs' : '');
-          td.setAttribute('aria-label', `row ${r}, column ${c}: not read yet`);
+          setClass(td, 'pending' + (c === 0 ? ' pairs' : ''));
+          setLabel(td, `row ${r}, column ${c}: not read yet`);
           continue;
         }
         const cost = PageState.costOf(trace, r, c);
         if (c === 0) {
-          td.className = 'pairs';
-          td.textContent = String(cost);
-          td.setAttribute('aria-label', `row ${r}: ${cost} pairs`);
+          setClass(td, 'pairs');
+          setLabel(td, `row ${r}: ${cost} pairs`);
           continue;
         }
-        td.textContent = cost === 0 ? '\u2013' : String(cost);
+        const classes = [];
         const states = [];
-        if (cost === 0) td.classList.add('none');
-        if (c <= assigned && s.X[c] === r) { td.classList.add('held'); states.push('held'); }
-        if (s.best && s.best[c - 1] === r) { td.classList.add('best'); states.push('in the best so far'); }
+        if (cost === 0) classes.push('none');
+        if (c <= assigned && s.X[c] === r) { classes.push('held'); states.push('held'); }
+        if (s.best && s.best[c - 1] === r) { classes.push('best'); states.push('in the best so far'); }
         if (s.j === r && s.i === c && s.status !== '' && s.status !== 'none') {
-          td.classList.add('candidate');
-          if (s.status === 'rejected') { td.classList.add('rejected'); states.push('turned down'); }
-          else if (s.status === 'takes') { td.classList.add('takes'); states.push('takes the column'); }
+          classes.push('candidate');
+          if (s.status === 'rejected') { classes.push('rejected'); states.push('turned down'); }
+          else if (s.status === 'takes') { classes.push('takes'); states.push('takes the column'); }
           else states.push('being checked');
         }
-        td.setAttribute('aria-label', cellWords(s, r, c, cost, states));
+        setClass(td, classes.join(' '));
+        setLabel(td, `row ${r}, column ${c}: ${cost === 0 ? 'no cost' : String(cost)}${states.length > 0 ? ', ' + states.join(', ') : ''}`);
       }
     }
   }
 
   // Scrolls the table inside its box so that the candidate's cell, or the
-  // current column, is in view beside the row and pair headers that stay.
+  // current column, is in view beside the row and pair headers and below
+  // the column headers, which stay.
   function keepCandidateInView() {
     const box = $('table-scroll');
     const target = box.querySelector('td.candidate') || box.querySelector('th.current');
     if (!target) return;
     const sticky = box.querySelector('thead .pairs');
-    const leftEdge = sticky ? sticky.offsetLeft + sticky.offsetWidth : 0;
-    const topEdge = box.querySelector('thead') ? box.querySelector('thead').offsetHeight : 0;
-    const left = target.offsetLeft, right = left + target.offsetWidth;
-    if (left < box.scrollLeft + leftEdge) box.scrollLeft = Math.max(0, left - leftEdge - 8);
-    else if (right > box.scrollLeft + box.clientWidth) box.scrollLeft = right - box.clientWidth + 8;
-    if (target.tagName === 'TD') {
-      const top = target.offsetTop, bottom = top + target.offsetHeight;
-      if (top < box.scrollTop + topEdge) box.scrollTop = Math.max(0, top - topEdge - 4);
-      else if (bottom > box.scrollTop + box.clientHeight) box.scrollTop = bottom - box.clientHeight + 4;
-    }
+    const head = box.querySelector('thead');
+    const edge = box.getBoundingClientRect().left + box.clientLeft;
+    PageDom.keepInBox(box, target, {
+      left: sticky ? sticky.getBoundingClientRect().right - edge : 0,
+      top: target.tagName === 'TD' && head ? head.getBoundingClientRect().height : 0,
+      margin: 8,
+    });
   }
 
   // ---- What happens at this line, in words (page/words.js); announced to
@@ -153,16 +174,19 @@
     const at = current >= 1 && trace.held > 0 ? PageCode.statementAt(trace, current) : -1;
     for (const li of box.querySelectorAll('li[aria-current]')) li.removeAttribute('aria-current');
     const li = box.querySelector(`li[data-statement="${at}"]`);
-    if (li) {
-      li.setAttribute('aria-current', 'step');
-      const top = li.offsetTop, bottom = top + li.offsetHeight;
-      if (top < box.scrollTop || bottom > box.scrollTop + box.clientHeight) box.scrollTop = Math.max(0, top - box.clientHeight / 3);
-    }
+    if (li) li.setAttribute('aria-current', 'step');
     const vars = $('variables');
     vars.replaceChildren();
     for (const v of PageCode.variables(trace, s)) {
       vars.append(el('dt', '', v.name), el('dd', '', v.value === '' ? '\u2013' : v.value), el('dd', 'gloss', v.gloss));
     }
+  }
+
+  // Scrolls the code so that the statement marked is in view, with a
+  // statement's height of room around it for what comes before and after.
+  function keepStatementInView() {
+    const li = $('code').querySelector('li[aria-current]');
+    if (li) PageDom.keepInBox($('code'), li, { margin: li.getBoundingClientRect().height });
   }
 
   // ---- The search tree up to this line (page/tree.js), with what the page
@@ -199,13 +223,14 @@
     };
     if (view.children.length === 0) box.append(el('p', 'note', 'No step of the search yet: the tree grows from here as rows take columns.'));
     else box.append(list(view.children));
+  }
+
+  // Scrolls the tree so that the node where the search is, when it is out
+  // of view, comes to the middle of the box.
+  function keepNodeInView() {
+    const box = $('tree');
     const now = box.querySelector('.now');
-    if (now) {
-      const top = now.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop;
-      if (top < box.scrollTop || top + now.offsetHeight > box.scrollTop + box.clientHeight) {
-        box.scrollTop = Math.max(0, top - box.clientHeight / 2);
-      }
-    }
+    if (now) PageDom.keepInBox(box, now, { margin: box.clientHeight / 2 });
   }
 
   function drawBranch(s) {
@@ -316,17 +341,21 @@
     const s = stateAt(current);
     drawWhere();
     drawTable(s);
-    keepCandidateInView();
     drawStep(s);
     drawFigures(s);
     drawCode(s);
     drawBranch(s);
     drawTree(s);
-    keepInView(current);
-    drawTrace();
     drawButtons();
     drawQuiz(s);
     $('slider').value = current;
+    // Once every panel is drawn and its boxes have the sizes they keep, the
+    // boxes scroll (a layout, once) and the trace draws the lines in view.
+    keepCandidateInView();
+    keepStatementInView();
+    keepNodeInView();
+    keepInView(current);
+    drawTrace();
     if (focusIn && (focusIn.id === 'quiz' || !focusIn.contains(document.activeElement))) keepFocusIn(focusIn);
   }
 

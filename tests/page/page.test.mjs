@@ -296,14 +296,71 @@ test('the layout at 1400 x 1000, 1000 x 800 and 390 x 844', async () => {
 // A 20 x 20 problem whose costs have 10 digits, but for 1 on the diagonal:
 // the search goes down the diagonal to column 20, and the table is far wider
 // than its panel.
-test('a 20 x 20 table of 10-digit costs keeps its headers and the candidate in view, its panels in place', async () => {
+const wideProblem = (() => {
   let problem = '20 20\n';
   for (let r = 1; r <= 20; ++r) {
     let pairs = '';
     for (let c = 1; c <= 20; ++c) pairs += ` ${c} ${r === c ? 1 : 1999999999 - r * c}`;
     problem += `20${pairs}\n`;
   }
-  const trace = traceOf(problem).toString();
+  return problem;
+})();
+
+// Every line, by the key → as a learner steps: the statement marked inside
+// the code's box, the candidate's cell inside the table's box and clear of
+// its pinned headers, and neither box scrolled where what it must show was
+// in view already.
+test('at every line and every width the statement marked and the candidate are in view, and no box jumps', async () => {
+  const wide = pageOf('wide-walk', traceOf(wideProblem));
+  for (const fixture of [worked, wide]) {
+    for (const [width, height] of SIZES) {
+      const url = `${fixture.url}#L1`;
+      const page = await open(url, width, height);
+      const faults = await page.tab.evaluate(() => {
+        const found = [];
+        const code = document.getElementById('code');
+        const table = document.getElementById('table-scroll');
+        // Where e shows in box, against the part of the box that shows
+        // (less what is pinned at its top and left): above or left of it
+        // (< 0), in it (0), past it (> 0), for each axis.
+        const where = (e, box, pinTop, pinLeft, dx = 0, dy = 0) => {
+          const r = e.getBoundingClientRect(), b = box.getBoundingClientRect();
+          const top = b.top + box.clientTop + pinTop, left = b.left + box.clientLeft + pinLeft;
+          const side = (lo, hi, from, to) => (lo + 1 < from ? -1 : hi - 1 > to ? 1 : 0);
+          return [side(r.top + dy, r.bottom + dy, top, b.top + box.clientTop + box.clientHeight),
+            side(r.left + dx, r.right + dx, left, b.left + box.clientLeft + box.clientWidth)];
+        };
+        const held = Number(document.getElementById('line-count').textContent);
+        for (let n = 2; n <= held; ++n) {
+          const before = { code: code.scrollTop, top: table.scrollTop, left: table.scrollLeft };
+          document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
+          const statement = code.querySelector('li[aria-current="step"]');
+          const cell = table.querySelector('td.candidate');
+          if (statement) {
+            if (where(statement, code, 0, 0).some((d) => d !== 0)) found.push(`line ${n}: the statement out of view`);
+            const then = where(statement, code, 0, 0, 0, code.scrollTop - before.code);
+            if (code.scrollTop !== before.code && then.every((d) => d === 0)) found.push(`line ${n}: the code jumped`);
+          }
+          if (cell) {
+            const pinTop = table.querySelector('thead').getBoundingClientRect().height;
+            const pinLeft = table.querySelector('thead .pairs').getBoundingClientRect().right - table.getBoundingClientRect().left - table.clientLeft;
+            if (where(cell, table, pinTop, pinLeft).some((d) => d !== 0)) found.push(`line ${n}: the candidate out of view`);
+            const then = where(cell, table, pinTop, pinLeft, table.scrollLeft - before.left, table.scrollTop - before.top);
+            if ((table.scrollTop !== before.top || table.scrollLeft !== before.left) && then.every((d) => d === 0)) {
+              found.push(`line ${n}: the table jumped`);
+            }
+          }
+        }
+        return found;
+      });
+      assert.deepEqual(faults.slice(0, 5), [], `${fixture.url.split('/').pop()} at ${width} x ${height}: ${faults.length} faults`);
+      await close(page, url);
+    }
+  }
+});
+
+test('a 20 x 20 table of 10-digit costs keeps its headers and the candidate in view, its panels in place', async () => {
+  const trace = traceOf(wideProblem).toString();
   const lines = trace.split('\n');
   const atColumn20 = lines.indexOf('i:20') + 2;  // " j:1" at column 20
   const wide = pageOf('wide', trace);
