@@ -118,7 +118,8 @@ const PageCode = (() => {
       { name: 'k', gloss: 'column compared', value: s.k > 0 ? String(s.k) : '' },
       { name: 'koltsegLehetoseg', gloss: 'running cost', value: s.cost === null ? '' : String(s.cost) },
       { name: 'minKoltseg', gloss: 'best total, the bound', value: searching ? String(s.bound) : '' },
-      { name: `X[1..${upTo}]`, gloss: 'rows taken, by column', value: rows.join(' ') },
+      upTo === 0 ? { name: 'X', gloss: 'rows taken, by column', value: 'no column yet' }
+        : { name: `X[1..${upTo}]`, gloss: 'rows taken, by column', value: rows.join(' ') },
     ];
   }
 

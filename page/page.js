@@ -248,10 +248,12 @@
         const takingNow = c === s.i && t.row === s.j && s.status === 'takes';
         const state = t.fate === '' ? 'checking' : PageState.rejects(trace, t.fate) ? 'no'
           : (c < s.i && t.row === s.X[c]) || takingNow ? 'yes' : 'past';
-        const span = el('span', 'row ' + state, String(t.row));
-        const why = t.fate === '' ? 'being checked' : state === 'past' ? 'took the column, stepped back from' : trace.fateOf[t.fate].name;
+        const why = { checking: 'being checked', past: 'took the column, stepped back from',
+          yes: takingNow ? 'takes the column' : 'holds the column' }[state] || `turned down: ${trace.fateOf[t.fate].name}`;
+        // The number shows; a screen reader hears the row and why.
+        const span = el('span', 'row ' + state);
+        span.append(el('span', 'visually-hidden', 'row '), String(t.row), el('span', 'visually-hidden', `, ${why}; `));
         span.title = why;
-        span.setAttribute('aria-label', `row ${t.row}, ${why}`);
         li.append(span);
       }
       list.append(li);
@@ -263,14 +265,15 @@
   // million lines.  The height of a line is measured, not assumed.
   const traceBox = $('trace');
   const traceLines = $('trace-lines');
-  const lineHeight = (() => {
+  const measureLine = () => {
     const probe = el('div', 'tl', 'x');
     probe.style.visibility = 'hidden';
     traceLines.append(probe);
     const h = probe.getBoundingClientRect().height || 20;
     probe.remove();
     return h;
-  })();
+  };
+  let lineHeight = measureLine();  // anew when the window's width changes the layout
   const lastShownLine = () => (quiz.on ? current : trace.held);
 
   function drawTrace() {
@@ -295,6 +298,7 @@
   // set to the lines it shows.
   function keepInView(n) {
     traceLines.style.height = lastShownLine() * lineHeight + 'px';
+    traceLines.style.setProperty('--number-width', `${String(trace.held).length}ch`);
     const top = (n - 1) * lineHeight;
     if (top < traceBox.scrollTop || top + lineHeight > traceBox.scrollTop + traceBox.clientHeight) {
       traceBox.scrollTop = Math.max(0, top - traceBox.clientHeight / 2);
@@ -643,7 +647,14 @@
   // The controls stay at the top: the panels below keep out from under them.
   const setControlsHeight = () => document.documentElement.style.setProperty('--controls-height', $('controls').offsetHeight + 'px');
   setControlsHeight();
-  window.addEventListener('resize', setControlsHeight);
+  window.addEventListener('resize', () => {
+    setControlsHeight();
+    const height = measureLine();
+    if (height !== lineHeight) {
+      lineHeight = height;
+      draw();
+    }
+  });
   const opened = PageProblem.parse(location.hash);
   if (programs) {
     $('problem-panel').hidden = false;

@@ -109,6 +109,9 @@ test('the worked example at #L25: the row being checked, the statement that wrot
   const s = await shown(page.tab);
   assert.deepEqual([s.line, s.takes, s.statement], [27, ['1,2'], 'k = k + 1; trace("  k:", k)']);
   assert.equal((await variables(page.tab)).k, '2');
+  // At the first line no column has a row.
+  await page.tab.keyboard.press('Home');
+  assert.equal((await variables(page.tab)).X, 'no column yet');
   await close(page, url);
 });
 
@@ -255,6 +258,13 @@ test('the ending says the answer; a cheaper assignment the cut lost is marked wh
   await close(page, worked.url + '#L42');
   const negative = pageOf('negative', traceOf('3 2\n2 1 5 2 -5\n1 2 5\n1 1 11\n'));
   const url = negative.url + '#L32';
+  for (const [width, height] of SIZES) {
+    // The note on the line where it is lost, whole at every width.
+    const narrow = await open(url, width, height);
+    const note = await narrow.tab.evaluate(() => [document.querySelector('.tl.lost').offsetWidth, document.getElementById('trace').clientWidth]);
+    assert.ok(note[0] <= note[1], `${width}: the note is cut (${note})`);
+    await close(narrow, url);
+  }
   const tab = (await open(url));
   const s = await shown(tab.tab);
   assert.match(s.step, /over the bound 10 by 1: turned down\..*Here the search loses the cheapest assignment, of total 6/);
@@ -276,18 +286,45 @@ test('the layout at 1400 x 1000, 1000 x 800 and 390 x 844', async () => {
       const targets = [...document.querySelectorAll('#controls button')].map((b) => b.getBoundingClientRect())
         .map((r) => Math.min(r.width, r.height));
       const cut = [...document.querySelectorAll('#tree .node')].filter((n) => n.scrollWidth > n.clientWidth + 1).length;
+      const heights = (selector) => Math.min(...[...document.querySelectorAll(selector)].map((e) => e.getBoundingClientRect().height));
+      const variables = document.getElementById('variables').getBoundingClientRect();
+      const panel = document.getElementById('code-panel').getBoundingClientRect();
       return { currentTop: current.top, currentBottom: current.bottom, controls: controls.height, smallest: Math.min(...targets),
-        scrollY, innerHeight, cut, sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth };
+        scrollY, innerHeight, cut, sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+        node: heights('#tree .node'), line: heights('.tl'),
+        words: [...document.querySelectorAll('#controls .pair-name')].map((e) => (e.offsetParent === null ? '' : e.textContent)),
+        variablesInside: variables.left >= panel.left && variables.right <= panel.right + 1,
+        branch: document.getElementById('branch').textContent };
     });
     assert.equal(layout.sideways, false, `${width}: the page scrolls sideways`);
     assert.equal(layout.cut, 0, `${width}: a tree label is cut`);
+    assert.deepEqual(layout.words, ['forward', 'back', 'turned down', 'complete', 'best'], `${width}: the steps' words`);
+    assert.equal(layout.variablesInside, true, `${width}: the variables leave the code panel`);
+    // A screen reader hears why each row of the branch was turned down, or took its column.
+    assert.match(layout.branch, /column 6: row 1, turned down: over the bound; .*row 6, turned down: over the bound; /);
+    assert.match(layout.branch, /column 1: row 1, took the column, stepped back from; row 2, holds the column; /);
+    // An echo line of the six columns shows whole in the trace.
+    await tab.evaluate(() => { location.hash = '#L5'; });
+    await lineShown(tab, 5);
+    const echo = await tab.evaluate(() => [document.querySelector('.tl[data-line="5"]').offsetWidth, document.getElementById('trace').clientWidth]);
+    assert.ok(echo[0] <= echo[1], `${width}: the echo line is cut (${echo})`);
+    // A box the focus scrolls the page to stops below the pinned controls.
+    const focused = await tab.evaluate(() => {
+      window.scrollTo(0, document.documentElement.scrollHeight);
+      document.getElementById('table-scroll').focus();
+      return [document.getElementById('table-scroll').getBoundingClientRect().top, document.getElementById('controls').getBoundingClientRect().bottom];
+    });
+    assert.ok(focused[0] >= focused[1] - 1, `${width}: the table's box under the controls (${focused})`);
     if (width >= 1000) {
       // The trace's current line is on screen without scrolling the page.
       assert.equal(layout.scrollY, 0);
       assert.ok(layout.currentTop >= layout.controls && layout.currentBottom <= layout.innerHeight, `${width}: ${JSON.stringify(layout)}`);
     } else {
-      assert.ok(layout.controls <= height / 8, `${width}: the controls take ${layout.controls} px`);
+      // Two rows of buttons, each pair of steps with its word above it.
+      assert.ok(layout.controls <= height / 7, `${width}: the controls take ${layout.controls} px`);
       assert.ok(layout.smallest >= 40, `${width}: a button of ${layout.smallest} px`);
+      // What a finger presses that is not a control is 24 px tall at least.
+      assert.ok(layout.node >= 24 && layout.line >= 24, `${width}: a tree node of ${layout.node} px, a trace line of ${layout.line} px`);
     }
     await close(page, url);
   }
@@ -381,6 +418,12 @@ test('a 20 x 20 table of 10-digit costs keeps its headers and the candidate in v
         candidate: candidate ? inView(candidate) : null,
         rowHead: rowHead ? Math.round(rowHead.getBoundingClientRect().left - scroll.left) : null,
         columnHead: inView(document.querySelector('#costs th.current')),
+        // X[1..20]'s value whole inside the code panel.
+        variables: (() => {
+          const panel = document.getElementById('code-panel').getBoundingClientRect();
+          const value = [...document.querySelectorAll('#variables dd')].at(-2).getBoundingClientRect();
+          return value.left >= panel.left && value.right <= panel.right && value.bottom <= panel.bottom;
+        })(),
       };
     });
     const first = await layout();
@@ -388,6 +431,7 @@ test('a 20 x 20 table of 10-digit costs keeps its headers and the candidate in v
     assert.equal(first.candidate, true, `${width} px: the candidate out of view`);
     assert.equal(first.columnHead, true, `${width} px: column 20's header out of view`);
     assert.ok(first.rowHead !== null && first.rowHead <= 2, `${width} px: the row header scrolled away (${first.rowHead})`);
+    assert.equal(first.variables, true, `${width} px: X[1..20] leaves the code panel`);
     // The panels keep their place and size, step after step.
     for (let step = 0; step < 60; ++step) {
       await tab.keyboard.press('ArrowLeft');
