@@ -77,6 +77,9 @@
     const table = $('costs');
     if (trace.width === 0) return;
     const assigned = Math.min(s.i - 1, trace.M);  // columns 1..i-1 hold their rows
+    // The cheaper assignment that the cut lost, where the words name it:
+    // at the line where it is lost and at the end.
+    const cheaper = PageWords.missed(trace) && (current === trace.held || current === trace.cheapest.lostAt) ? trace.cheapest.rows : null;
     const heads = table.tHead.rows[0].cells;
     for (let c = 1; c < trace.width; ++c) setClass(heads[c + 1], c === s.i && s.i <= trace.M ? 'current' : '');
     const rows = table.tBodies[0].rows;
@@ -103,6 +106,7 @@
         if (cost === 0) classes.push('none');
         if (c <= assigned && s.X[c] === r) { classes.push('held'); states.push('held'); }
         if (s.best && s.best[c - 1] === r) { classes.push('best'); states.push('in the best so far'); }
+        if (cheaper && cheaper[c - 1] === r) { classes.push('cheaper'); states.push('in the cheaper assignment the search lost'); }
         if (s.j === r && s.i === c && s.status !== '' && s.status !== 'none') {
           classes.push('candidate');
           if (s.status === 'rejected') { classes.push('rejected'); states.push('turned down'); }

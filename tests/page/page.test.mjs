@@ -254,7 +254,7 @@ test('the exercise: the page asks, hides what comes next, and keeps the score', 
 
 test('the ending says the answer; a cheaper assignment the cut lost is marked where it was lost', async () => {
   const page = await open(worked.url + '#L42');
-  assert.ok((await shown(page.tab)).step.endsWith('The program writes 7 and the rows 2 1: column 1 takes row 2 (cost 4), column 2 takes row 1 (cost 3).'));
+  assert.ok((await shown(page.tab)).step.startsWith('The program writes 7 and the rows 2 1: column 1 takes row 2 (cost 4), column 2 takes row 1 (cost 3).'));
   await close(page, worked.url + '#L42');
   const negative = pageOf('negative', traceOf('3 2\n2 1 5 2 -5\n1 2 5\n1 1 11\n'));
   const url = negative.url + '#L32';
@@ -269,8 +269,15 @@ test('the ending says the answer; a cheaper assignment the cut lost is marked wh
   const s = await shown(tab.tab);
   assert.match(s.step, /over the bound 10 by 1: turned down\..*Here the search loses the cheapest assignment, of total 6/);
   assert.equal(await tab.tab.evaluate(() => document.querySelector('.tl.lost').dataset.line), '32');
+  const cheaper = () => tab.tab.evaluate(() => [...document.querySelectorAll('#costs td.cheaper')].map((td) => td.getAttribute('aria-label')));
+  const marked = ['row 1, column 2: -5, in the cheaper assignment the search lost', 'row 3, column 1: 11, in the cheaper assignment the search lost'];
+  assert.deepEqual(await cheaper(), marked);
   await tab.tab.keyboard.press('End');
   assert.match((await shown(tab.tab)).step, /Yet the cheapest assignment costs 6: column 1 takes row 3 \(cost 11\), column 2 takes row 1 \(cost -5\)\. The search lost it at line 32/);
+  // Marked in the table as well as named; at a line between, not.
+  assert.deepEqual(await cheaper(), marked);
+  await tab.tab.keyboard.press('ArrowLeft');
+  assert.deepEqual(await cheaper(), []);
   await close(tab, url);
 });
 

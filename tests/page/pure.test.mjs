@@ -241,15 +241,32 @@ test('the ending says the answer and why', () => {
     return text(PageWords.step(t, PageState.stateAt(t, time, t.held)));
   };
   const read = (name) => readFileSync(join(cases, `${name}.err`));
+  // The answer first, at the start of the last line's words.
   const cases_ = [
     ['worked', 'The program writes 7 and the rows 2 1: column 1 takes row 2 (cost 4), column 2 takes row 1 (cost 3).'],
-    ['no_rows', 'No assignment totals below the ceiling 100000 (a total of 100000 or more counts as none), so the program writes -1.'],
-    ['ceiling_exact_is_no_result', 'so the program writes -1.'],
+    ['no_rows', 'The program writes -1: no assignment exists at all, as there is no row to give a column.'],
+    ['ceiling_exact_is_no_result', 'The program writes -1: the only total the search reached is exactly the ceiling 100000, '
+      + 'and a total of 100000 or more counts as none.'],
     ['no_columns_still_searches_column_1', 'The program writes 4 and an empty line of rows: there is no column to give a row to (M is 0, yet column 1 was searched).'],
-    ['negative_cost_misses_cheaper', 'Yet the cheapest assignment costs 6: column 1 takes row 3 (cost 11), column 2 takes row 1 (cost -5). '
+    ['negative_cost_misses_cheaper', 'The program writes 10 and the rows 1 2: column 1 takes row 1 (cost 5), column 2 takes row 2 (cost 5). '
+      + 'Yet the cheapest assignment costs 6: column 1 takes row 3 (cost 11), column 2 takes row 1 (cost -5). '
       + 'The search lost it at line 32, where its cut turned row 3 down for column 1. The cut is safe only when no cost is negative.'],
   ];
-  for (const [name, words] of cases_) assert.ok(endOf(read(name)).includes(words), `${name}: ${endOf(read(name))}`);
+  for (const [name, words] of cases_) assert.ok(endOf(read(name)).startsWith(words), `${name}: ${endOf(read(name))}`);
+  // No result, for each of its reasons.
+  const none = [
+    ['2 2\n1 1 5\n1 1 4\n', 'no assignment exists at all, as no row has a cost for column 2.'],
+    ['1 2\n2 1 5 2 3\n', 'no assignment exists at all, as 1 row cannot give 2 columns a row each.'],
+    ['3 3\n1 1 1\n1 1 1\n3 1 1 2 1 3 1\n', 'no assignment exists at all, as the rows with a cost cannot give every column a row of its own.'],
+    ['2 2\n1 1 60000\n1 2 60000\n', 'no assignment came within the bound, which stays at the ceiling 100000 until one does, '
+      + 'so the search cut every one on its way.'],
+    ['2 1\n1 1 100000\n1 1 100000\n', 'each of the 2 totals the search reached is exactly the ceiling 100000'],
+    ['2 0\n1 1 200000\n0\n', 'no row has a cost of at most 100000 for column 1, which the search tries although M is 0.'],
+  ];
+  for (const [problem, why] of none) {
+    const words = endOf(traceOf(problem));
+    assert.ok(words.startsWith(`The program writes -1: ${why}`), `${JSON.stringify(problem)}: ${words}`);
+  }
   const worked = read('worked').toString();
   const cut = endOf(Buffer.from(worked.slice(0, worked.indexOf('ITT7') + 5)));
   assert.ok(cut.includes('The trace stops here, at line 31, before the search ended: the best so far is total 7'), cut);
