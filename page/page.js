@@ -3,10 +3,12 @@
 // page: page/state.js (the state at a line), page/words.js (what a line
 // says), page/code.js (the statement that wrote it), page/tree.js (the search
 // tree), page/moves.js (the steps and the keys), page/exercise.js (the page
-// as an exercise), page/problem.js (the problem and the address),
-// page/run.js (the programs built for WebAssembly); and page/dom.js (its
-// helpers) and page/editor.js, the table editor of a problem typed in.  Nothing here searches:
-// every decision was made by the replay, and is shown when its line comes.
+// as an exercise), page/problem.js (the problem and the address); then
+// page/dom.js (its helpers), page/editor.js (the table editor of a problem
+// typed in), page/runner.js (the Worker that runs the programs built for
+// WebAssembly) and page/tryout.js (the panel that runs a problem typed in).
+// Nothing here searches: every decision was made by the replay, and is shown
+// when its line comes.
 'use strict';
 
 (function () {
@@ -14,23 +16,29 @@
   const { $, el } = PageDom;
 
   // ---- The trace the page plays: its own, or that of a problem run in the page.
-  let data, trace, time, tree;
+  let trace, time, tree;
   let current = 1;   // the line shown
   let horizon = 1;   // the furthest line seen since the last new trace: the tree shows it, greyed
   let problemShown = null;  // the text of the problem run in the page, null for the page's own trace
-  let capped = false;       // that problem's trace is longer than the page holds
+  let ending = 'whole';     // how that problem's run ended: 'whole', 'capped' (longer than the page holds) or 'stopped'
   let playing = null;       // while the page plays: the frame asked for and the time owed
   // The page as an exercise: on or off, the score, and the answer given at each line.
   const quiz = { on: false, score: { asked: 0, right: 0 }, answered: new Map() };
 
-  function load(newData) {
-    data = newData;
-    trace = PageState.traceOf(data);
-    const grown = PageTree.grower(trace);
-    time = PageState.timeline(trace, grown.visit);
-    tree = grown.tree();
+  // The search the page plays: { trace, time, tree }.
+  function use(searched) {
+    ({ trace, time, tree } = searched);
     horizon = 1;
   }
+
+  // The page's own trace, read once.
+  const ownData = JSON.parse(document.getElementById('trace-data').textContent);
+  const own = (() => {
+    const ownTrace = PageState.traceOf(ownData);
+    const grown = PageTree.grower(ownTrace);
+    return { trace: ownTrace, time: PageState.timeline(ownTrace, grown.visit), tree: grown.tree() };
+  })();
+  use(own);
   const stateAt = (n) => PageState.stateAt(trace, time, n);
 
   // ---- The cost table: built once for each trace (and each row the echo
@@ -317,17 +325,22 @@
 
   function drawNotice() {
     const notes = [];
-    if (capped) {
+    if (ending === 'capped') {
       notes.push(`This search is longer than the page holds: it is played as far as line ${trace.held}, and the result is that of the program run without its trace.`);
-    } else if (data.ending === 'capped') {
+    } else if (ending === 'stopped') {
+      notes.push(`This run was stopped: its trace is played as far as line ${trace.held}, where it had come.`);
+    } else if (trace.ending === 'capped') {
       notes.push(`This page holds the first ${trace.held} lines of the trace (hozzarendeles-fa --max-lines) and read no further: it stops at line ${trace.held}.`);
     }
-    if (data.answer) {
-      notes.push(data.answer.rows.length === 0 ? 'The program\'s answer: -1, no assignment below the ceiling.'
-        : `The program's answer: ${data.answer.total}, rows ${data.answer.rows.join(', ')} for columns 1 to ${data.answer.rows.length}.`);
+    // The program's answer where the page read no further, from the
+    // companion; a Run shows its own.
+    const answer = trace.cappedAnswer;
+    if (answer && ending === 'whole') {
+      notes.push(answer.rows.length === 0 ? 'The program\'s answer: -1, no assignment below the ceiling.'
+        : `The program's answer: ${answer.total}, rows ${answer.rows.join(', ')} for columns 1 to ${answer.rows.length}.`);
     }
-    if (data.ending === 'cut' && !capped) notes.push(`The trace stops at line ${data.lines}, before the search ended.`);
-    if (data.ending === 'cut in echo') notes.push(`The trace stops inside the table echo, at line ${data.lines}.`);
+    if (trace.ending === 'cut' && ending === 'whole') notes.push(`The trace stops at line ${trace.lines}, before the search ended.`);
+    if (trace.ending === 'cut in echo') notes.push(`The trace stops inside the table echo, at line ${trace.lines}.`);
     $('notice').textContent = notes.join(' ');
     $('notice').hidden = notes.length === 0;
   }
@@ -483,13 +496,17 @@
     }
   });
 
+  // The address changed (Back, Forward, a link): the page plays the search
+  // and the line it names, its own trace where it names no problem.
   function followAddress() {
     const wanted = PageProblem.parse(location.hash);
-    if (wanted.problem !== null && wanted.problem !== problemShown && programs) {
+    pause();
+    if (wanted.problem !== null && wanted.problem !== problemShown && tryout) {
       $('problem').value = wanted.problem;
-      runProblem(wanted.problem, wanted.line);
+      tryout.run(wanted.problem, wanted.line);
+    } else if (wanted.problem === null && problemShown !== null) {
+      playOwn(wanted.line);
     } else if (wanted.line !== null) {
-      pause();
       go(wanted.line);
     }
   }
@@ -560,70 +577,33 @@
   });
   $('quiz-next').addEventListener('click', nextQuestion);
 
-  // ---- Running a problem typed in: the programs built for WebAssembly
-  // (page/run.js), where the page holds them.
+  // ---- Running a problem typed in (page/tryout.js): the programs built for
+  // WebAssembly, where the page holds them, run by its Worker.
   function readPrograms() {
-    const bytes = (id) => {
-      const block = document.getElementById(id);
-      if (!block || typeof Hozzarendeles === 'undefined' || typeof HozzarendelesFa === 'undefined') return null;
-      return Uint8Array.from(atob(block.textContent.trim()), (c) => c.charCodeAt(0));
-    };
-    const program = bytes('wasm-hozzarendeles');
-    const companion = bytes('wasm-companion');
-    if (!program || !companion) return null;
-    return { hozzarendeles: { factory: Hozzarendeles, wasm: program }, companion: { factory: HozzarendelesFa, wasm: companion } };
+    const block = (id) => document.getElementById(id);
+    const bytes = (id) => Uint8Array.from(atob(block(id).textContent.trim()), (c) => c.charCodeAt(0));
+    if (!block('page-worker') || !block('wasm-hozzarendeles') || !block('wasm-companion') || typeof Worker === 'undefined') return null;
+    return PageRunner.create(block('page-worker').textContent, { hozzarendeles: bytes('wasm-hozzarendeles'), companion: bytes('wasm-companion') });
   }
-  const programs = readPrograms();
-  let problemPlayed = '';  // the text of the problem whose search the page plays
+  const runner = readPrograms();
+  const tryout = runner && PageTry.create({ runner, maxLines: ownData.maxLines || 1000000, play: playRun });
 
-  function say(text, isError) {
-    $('run-status').textContent = text;
-    $('run-status').classList.toggle('error', Boolean(isError));
+  // Plays the search of a problem run in the page.
+  function playRun(prepared, how) {
+    use(prepared);
+    problemShown = how.problem;
+    ending = how.ending;
+    show(how.line, true);
   }
 
-  // Runs the problem in text and plays its search from line (1 when null);
-  // a problem the program refuses leaves the search played as it was, says
-  // why, marks the cell it names, and clears the result of the problem before.
-  async function runProblem(text, line) {
-    pause();
-    $('run').disabled = true;
-    say('Running\u2026');
-    // Let the page show that it runs before the run holds it.
-    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-    const started = performance.now();
-    let found;
-    try {
-      found = await PageRun.search(programs, text);
-    } catch (error) {
-      found = { refused: `The run failed: ${error}` };
-    }
-    const took = performance.now() - started;
-    $('run').disabled = false;
-    if (found.refused !== undefined) {
-      $('result-box').hidden = true;
-      $('result').textContent = '';
-      const where = editor.markCell(found.refused);
-      say(`${found.refused}${where} The table, the trace and the tree still show the problem run before.`, true);
-      $('restore').hidden = false;
-      return;
-    }
-    editor.clearMarks();
-    $('restore').hidden = true;
-    load(found.data);
-    problemShown = text;
-    problemPlayed = text;
-    capped = found.capped;
-    $('result').textContent = found.result;
-    $('result-box').hidden = false;
-    if (editor.isOn()) await editor.refresh();
-    const ms = took < 10 ? took.toFixed(1) : Math.round(took);
-    say(capped ? `Ran in ${ms} ms. The trace is longer than the page holds: it is played as far as line ${trace.held}, and the result is the program's without its trace.`
-      : `Ran in ${ms} ms: ${trace.lines} trace lines.`);
-    show(line, true);
+  // Plays the page's own trace again (Back from a run), at line.
+  function playOwn(line) {
+    use(own);
+    problemShown = null;
+    ending = 'whole';
+    if (tryout) tryout.playsOwn(ownText);
+    show(line);
   }
-
-  // ---- The table editor (page/editor.js), over the box that Run reads.
-  const editor = PageEditor.create((text) => PageRun.tableOf(programs, text), say);
 
   // Draws the trace just loaded, from line.
   function show(line, jump = false) {
@@ -640,13 +620,12 @@
   function ownProblem() {
     const own = PageProblem.fromTrace(trace);
     if (!own.exact) {
-      say(`This problem cannot be edited from its trace exactly: ${own.why}. The box holds what the echo gives, which searches differently.`, true);
+      tryout.say(`This problem cannot be edited from its trace exactly: ${own.why}. The box holds what the echo gives, which searches differently.`, true);
     }
     return own.text;
   }
 
   // ---- The page opens.
-  load(JSON.parse(document.getElementById('trace-data').textContent));
   buildCode();
   // The controls stay at the top: the panels below keep out from under them.
   const setControlsHeight = () => document.documentElement.style.setProperty('--controls-height', $('controls').offsetHeight + 'px');
@@ -660,35 +639,14 @@
     }
   });
   const opened = PageProblem.parse(location.hash);
-  if (programs) {
+  let ownText = '';  // the problem of the page's own trace, in the box
+  if (tryout) {
     $('problem-panel').hidden = false;
-    problemPlayed = ownProblem();
-    $('problem').value = opened.problem !== null ? opened.problem : problemPlayed;
-    $('run').addEventListener('click', () => runProblem($('problem').value, null));
-    $('edit-mode').addEventListener('click', editor.toggle);
-    $('restore').addEventListener('click', () => {
-      $('problem').value = problemPlayed;
-      $('restore').hidden = true;
-      editor.clearMarks();
-      say('The box holds the problem played again.');
-      if (editor.isOn()) editor.refresh();
-    });
-    $('grid-scroll').addEventListener('keydown', (e) => {
-      if (e.key === 'Enter' && !$('run').disabled) {
-        e.preventDefault();
-        runProblem($('problem').value, null);
-      } else {
-        editor.moveInGrid(e);
-      }
-    });
-    $('problem').addEventListener('keydown', (e) => {
-      if (e.key === 'Enter' && (e.ctrlKey || e.metaKey) && !$('run').disabled) {
-        e.preventDefault();
-        runProblem($('problem').value, null);
-      }
-    });
+    ownText = ownProblem();
+    tryout.playsOwn(ownText);
+    if (opened.problem !== null) $('problem').value = opened.problem;
   }
   show(opened.line);
-  if (opened.bad) say('The problem in the address cannot be read: the page plays its own trace.', true);
-  if (programs && opened.problem !== null) runProblem(opened.problem, opened.line);
+  if (opened.bad && tryout) tryout.say('The problem in the address cannot be read: the page plays its own trace.', true);
+  if (tryout && opened.problem !== null) tryout.run(opened.problem, opened.line);
 })();

@@ -54,5 +54,6 @@ export async function openPage(browser, url, width = 1280, height = 900) {
 export async function closePage({ tab, problems, requests }, url) {
   await tab.close();
   assert.deepEqual(problems, [], 'console errors');
-  assert.deepEqual(requests.filter((r) => r !== url.split('#')[0]), [], 'requests other than the page');
+  // The Worker's script is one of the page's own, made into a blob: address.
+  assert.deepEqual(requests.filter((r) => r !== url.split('#')[0] && !r.startsWith('blob:')), [], 'requests other than the page');
 }
