@@ -47,12 +47,18 @@ const PageTry = (() => {
       $('run-status').classList.toggle('error', Boolean(isError));
     }
 
-    const editor = PageEditor.create((text) => runner.start({ kind: 'table', text }).done, say);
-
     function showResult(result) {
       $('result').textContent = result === null ? '' : result;
       $('result-box').hidden = result === null;
     }
+
+    // The table editor asks the program for the table of the box's text; a
+    // text it refuses is a new problem, and the result of the one before goes.
+    const editor = PageEditor.create(async (text) => {
+      const found = await runner.start({ kind: 'table', text }).done;
+      if (found.refused !== undefined) showResult(null);
+      return found;
+    }, say);
 
     function progress(text) {
       $('run-progress').textContent = text;

@@ -38,9 +38,10 @@ export async function launch() {
 }
 
 // A page opened in a fresh tab, with every console error and every request
-// it makes kept for checking.
-export async function openPage(browser, url, width = 1280, height = 900) {
-  const tab = await browser.newPage({ viewport: { width, height }, bypassCSP: true });
+// it makes kept for checking; its Content-Security-Policy set aside, unless
+// csp is true.
+export async function openPage(browser, url, width = 1280, height = 900, { csp = false } = {}) {
+  const tab = await browser.newPage({ viewport: { width, height }, bypassCSP: !csp });
   const problems = [];
   const requests = [];
   tab.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
