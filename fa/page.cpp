@@ -33,6 +33,7 @@ HOZZA_EMBEDDED(pageEditorJs)
 HOZZA_EMBEDDED(pageRunnerJs)
 HOZZA_EMBEDDED(pageWorkerJs)
 HOZZA_EMBEDDED(pageTryoutJs)
+HOZZA_EMBEDDED(pageQuizJs)
 HOZZA_EMBEDDED(programHozzarendelesJs)
 HOZZA_EMBEDDED(programHozzarendelesWasm)
 HOZZA_EMBEDDED(programCompanionJs)
@@ -242,6 +243,7 @@ std::string PageSink::text() const {
              embedded(pageMovesJs, pageMovesJsSize) + embedded(pageExerciseJs, pageExerciseJsSize) +
              embedded(pageProblemJs, pageProblemJsSize) + embedded(pageDomJs, pageDomJsSize) +
              embedded(pageEditorJs, pageEditorJsSize) + embedded(pageRunnerJs, pageRunnerJsSize) +
-             embedded(pageTryoutJs, pageTryoutJsSize) + embedded(pageJs, pageJsSize));
+             embedded(pageTryoutJs, pageTryoutJsSize) + embedded(pageQuizJs, pageQuizJsSize) +
+             embedded(pageJs, pageJsSize));
     return page;
 }

@@ -22,8 +22,6 @@
   let problemShown = null;  // the text of the problem run in the page, null for the page's own trace
   let ending = 'whole';     // how that problem's run ended: 'whole', 'capped' (longer than the page holds) or 'stopped'
   let playing = null;       // while the page plays: the frame asked for and the time owed
-  // The page as an exercise: on or off, the score, and the answer given at each line.
-  const quiz = { on: false, score: { asked: 0, right: 0 }, answered: new Map() };
 
   // The search the page plays: { trace, time, tree }.
   function use(searched) {
@@ -206,7 +204,7 @@
   function drawTree(s) {
     const box = $('tree');
     box.replaceChildren();
-    const upTo = quiz.on ? current : horizon;
+    const upTo = exercise.isOn() ? current : horizon;
     const view = PageTree.visible(tree, current, TREE_LIMIT, upTo);
     if (!view.whole) box.append(el('p', 'note', 'Finished subtrees are drawn as one node each, with their counts.'));
     const list = (items) => {
@@ -286,7 +284,7 @@
     return h;
   };
   let lineHeight = measureLine();  // anew when the window's width changes the layout
-  const lastShownLine = () => (quiz.on ? current : trace.held);
+  const lastShownLine = () => (exercise.isOn() ? current : trace.held);
 
   function drawTrace() {
     const last = Math.min(lastShownLine(), Math.ceil((traceBox.scrollTop + traceBox.clientHeight) / lineHeight) + 10);
@@ -301,7 +299,7 @@
       if (n === current) { div.classList.add('current'); div.setAttribute('aria-current', 'true'); }
       const code = trace.codes[n - 1];
       if (code === trace.kinds.complete || code === trace.kinds.improves) div.classList.add('itt');
-      if (n === lost && (!quiz.on || n <= current)) div.classList.add('lost');
+      if (n === lost && (!exercise.isOn() || n <= current)) div.classList.add('lost');
       traceLines.append(div);
     }
   }
@@ -358,7 +356,8 @@
   function draw() {
     // A redraw replaces the tree's nodes and the exercise's choices; the
     // focus, if it was on one, stays in its panel (below).
-    const focusIn = document.activeElement ? document.activeElement.closest('#tree, #quiz') : null;
+    const focused = document.activeElement;
+    const focusIn = focused ? focused.closest('#tree, #quiz') : null;
     const s = stateAt(current);
     drawWhere();
     drawTable(s);
@@ -368,7 +367,7 @@
     drawBranch(s);
     drawTree(s);
     drawButtons();
-    drawQuiz(s);
+    exercise.draw(s);
     $('slider').value = current;
     // Once every panel is drawn and its boxes have the sizes they keep, the
     // boxes scroll (a layout, once) and the trace draws the lines in view.
@@ -377,7 +376,11 @@
     keepNodeInView();
     keepInView(current);
     drawTrace();
-    if (focusIn && (focusIn.id === 'quiz' || !focusIn.contains(document.activeElement))) keepFocusIn(focusIn);
+    // In the exercise the focus goes on to what asks next from an answer
+    // given or the next question, not from its own controls (the list of
+    // what it asks about).
+    const answered = focusIn && focusIn.id === 'quiz' && (focused.id === 'quiz-next' || focused.closest('#quiz-form'));
+    if (focusIn && (answered || !focusIn.contains(document.activeElement))) keepFocusIn(focusIn);
   }
 
   // Gives the focus back to the panel whose focused element a redraw
@@ -385,7 +388,7 @@
   // to the first choice of a question asked, or else its next question.
   function keepFocusIn(panel) {
     const target = panel.id === 'tree' ? panel.querySelector('.node.now') || panel
-      : panel.querySelector('#quiz-choices button:not(:disabled)') || $('quiz-next');
+      : panel.querySelector('#quiz-choices button, #quiz-form:not([hidden]) input, #quiz-summary a') || $('quiz-next');
     target.focus({ preventScroll: true });
   }
 
@@ -481,9 +484,9 @@
   document.addEventListener('keydown', (e) => {
     if (e.altKey || e.ctrlKey || e.metaKey) return;
     const focus = focusKind(e.target);
-    if (quiz.on && (e.key === 'n' || e.key === 'N') && !['text', 'select', 'slider'].includes(focus)) {
+    if (exercise.isOn() && (e.key === 'n' || e.key === 'N') && !['text', 'select', 'slider'].includes(focus)) {
       e.preventDefault();
-      nextQuestion();
+      exercise.next();
       return;
     }
     const m = PageMoves.moveOfKey(e.key, focus);
@@ -513,70 +516,6 @@
   window.addEventListener('popstate', followAddress);
   window.addEventListener('hashchange', followAddress);
 
-  // ---- The page as an exercise (page/exercise.js): at a row considered,
-  // the learner says what becomes of it before the page shows it.
-
-  function drawQuiz(s) {
-    const box = $('quiz');
-    box.hidden = !quiz.on;
-    if (!quiz.on) return;
-    const asking = PageExercise.asks(trace, current);
-    const given = quiz.answered.get(current);
-    $('quiz-question').textContent = asking
-      ? (s.status === 'none' ? `Column ${s.i}: is a row left?` : `Row ${s.j} is considered for column ${s.i}. What becomes of it?`)
-      : PageExercise.nextQuestion(trace, current) > 0
-        ? 'Go to the next question (n), or move as you like: each row the search considers asks.'
-        : 'No question is left after this line: go back (Home, or \u25C0 line) for the rows the search considered.';
-    const choices = $('quiz-choices');
-    choices.replaceChildren();
-    if (asking) {
-      const right = PageExercise.rightAt(trace, s);
-      for (const choice of PageExercise.CHOICES) {
-        const button = el('button', '', choice.words);
-        button.type = 'button';
-        if (given !== undefined) {
-          button.disabled = true;
-          if (right.includes(choice.id)) button.classList.add('right');
-          else if (given === choice.id) button.classList.add('wrong');
-        }
-        button.addEventListener('click', () => answer(choice.id));
-        choices.append(button);
-      }
-    }
-    $('quiz-score').textContent = PageExercise.scoreText(quiz.score);
-  }
-
-  function answer(choice) {
-    const s = stateAt(current);
-    const right = PageExercise.rightAt(trace, s);
-    const graded = PageExercise.grade(quiz.score, right, choice);
-    quiz.score = graded.score;
-    quiz.answered.set(current, choice);
-    const shown = PageExercise.shownAt(trace, current);
-    quiz.answered.set(shown, choice);
-    const feedback = $('quiz-feedback');
-    feedback.className = graded.correct ? 'right' : 'wrong';
-    feedback.textContent = graded.correct ? 'Right: the line above shows why.'
-      : `Not this time: ${PageExercise.CHOICES.find((c) => c.id === right[0]).words} The line above shows why.`;
-    go(shown);
-  }
-
-  function nextQuestion() {
-    const n = PageExercise.nextQuestion(trace, current);
-    $('quiz-feedback').textContent = '';
-    if (n > 0) go(n);
-    else draw();  // none left: the exercise says so where it stands
-  }
-
-  $('exercise').addEventListener('click', () => {
-    quiz.on = !quiz.on;
-    $('exercise').setAttribute('aria-pressed', String(quiz.on));
-    $('quiz-feedback').textContent = '';
-    if (quiz.on && !PageExercise.asks(trace, current)) nextQuestion();
-    else draw();
-  });
-  $('quiz-next').addEventListener('click', nextQuestion);
-
   // ---- Running a problem typed in (page/tryout.js): the programs built for
   // WebAssembly, where the page holds them, run by its Worker.
   function readPrograms() {
@@ -587,6 +526,19 @@
   }
   const runner = readPrograms();
   const tryout = runner && PageTry.create({ runner, maxLines: ownData.maxLines || 1000000, play: playRun });
+
+  // ---- The page as an exercise (page/quiz.js, page/exercise.js): the
+  // learner says what the search decides before the page shows it; a new
+  // problem, where the page runs problems, starts it afresh.
+  const exercise = PageQuiz.create({
+    view: () => ({ trace, time, current, problem: problemShown }),
+    stateAt, go, draw,
+    newProblem: tryout && (() => {
+      const text = PageProblem.random();
+      $('problem').value = text;
+      return tryout.run(text, null);
+    }),
+  });
 
   // Plays the search of a problem run in the page.
   function playRun(prepared, how) {
@@ -610,7 +562,7 @@
     $('slider').max = Math.max(trace.held, 1);
     $('goto').max = Math.max(trace.held, 1);
     drawNotice();
-    quiz.answered.clear();
+    exercise.reset();
     current = 0;
     go(line === null ? 1 : line, jump);
   }

@@ -104,6 +104,22 @@ const PageProblem = (() => {
     return lines.join('\n') + '\n';
   }
 
+  // A fresh small problem for the exercise, as the table editor writes one
+  // (fromCells): 3 to 5 columns, as many rows or more up to 5, a cost of 1
+  // to 9 in about four cells of five.  rand: numbers in [0, 1), as
+  // Math.random gives them.
+  function random(rand = Math.random) {
+    const pick = (least, most) => least + Math.floor(rand() * (most - least + 1));
+    const m = pick(3, 5);
+    const n = pick(m, 5);
+    const cells = [[]];
+    for (let r = 1; r <= n; ++r) {
+      cells.push(['']);
+      for (let c = 1; c <= m; ++c) cells[r].push(rand() < 0.2 ? '' : String(pick(1, 9)));
+    }
+    return fromCells(n, m, cells);
+  }
+
   // A problem's text as the fragment holds it, every byte kept, with spaces
   // as "+" for a link that reads as numbers; and the text back from it.
   const inAddress = (text) => encodeURIComponent(text).replace(/%20/g, '+');
@@ -136,7 +152,7 @@ const PageProblem = (() => {
     return found;
   }
 
-  return { fromEcho, fromTrace, fromCells, cellOfMessage, fragment, parse };
+  return { fromEcho, fromTrace, fromCells, cellOfMessage, random, fragment, parse };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageProblem;

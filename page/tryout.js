@@ -92,7 +92,8 @@ const PageTry = (() => {
     // Runs the problem in text and plays its search from line (1 when
     // null); a run going on gives way.  A problem the program refuses
     // leaves the search played as it was, says why, marks the cell it
-    // names, and clears the result of the problem before.
+    // names, and clears the result of the problem before.  Resolves to
+    // whether the page plays the problem's search.
     async function run(text, line) {
       drop();
       const id = ++runs;
@@ -106,31 +107,31 @@ const PageTry = (() => {
       progress('');
       say('Running: the answer comes first, then the trace (Stop ends the run and keeps what has come).');
       let found = await thisRun.job.done;
-      if (!current()) return;
+      if (!current()) return false;
       let ending = found.capped ? 'capped' : 'whole';
       if (found.stopped) {
         ending = 'stopped';
         const trace = new Uint8Array(thisRun.chunks.reduce((size, c) => size + c.length, 0));
         thisRun.chunks.reduce((at, c) => { trace.set(c, at); return at + c.length; }, 0);
         found = trace.length === 0 ? { refused: '' } : await runner.start({ kind: 'replay', trace, maxLines }).done;
-        if (!current()) return;
+        if (!current()) return false;
       }
       const took = performance.now() - started;
       const prepared = found.refused === undefined ? await prepare(found.trace, current) : null;
-      if (!current()) return;
+      if (!current()) return false;
       if (running === thisRun) running = null;
       buttons(false);
       progress('');
       if (found.refused !== undefined) {
         if (ending === 'stopped') {
           say('Stopped before the program wrote a line of its trace: the page plays the search it played before.');
-          return;
+          return false;
         }
         showResult(null);
         const where = editor.markCell(found.refused);
         say(`${found.refused}${where}. The table, the trace and the tree still show the problem run before.`, true);
         $('restore').hidden = false;
-        return;
+        return false;
       }
       editor.clearMarks();
       $('restore').hidden = true;
@@ -145,6 +146,7 @@ const PageTry = (() => {
           ? `Ran in ${milliseconds(took)} ms. The trace is longer than the page holds: it is played as far as line ${held}, and the result is the program's without its trace.`
           : `Ran in ${milliseconds(took)} ms: ${prepared.trace.lines} trace lines.`);
       play(prepared, { problem: text, line, ending });
+      return true;
     }
 
     // Stop: ends the run going on at once; run() plays the trace it wrote.

@@ -219,37 +219,108 @@ test('Back undoes a jump; single steps do not fill the history', async () => {
   await close(page, url);
 });
 
-test('the exercise: the page asks, hides what comes next, and keeps the score', async () => {
+// What the exercise shows: the line, the question, what was answered at it,
+// its choices (and whether any is marked or disabled), whether a number is
+// asked, the feedback, the score and the summary.
+const quizShown = (tab) => tab.evaluate(() => {
+  const choices = [...document.querySelectorAll('#quiz-choices button')];
+  return {
+    line: Number(document.getElementById('line-number').textContent),
+    question: document.getElementById('quiz-question').textContent,
+    answered: document.getElementById('quiz-answered').textContent,
+    choices: choices.map((b) => b.textContent),
+    marked: choices.some((b) => b.disabled || b.className !== ''),
+    number: !document.getElementById('quiz-form').hidden,
+    feedback: document.getElementById('quiz-feedback').textContent,
+    score: document.getElementById('quiz-score').textContent,
+    summary: document.getElementById('quiz-summary').textContent,
+    lastShown: Math.max(...[...document.querySelectorAll('.tl')].map((e) => Number(e.dataset.line))),
+  };
+});
+
+// Walked with a wrong answer to every question: each opens with nothing
+// marked and counts once, the page hides what comes next, and the summary
+// links each mistake to its line.
+test('the exercise walked with wrong answers: no question opens answered, each is scored once, a summary at the end', async () => {
   const url = worked.url + '#L1';
   const page = await open(url);
   const { tab } = page;
   await tab.click('#exercise');
-  // The first row considered: line 8.
-  assert.equal((await shown(tab)).line, 8);
-  assert.equal(await tab.evaluate(() => Math.max(...[...document.querySelectorAll('.tl')].map((e) => Number(e.dataset.line)))), 8);
-  assert.match(await tab.textContent('#quiz-question'), /Row 1 is considered for column 1/);
-  await tab.click('#quiz-choices button:text("It takes the column: the search steps forward.")');
-  let s = await shown(tab);
-  assert.equal(s.line, 9);  // "  k:1" shows it
-  assert.match(await tab.textContent('#quiz-feedback'), /^Right/);
-  await tab.keyboard.press('n');
-  assert.equal((await shown(tab)).line, 13);
-  await tab.click('#quiz-choices button:text("Turned down: it has no cost for this column.")');
-  s = await shown(tab);
-  assert.equal(s.line, 14);
-  assert.match(await tab.textContent('#quiz-feedback'), /^Not this time: Turned down: a column before this one holds it\./);
-  assert.equal(await tab.textContent('#quiz-score'), '1 of 2 right');
-  // By keyboard alone: the focus stays in the exercise as it redraws, on
-  // the next question and then on the new question's first choice.
-  await tab.focus('#quiz-next');
-  await tab.keyboard.press('n');
-  assert.equal(await tab.evaluate(() => document.activeElement.closest('#quiz-choices') !== null), true);
-  await tab.keyboard.press('Enter');
-  assert.equal(await tab.evaluate(() => document.activeElement.id), 'quiz-next');
-  // At the last line no question is left, and the exercise says so.
-  await tab.keyboard.press('End');
-  assert.match(await tab.textContent('#quiz-question'), /No question is left/);
+  const asked = [];
+  for (let k = 0; k < 30; ++k) {
+    const q = await quizShown(tab);
+    if (q.summary !== '') break;
+    if (q.choices.length === 0 && !q.number) {
+      await tab.keyboard.press('n');
+      continue;
+    }
+    assert.equal(q.marked, false, `line ${q.line}: a choice marked before an answer`);
+    assert.equal(q.answered, '', `line ${q.line}: answered before it was asked`);
+    assert.equal(q.lastShown, q.line, `line ${q.line}: the trace shows what comes next`);
+    assert.ok(q.score.endsWith(` of ${asked.length} right`), `line ${q.line}: ${q.score}`);
+    asked.push(q.line);
+    // A wrong answer: a number no step gives, or a choice that is not right.
+    if (q.number) {
+      await tab.fill('#quiz-number', '99999');
+      await tab.press('#quiz-number', 'Enter');
+    } else {
+      // The last choice: "no row" or "the search steps back", wrong but
+      // where no row is left (the score says which).
+      await tab.click(`#quiz-choices button >> nth=${q.choices.length - 1}`);
+    }
+    const after = await quizShown(tab);
+    assert.equal(after.score.endsWith(`of ${asked.length} right`), true, `line ${q.line}: scored once (${after.score})`);
+    assert.match(after.feedback, /^(Not this time|Right): .* The line above shows why\.$/);
+  }
+  // Which row takes each column, the running cost after each step, what
+  // becomes of the rows of a column come back to, and the answer.
+  assert.deepEqual(asked, [8, 10, 13, 17, 20, 22, 25, 28, 31, 34, 35, 36, 39, 41]);
+  const end = await quizShown(tab);
+  assert.match(end.question, /^No question is left after this line\.$/);
+  const right = Number(end.score.split(' ')[0]);
+  assert.match(end.summary, new RegExp(`^The exercise is done: ${right} of 14 right\\. The mistakes, each at its line:line 8, the row for column 1: you said “No row: the search steps back\\.” Row 1 takes column 1\\.`));
+  assert.match(end.summary, /line 41, the program’s answer: you said “99999” The program writes 7, the best total\./);
+  // A mistake's link goes to its line, and the question there shows what was answered.
+  await tab.click('#quiz-summary a >> nth=0');
+  await lineShown(tab, 8);
+  const back = await quizShown(tab);
+  assert.deepEqual([back.choices, back.answered], [[], 'You answered “No row: the search steps back.”: not right. Row 1 takes column 1.']);
   await close(page, url);
+});
+
+// dense6.html#L145: row 1 over the bound at column 6.  Answered "It takes
+// the column", the next row's question opens with nothing marked.
+test('after a row turned down the next question opens unanswered, and "takes the column" at the last column is right', async () => {
+  const dense = pageOf('dense6-quiz', traceOf(readFileSync(new URL('../../examples/dense6.txt', import.meta.url))));
+  const url = `${dense.url}#L145`;
+  const page = await open(url);
+  const { tab } = page;
+  await tab.click('#exercise');
+  await tab.selectOption('#quiz-kind', 'rows');
+  assert.equal((await quizShown(tab)).line, 145);
+  await tab.click('#quiz-choices button:text("It takes the column: the search steps forward.")');
+  let q = await quizShown(tab);
+  assert.deepEqual([q.line, q.marked, q.answered, q.score], [146, false, '', '0 of 1 right']);
+  assert.match(q.feedback, /^Not this time: Turned down: its cost takes the running cost past the bound\./);
+  // By keyboard alone: the focus is on the new question's first choice, and
+  // Enter answers it.
+  const focus = () => tab.evaluate(() => document.activeElement.closest('#quiz-choices') !== null && document.activeElement.textContent);
+  assert.equal(await focus(), 'It takes the column: the search steps forward.');
+  await tab.keyboard.press('Enter');
+  q = await quizShown(tab);
+  assert.deepEqual([q.line, q.marked, q.score], [147, false, '0 of 2 right']);
+  assert.equal(await focus(), 'It takes the column: the search steps forward.');
+  await close(page, url);
+  // In the worked example row 1 takes column 2, the last, at line 25:
+  // "It takes the column" is right there.
+  const last = await open(worked.url + '#L25');
+  await last.tab.click('#exercise');
+  await last.tab.selectOption('#quiz-kind', 'rows');
+  await last.tab.click('#quiz-choices button:text("It takes the column: the search steps forward.")');
+  q = await quizShown(last.tab);
+  assert.match(q.feedback, /^Right: It takes the column, and the assignment is complete\./);
+  assert.equal(q.score, '1 of 1 right');
+  await close(last, worked.url + '#L25');
 });
 
 test('the ending says the answer; a cheaper assignment the cut lost is marked where it was lost', async () => {

@@ -332,6 +332,39 @@ test('Back after a Run returns to the problem and the line before it, Forward to
   await closePage(page, pageUrl + '#L25');
 });
 
+test('the exercise\'s new problem: a small random problem, run, and the exercise started on it', async () => {
+  const page = await openPage(browser, pageUrl + '#L1');
+  const { tab } = page;
+  await tab.click('#exercise');
+  const seen = new Set();
+  for (let k = 0; k < 3; ++k) {
+    await tab.click('#quiz-new');
+    await tab.waitForFunction(() => document.getElementById('run-status').textContent.startsWith('Ran in'));
+    const text = await tab.inputValue('#problem');
+    seen.add(text);
+    // 3 to 5 columns and as many rows or more, up to 5, each row its pairs
+    // in column order with costs of 1 to 9, as the table editor writes them.
+    const [sizes, ...rows] = text.trim().split('\n');
+    const [n, m] = sizes.split(' ').map(Number);
+    assert.ok(m >= 3 && m <= 5 && n >= m && n <= 5 && rows.length === n, text);
+    for (const row of rows) {
+      const [count, ...pairs] = row.split(' ').map(Number);
+      const columns = pairs.filter((_, k) => k % 2 === 0), costs = pairs.filter((_, k) => k % 2 === 1);
+      assert.ok(count === columns.length && columns.every((c, k) => c >= 1 && c <= m && (k === 0 || c > columns[k - 1]))
+        && costs.every((c) => c >= 1 && c <= 9), row);
+    }
+    // Its search is played, and the exercise asks its first question.
+    const want = native(text);
+    assert.equal(Number(await tab.textContent('#line-count')), lines(want.err).length);
+    assert.equal(await tab.textContent('#result'), want.out);
+    assert.equal(await tab.getAttribute('#exercise', 'aria-pressed'), 'true');
+    assert.match(await tab.textContent('#quiz-question'), /^Jo_eset_kereses looks for a row for column 1, from row 1\./);
+    assert.equal(await tab.textContent('#quiz-score'), '0 of 0 right');
+  }
+  assert.ok(seen.size > 1, 'the same problem each time');
+  await closePage(page, pageUrl + '#L1');
+});
+
 test('the time of a Run of a 6 x 6 and of a 20 x 20 problem', async () => {
   const page = await openPage(browser, pageUrl);
   for (const [name, text] of [['6 x 6', readFileSync(dense6Input, 'utf8')], ['20 x 20', twenty]]) {
