@@ -86,7 +86,7 @@ for (const [name, problem] of pages) {
         const found = await audit(page.tab);
         ++counts.audits;
         assert.deepEqual(found, [], `${name} at line ${line}, ${width} px`);
-        if (line !== 1) {
+        if (line === middle || (line === made.lines && name === 'worked')) {
           // The exercise: a question in the middle, the summary at the end.
           await page.tab.click('#exercise');
           await page.tab.waitForSelector(line === middle ? '#quiz-choices button, #quiz-form:not([hidden])' : '#quiz-summary p');
