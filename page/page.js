@@ -324,7 +324,7 @@
   function drawNotice() {
     const notes = [];
     if (ending === 'capped') {
-      notes.push(`This search is longer than the page holds: it is played as far as line ${trace.held}, and the result is that of the program run without its trace.`);
+      notes.push(`This search is longer than the page holds: it is played as far as line ${trace.held}; the program went on without the rest of its trace, and its result is whole.`);
     } else if (ending === 'stopped') {
       notes.push(`This run was stopped: its trace is played as far as line ${trace.held}, where it had come.`);
     } else if (trace.ending === 'capped') {

@@ -143,7 +143,7 @@ const PageTry = (() => {
         ? `Stopped after ${milliseconds(took)} ms: the trace written by then, ${count(held)} lines, is played as a cut trace`
           + (thisRun.answer === null ? '; the answer was not known yet.' : '.')
         : ending === 'capped'
-          ? `Ran in ${milliseconds(took)} ms. The trace is longer than the page holds: it is played as far as line ${held}, and the result is the program's without its trace.`
+          ? `Ran in ${milliseconds(took)} ms. The trace is longer than the page holds: it is played as far as line ${held}, and the result is the program's, whole.`
           : `Ran in ${milliseconds(took)} ms: ${prepared.trace.lines} trace lines.`);
       play(prepared, { problem: text, line, ending });
       return true;
