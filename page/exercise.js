@@ -209,7 +209,7 @@ const PageExercise = (() => {
   // The score in words.
   const scoreText = (score) => `${score.right} of ${score.asked} right`;
 
-  return { KINDS, CHOICES, rightAt, shownAt, questionAt, nextQuestion, grade, scoreOf, scoreText };
+  return { KINDS, CHOICES, questionAt, nextQuestion, grade, scoreOf, scoreText };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageExercise;

@@ -377,9 +377,9 @@
     keepInView(current);
     drawTrace();
     // In the exercise the focus goes on to what asks next from an answer
-    // given or the next question, not from its own controls (the list of
-    // what it asks about).
-    const answered = focusIn && focusIn.id === 'quiz' && (focused.id === 'quiz-next' || focused.closest('#quiz-form'));
+    // given, the next question or a new problem, not from the list of what
+    // it asks about.
+    const answered = focusIn && focusIn.id === 'quiz' && (['quiz-next', 'quiz-new'].includes(focused.id) || focused.closest('#quiz-form'));
     if (focusIn && (answered || !focusIn.contains(document.activeElement))) keepFocusIn(focusIn);
   }
 
