@@ -33,6 +33,10 @@ HOZZA_EMBEDDED(pageEditorJs)
 HOZZA_EMBEDDED(pageTourJs)
 HOZZA_EMBEDDED(pageBoundsJs)
 HOZZA_EMBEDDED(pageLessonJs)
+HOZZA_EMBEDDED(pageRunnerJs)
+HOZZA_EMBEDDED(pageWorkerJs)
+HOZZA_EMBEDDED(pageTryoutJs)
+HOZZA_EMBEDDED(pageQuizJs)
 HOZZA_EMBEDDED(programHozzarendelesJs)
 HOZZA_EMBEDDED(programHozzarendelesWasm)
 HOZZA_EMBEDDED(programCompanionJs)
@@ -65,18 +69,13 @@ std::string base64(const std::string& bytes) {
 
 }  // namespace
 
-void PageSink::step(char code) {
+void PageSink::step(char code, std::optional<std::int64_t> value) {
     if (held_ >= maxLines_) return;
     ++held_;
     steps_ += code;
-}
-
-void PageSink::step(char code, std::int64_t value) {
-    if (held_ >= maxLines_) return;
-    ++held_;
-    steps_ += code;
+    if (!value) return;
     char digits[24];
-    steps_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    steps_.append(digits, std::to_chars(digits, digits + sizeof digits, *value).ptr);
 }
 
 void PageSink::banner() { step(letterOf("banner")); }
@@ -227,8 +226,8 @@ std::string PageSink::data() const {
            ",\"ceiling\":" + std::to_string(Ceiling) + ",\"cheapest\":" + cheapest +
            ",\"answer\":" + (ending_ == "capped" ? answerOf(problem_, n_, m_) : std::string("null")) +
            ",\"echo\":" + echo + ",\"n\":" + std::to_string(n_) + ",\"m\":" + std::to_string(m_) +
-           ",\"held\":" + std::to_string(held_) + ",\"lines\":" + std::to_string(lines_) +
-           ",\"ending\":\"" + ending_ + "\",\"bounds\":" + bounds +
+           ",\"maxLines\":" + std::to_string(maxLines_) + ",\"held\":" + std::to_string(held_) +
+           ",\"lines\":" + std::to_string(lines_) + ",\"ending\":\"" + ending_ + "\",\"bounds\":" + bounds +
            ",\"tour\":" + (tour_.empty() ? std::string("null") : tourJson(tour_)) + ",\"steps\":\"" + steps_ + "\"}";
 }
 
@@ -238,12 +237,16 @@ std::string PageSink::text() const {
     std::string page = embedded(pageHtml, pageHtmlSize);
     fill(page, "/*PAGE CSS*/", embedded(pageCss, pageCssSize));
     fill(page, "/*PAGE DATA*/", data());
-    // The programs that Run feeds a problem typed in: their em++ factories as
-    // a script of their own, and their WebAssembly as data blocks.
+    // The programs that Run feeds a problem typed in: the script of the
+    // Worker that runs them (their em++ factories, then the modules it
+    // uses), which the page reads as text, and their WebAssembly as data
+    // blocks.
     std::string programs;
     if (programHozzarendelesWasmSize > 0 && programCompanionWasmSize > 0) {
-        programs = "<script>\n" + embedded(programHozzarendelesJs, programHozzarendelesJsSize) +
-                   embedded(programCompanionJs, programCompanionJsSize) + "</script>\n" +
+        programs = "<script type=\"text/plain\" id=\"page-worker\">\n" +
+                   embedded(programHozzarendelesJs, programHozzarendelesJsSize) +
+                   embedded(programCompanionJs, programCompanionJsSize) + embedded(pageStateJs, pageStateJsSize) +
+                   embedded(pageRunJs, pageRunJsSize) + embedded(pageWorkerJs, pageWorkerJsSize) + "</script>\n" +
                    "<script type=\"application/octet-stream\" id=\"wasm-hozzarendeles\">" +
                    base64(embedded(programHozzarendelesWasm, programHozzarendelesWasmSize)) + "</script>\n" +
                    "<script type=\"application/octet-stream\" id=\"wasm-companion\">" +
@@ -256,9 +259,10 @@ std::string PageSink::text() const {
          embedded(pageStateJs, pageStateJsSize) + embedded(pageWordsJs, pageWordsJsSize) +
              embedded(pageCodeJs, pageCodeJsSize) + embedded(pageTreeJs, pageTreeJsSize) +
              embedded(pageMovesJs, pageMovesJsSize) + embedded(pageExerciseJs, pageExerciseJsSize) +
-             embedded(pageRunJs, pageRunJsSize) + embedded(pageProblemJs, pageProblemJsSize) +
-             embedded(pageTourJs, pageTourJsSize) + embedded(pageBoundsJs, pageBoundsJsSize) +
-             embedded(pageDomJs, pageDomJsSize) + embedded(pageEditorJs, pageEditorJsSize) +
+             embedded(pageProblemJs, pageProblemJsSize) + embedded(pageTourJs, pageTourJsSize) +
+             embedded(pageBoundsJs, pageBoundsJsSize) + embedded(pageDomJs, pageDomJsSize) +
+             embedded(pageEditorJs, pageEditorJsSize) + embedded(pageRunnerJs, pageRunnerJsSize) +
+             embedded(pageTryoutJs, pageTryoutJsSize) + embedded(pageQuizJs, pageQuizJsSize) +
              embedded(pageLessonJs, pageLessonJsSize) + embedded(pageJs, pageJsSize));
     return page;
 }

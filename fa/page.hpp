@@ -11,6 +11,7 @@
 // page.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,9 +52,9 @@ public:
     static bool canWritePages();
 
 private:
-    // Adds the step of the next trace line, unless the page is full.
-    void step(char code);
-    void step(char code, std::int64_t value);
+    // Adds the step of the next trace line, with its number where it has
+    // one, unless the page is full.
+    void step(char code, std::optional<std::int64_t> value = std::nullopt);
 
     long long maxLines_;
     bool bounds_;

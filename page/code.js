@@ -89,9 +89,7 @@ const PageCode = (() => {
   // "i:" or running cost statement it was, the lines before tell: the
   // search's start, a step forward, a step back, or a complete assignment.
   function statementAt(trace, n) {
-    const K = trace.kinds;
     const kind = kindOf(trace, n);
-    const before = n >= 2 ? trace.codes[n - 2] : '';
     switch (kind) {
       case 'banner': return STATEMENT.banner;
       case 'echoRow': case 'echoEnd': return STATEMENT.echo;
@@ -100,7 +98,7 @@ const PageCode = (() => {
       case 'complete': case 'improves': return STATEMENT.complete;
       case 'check': return trace.values[n - 1] === 1 ? STATEMENT.firstCheck : STATEMENT.nextCheck;
       case 'candidate':
-        return before === K.column || before === K.running ? STATEMENT.firstCandidate : STATEMENT.nextCandidate;
+        return State.startsScan(trace, n) ? STATEMENT.firstCandidate : STATEMENT.nextCandidate;
       case 'column': case 'running': return STATEMENT[kind][State.origin(trace, n)];
       default: return -1;
     }
@@ -120,7 +118,8 @@ const PageCode = (() => {
       { name: 'k', gloss: 'column compared', value: s.k > 0 ? String(s.k) : '' },
       { name: 'koltsegLehetoseg', gloss: 'running cost', value: s.cost === null ? '' : String(s.cost) },
       { name: 'minKoltseg', gloss: 'best total, the bound', value: searching ? String(s.bound) : '' },
-      { name: `X[1..${upTo}]`, gloss: 'rows taken, by column', value: rows.join(' ') },
+      upTo === 0 ? { name: 'X', gloss: 'rows taken, by column', value: 'no column yet' }
+        : { name: `X[1..${upTo}]`, gloss: 'rows taken, by column', value: rows.join(' ') },
     ];
   }
 

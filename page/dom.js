@@ -1,5 +1,6 @@
 // What the page's drawing scripts (page/editor.js, page/page.js) share: an
-// element by its id, and a new element with its class and its text.
+// element by its id, a new element with its class and its text, and the
+// scroll that brings an element into the box that scrolls it.
 'use strict';
 
 const PageDom = (() => {
@@ -10,5 +11,30 @@ const PageDom = (() => {
     if (text !== undefined) e.textContent = text;
     return e;
   };
-  return { $, el };
+
+  // Scrolls box, which holds target, so that target is inside the part of
+  // the box that shows, clear of what is pinned at its top and left edges
+  // (pinned.top, pinned.left, in pixels), with room pinned.margin around it
+  // where it has to move.  Where target is in view already nothing moves,
+  // so that the box does not jump from one step to the next.  Measured on
+  // the screen, not by offsets, which count from whatever is positioned.
+  function keepInBox(box, target, pinned = {}) {
+    const { top = 0, left = 0, margin = 4 } = pinned;
+    const b = box.getBoundingClientRect();
+    const t = target.getBoundingClientRect();
+    const view = {
+      top: b.top + box.clientTop + top, bottom: b.top + box.clientTop + box.clientHeight,
+      left: b.left + box.clientLeft + left, right: b.left + box.clientLeft + box.clientWidth,
+    };
+    // A target larger than the view shows its start.
+    const room = (size, start, end) => Math.max(0, Math.min(margin, (end - start - size) / 2));
+    const mv = room(t.height, view.top, view.bottom);
+    if (t.top < view.top || t.height > view.bottom - view.top) box.scrollTop += t.top - view.top - mv;
+    else if (t.bottom > view.bottom) box.scrollTop += t.bottom - view.bottom + mv;
+    const mh = room(t.width, view.left, view.right);
+    if (t.left < view.left || t.width > view.right - view.left) box.scrollLeft += t.left - view.left - mh;
+    else if (t.right > view.right) box.scrollLeft += t.right - view.right + mh;
+  }
+
+  return { $, el, keepInBox };
 })();

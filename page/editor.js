@@ -114,12 +114,24 @@ const PageEditor = (() => {
       writeGrid();
       drawGrid();
     }
-    for (const id of ['grid-n', 'grid-m']) {
+    // The sizes the program reads: 0 to 20 rows, 1 to 20 columns.  A size
+    // out of them is said to be so, marked, and changes nothing.
+    const SIZES = { 'grid-n': { least: 0, most: 20, words: 'rows' }, 'grid-m': { least: 1, most: 20, words: 'columns' } };
+    for (const [id, size] of Object.entries(SIZES)) {
       $(id).addEventListener('change', () => {
-        const n = Math.min(20, Math.max(0, Number($('grid-n').value) || 0));
-        const m = Math.min(20, Math.max(1, Number($('grid-m').value) || 1));
+        const typed = $(id).value.trim();
+        const value = Number(typed);
+        if (typed === '' || !Number.isInteger(value) || value < size.least || value > size.most) {
+          $(id).setAttribute('aria-invalid', 'true');
+          const keeps = `the table keeps its ${grid[id === 'grid-n' ? 'n' : 'm']}.`;
+          say(value > size.most ? `A table has at most ${size.most} ${size.words}: ${typed} is too many; ${keeps}`
+            : value < size.least ? `A table has at least ${size.least} ${size.least === 1 ? size.words.slice(0, -1) : size.words}: ${typed} is too few; ${keeps}`
+              : `A table has a whole number of ${size.words}, ${size.least} to ${size.most}: ${typed === '' ? 'the field is empty' : `${typed} is not one`}; ${keeps}`,
+          true);
+          return;
+        }
         $(id).removeAttribute('aria-invalid');
-        resizeGrid(n, m);
+        resizeGrid(id === 'grid-n' ? value : grid.n, id === 'grid-m' ? value : grid.m);
       });
     }
 

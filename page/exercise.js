@@ -1,12 +1,27 @@
-// The page as an exercise: at each row the search considers (a " j:" line),
-// the learner says what becomes of it before the page shows it, and the page
-// says whether that was right and keeps a score.  Pure code, no DOM
-// (tests/page/): which lines ask, what may be answered, what is right, where
+// The page as an exercise: at the lines where the search decides something,
+// the learner says what it decides before the page shows it, and the page
+// says whether that was right, keeps the score, and at the end sums it up
+// with each mistake's line.  What it asks about is the learner's to choose:
+// what becomes of a row considered, which row takes a column, the running
+// cost after a step, whether the bound cuts a row, or all but the last in
+// turn; at the end of a whole search, what the program writes.  Pure code,
+// no DOM (tests/page/): which lines ask, what they ask, what is right, where
 // the answer shows (page/state.js decides when a fate is shown), the score.
 'use strict';
 
 const PageExercise = (() => {
-  // What a learner may answer, in the order the page offers it.
+  const State = typeof PageState !== 'undefined' ? PageState : require('./state.js');
+
+  // What the exercise asks about, in the page's list; the first is its own.
+  const KINDS = [
+    { id: 'all', words: 'a bit of everything' },
+    { id: 'rows', words: 'what becomes of each row' },
+    { id: 'columns', words: 'which row takes each column' },
+    { id: 'costs', words: 'the running cost after each step' },
+    { id: 'cuts', words: 'whether the bound cuts a row' },
+  ];
+
+  // What a learner may answer of a row, in the order the page offers it.
   const CHOICES = [
     { id: 'takes', words: 'It takes the column: the search steps forward.' },
     { id: 'completes', words: 'It takes the column, and the assignment is complete.' },
@@ -15,16 +30,19 @@ const PageExercise = (() => {
     { id: 'taken', words: 'Turned down: a column before this one holds it.' },
     { id: 'back', words: 'No row is left: the search steps back.' },
   ];
+  const CUTS = [
+    { id: 'yes', words: 'Yes: the running cost would pass the bound, and the row is turned down.' },
+    { id: 'no', words: 'No: it keeps within the bound.' },
+  ];
+  const wordsOf = (choices, id) => choices.find((c) => c.id === id).words;
 
-  // Whether line n asks: a row considered for a column.
-  const asks = (trace, n) => n >= 1 && n <= trace.held && trace.fateOf[trace.codes[n - 1]] !== undefined;
-
-  // The choices that are right at line n (a " j:" line), with s the state
-  // there: what becomes of the row, as the data says.
+  // The choices that are right for the row of a " j:" line, with s the
+  // state there: what becomes of it, as the data says.  A row that takes
+  // the last column steps forward as well as completing the assignment.
   function rightAt(trace, s) {
     const F = trace.fate;
     switch (s.fate) {
-      case F.takes: return [s.i >= trace.lastColumn ? 'completes' : 'takes'];
+      case F.takes: return s.i >= trace.lastColumn ? ['completes', 'takes'] : ['takes'];
       case F.noCost: return ['noCost'];
       case F.overBound: return ['overBound'];
       case F.noCostOrOverBound: return ['noCost', 'overBound'];
@@ -48,22 +66,150 @@ const PageExercise = (() => {
     return Math.min(n + 1, trace.held);
   }
 
-  // The next line that asks after n, or 0.
-  function nextQuestion(trace, n) {
-    for (let m = n + 1; m <= trace.held; ++m) if (asks(trace, m)) return m;
+  // Whether the scan that line n (a " j:" line) is in looks for a row for a
+  // column the search has just come to, rather than one it came back to:
+  // such a scan starts at row 1, the other after the row the column held.
+  function newColumn(trace, n) {
+    let m = n;
+    while (m > 1 && !State.startsScan(trace, m)) --m;
+    return trace.values[m - 1] === 1;
+  }
+
+  // The end of the scan of line n: the "melyik" line of the row that takes
+  // the column, or the " j:" line of no row left; 0 where the trace stops before.
+  function scanEnd(trace, n) {
+    for (let m = n; m <= trace.held; ++m) {
+      const code = trace.codes[m - 1];
+      if (code === trace.kinds.which || code === trace.fate.noneLeft) return m;
+    }
     return 0;
   }
 
-  // The score after answering choice at a line whose right choices are right.
-  function grade(score, right, choice) {
-    const correct = right.includes(choice);
-    return { correct, score: { asked: score.asked + 1, right: score.right + (correct ? 1 : 0) } };
+  // The kind of question line n asks (s the state after it) when the
+  // learner asks about kind, or ''.
+  function askedAt(trace, s, n, kind) {
+    if (n < 1 || n > trace.held) return '';
+    const K = trace.kinds;
+    const code = trace.codes[n - 1];
+    const v = trace.values[n - 1];
+    const next = (k) => (n + k <= trace.held ? trace.codes[n + k - 1] : '');
+    if (code === K.column && v === 0 && trace.whole) return 'answer';
+    if (trace.fateOf[code]) {
+      const candidate = code !== trace.fate.noneLeft;
+      const starts = State.startsScan(trace, n);
+      if (kind === 'rows') return 'rows';
+      if (kind === 'columns') return starts && scanEnd(trace, n) > 0 ? 'columns' : '';
+      if (kind === 'cuts') return candidate && s.i <= trace.M && State.costOf(trace, s.j, s.i) !== 0 && n < trace.held ? 'cuts' : '';
+      if (kind === 'all') {
+        if (!newColumn(trace, n)) return 'rows';
+        return starts && scanEnd(trace, n) > 0 ? 'columns' : '';
+      }
+      return '';
+    }
+    if (kind !== 'costs' && kind !== 'all') return '';
+    if (code === K.which) return next(1) === K.running ? 'costs' : '';
+    // After a step back, or a complete assignment, the "i:" line and then
+    // the running cost; a step back past column 1 ends the search.
+    if (code === K.back || code === K.complete || code === K.improves) {
+      return next(1) === K.column && trace.values[n] > 0 && next(2) === K.running ? 'costs' : '';
+    }
+    return '';
+  }
+
+  // The question line n asks, with s the state after it, or null:
+  // { kind, line, prompt, choices (null for a number to type), right (the
+  // ids that are right, or the number), rightWords (what is right, in
+  // words), subject (what it is about, short), shown (the line that shows
+  // the answer) }.
+  function questionAt(trace, s, n, kind) {
+    const asked = askedAt(trace, s, n, kind);
+    if (asked === '') return null;
+    const v = trace.values[n - 1];
+    const base = { kind: asked, line: n };
+    switch (asked) {
+      case 'rows': {
+        const right = rightAt(trace, s);
+        return { ...base, right, choices: CHOICES, rightWords: wordsOf(CHOICES, right[0]), shown: shownAt(trace, n),
+          prompt: s.status === 'none' ? `Column ${s.i}: is a row left?` : `Row ${s.j} is considered for column ${s.i}. What becomes of it?`,
+          subject: s.status === 'none' ? `column ${s.i}, a row left` : `row ${s.j} at column ${s.i}` };
+      }
+      case 'columns': {
+        const end = scanEnd(trace, n);
+        const row = trace.codes[end - 1] === trace.kinds.which ? trace.values[end - 1] : 0;
+        const choices = [];
+        for (let r = s.j; r <= trace.N; ++r) choices.push({ id: `row ${r}`, words: `Row ${r}` });
+        choices.push({ id: 'none', words: 'No row: the search steps back.' });
+        const right = row > 0 ? `row ${row}` : 'none';
+        return { ...base, right: [right], choices, shown: end,
+          rightWords: row > 0 ? `Row ${row} takes column ${s.i}.` : `No row is left for column ${s.i}: the search steps back.`,
+          prompt: `Jo_eset_kereses looks for a row for column ${s.i}, from row ${s.j}. Which row takes the column?`,
+          subject: `the row for column ${s.i}` };
+      }
+      case 'costs': {
+        const K = trace.kinds;
+        const code = trace.codes[n - 1];
+        const at = code === K.which ? n + 1 : n + 2;  // the running cost's line
+        const right = trace.values[at - 1];
+        const change = right - s.cost;
+        const prompt = code === K.which ? `Row ${v} takes column ${s.i}. What is the running cost now?`
+          : code === K.back ? `Column ${s.i} has no row left: the search steps back to column ${s.i - 1}. What is the running cost then?`
+            : `A complete assignment of total ${v}: the search steps back to column ${trace.values[n]}. What is the running cost then?`;
+        return { ...base, right, choices: null, shown: at, prompt, subject: `the running cost at line ${at}`,
+          rightWords: `The running cost is ${right} (${s.cost} ${change < 0 ? '\u2212' : '+'} ${Math.abs(change)}).` };
+      }
+      case 'cuts': {
+        const cost = State.costOf(trace, s.j, s.i);
+        const total = s.cost + cost;
+        const cut = s.fate === trace.fate.overBound;
+        return { ...base, right: [cut ? 'yes' : 'no'], choices: CUTS, shown: shownAt(trace, n),
+          prompt: `Row ${s.j} costs ${cost} for column ${s.i}; the running cost is ${s.cost}, the bound ${s.bound}. Does the bound cut this branch?`,
+          subject: `row ${s.j} at column ${s.i}, the bound`,
+          rightWords: cut ? `${s.cost} + ${cost} = ${total} is over the bound ${s.bound}: the row is turned down.`
+            : `${s.cost} + ${cost} = ${total} keeps within the bound ${s.bound}.` };
+      }
+      default: {
+        const right = s.best && s.bestTotal < trace.ceiling ? s.bestTotal : -1;
+        return { ...base, right, choices: null, shown: trace.held, subject: 'the program\u2019s answer',
+          prompt: 'The search is over. What total does the program write (-1 for none)?',
+          rightWords: right === -1 ? 'The program writes -1.' : `The program writes ${right}, the best total.` };
+      }
+    }
+  }
+
+  // The next line after n, of a trace whose states are time
+  // (PageState.timeline), that asks about kind; 0 for none.
+  function nextQuestion(trace, time, n, kind) {
+    const s = State.stateAt(trace, time, Math.max(n, 0));
+    for (let m = Math.max(n, 0) + 1; m <= trace.held; ++m) {
+      State.apply(trace, s, m);
+      if (askedAt(trace, s, m, kind) !== '') return m;
+    }
+    return 0;
+  }
+
+  // The answer given to question: a choice's id, or the text of a number.
+  // Returns { correct, words } (what was given, in words), or null for a
+  // number that is not one.
+  function grade(question, given) {
+    if (question.choices === null) {
+      const typed = String(given).trim();
+      if (!/^[+-]?\d+$/.test(typed)) return null;
+      return { correct: Number(typed) === question.right, words: String(Number(typed)) };
+    }
+    return { correct: question.right.includes(given), words: wordsOf(question.choices, given) };
+  }
+
+  // The score of the answers given: a map from line to { correct }.
+  function scoreOf(answers) {
+    let right = 0;
+    for (const a of answers.values()) if (a.correct) ++right;
+    return { asked: answers.size, right };
   }
 
   // The score in words.
   const scoreText = (score) => `${score.right} of ${score.asked} right`;
 
-  return { CHOICES, asks, rightAt, shownAt, nextQuestion, grade, scoreText };
+  return { KINDS, CHOICES, questionAt, nextQuestion, grade, scoreOf, scoreText };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageExercise;

@@ -4,11 +4,13 @@
 // says), page/code.js (the statement that wrote it), page/tree.js (the search
 // tree), page/moves.js (the steps and the keys), page/exercise.js (the page
 // as an exercise), page/problem.js (the problem and the address),
-// page/run.js (the programs built for WebAssembly), page/tour.js (tours)
-// and page/bounds.js (the bounds compared); and page/dom.js (its helpers),
-// page/editor.js, the table editor of a problem typed in, and
-// page/lesson.js, which draws the tour and the bounds.  Nothing here searches:
-// every decision was made by the replay, and is shown when its line comes.
+// page/tour.js (tours) and page/bounds.js (the bounds compared); then
+// page/dom.js (its helpers), page/editor.js (the table editor of a problem
+// typed in), page/runner.js (the Worker that runs the programs built for
+// WebAssembly), page/tryout.js (the panel that runs a problem typed in) and
+// page/lesson.js, which draws the tour and the bounds.  Nothing here
+// searches: every decision was made by the replay, and is shown when its
+// line comes.
 'use strict';
 
 (function () {
@@ -19,101 +21,130 @@
   const { $, el } = PageDom;
 
   // ---- The trace the page plays: its own, or that of a problem run in the page.
-  let data, trace, time, tree;
+  let trace, time, tree;
   let current = 1;   // the line shown
   let horizon = 1;   // the furthest line seen since the last new trace: the tree shows it, greyed
   let problemShown = null;  // the text of the problem run in the page, null for the page's own trace
-  let capped = false;       // that problem's trace is longer than the page holds
+  let ending = 'whole';     // how that problem's run ended: 'whole', 'capped' (longer than the page holds) or 'stopped'
   let playing = null;       // while the page plays: the frame asked for and the time owed
-  // The page as an exercise: on or off, the score, and the answer given at each line.
-  const quiz = { on: false, score: { asked: 0, right: 0 }, answered: new Map() };
 
-  function load(newData) {
-    data = newData;
-    trace = PageState.decode(data);
-    const grown = PageTree.grower(trace);
-    time = PageState.timeline(trace, grown.visit);
-    tree = grown.tree();
+  // The search the page plays: { trace, time, tree }.
+  function use(searched) {
+    ({ trace, time, tree } = searched);
     horizon = 1;
   }
+
+  // The page's own trace, read once.
+  const ownData = JSON.parse(document.getElementById('trace-data').textContent);
+  const own = (() => {
+    const ownTrace = PageState.traceOf(ownData);
+    const grown = PageTree.grower(ownTrace);
+    return { trace: ownTrace, time: PageState.timeline(ownTrace, grown.visit), tree: grown.tree() };
+  })();
+  use(own);
   const stateAt = (n) => PageState.stateAt(trace, time, n);
 
-  // ---- The cost table.
-  function cellWords(s, r, c, cost, states) {
-    const what = r >= s.echoRows ? 'not read yet' : cost === 0 ? 'no cost' : String(cost);
-    return `row ${r}, column ${c}: ${what}${states.length > 0 ? ', ' + states.join(', ') : ''}`;
-  }
+  // ---- The cost table: built once for each trace (and each row the echo
+  // adds), its cells' classes and names set at each line, so that a step
+  // changes what it shows and no more.
+  let tableBuilt = { trace: null, echoRows: -1 };
 
-  function drawTable(s) {
+  function buildTable(s) {
     const table = $('costs');
     table.replaceChildren();
+    tableBuilt = { trace, echoRows: s.echoRows };
     if (trace.width === 0) return;
     const head = table.createTHead().insertRow();
     head.append(el('th', 'rowhead', 'row'));
     for (let c = 0; c < trace.width; ++c) {
       const th = el('th', c === 0 ? 'pairs' : '', c === 0 ? 'pairs' : String(c));
       th.scope = 'col';
-      if (c >= 1 && c === s.i && s.i <= trace.M) th.classList.add('current');
       head.append(th);
     }
     const body = table.createTBody();
-    const assigned = Math.min(s.i - 1, trace.M);  // columns 1..i-1 hold their rows
     const rows = trace.N >= 0 ? trace.N : trace.echo.length - 1;
     for (let r = 1; r <= rows; ++r) {
       const tr = body.insertRow();
       const th = el('th', 'rowhead', String(r));
       th.scope = 'row';
-      for (let c = 1; c <= assigned; ++c) if (s.X[c] === r) th.classList.add('taken');
       tr.append(th);
       for (let c = 0; c < trace.width; ++c) {
         const td = tr.insertCell();
         td.dataset.row = r;
         td.dataset.column = c;
+        if (r >= s.echoRows) continue;
+        const cost = PageState.costOf(trace, r, c);
+        td.textContent = c === 0 ? String(cost) : cost === 0 ? '\u2013' : String(cost);
+      }
+    }
+  }
+
+  // Sets what an element says, where it says something else.
+  function setClass(e, className) { if (e.className !== className) e.className = className; }
+  function setLabel(e, label) { if (e.getAttribute('aria-label') !== label) e.setAttribute('aria-label', label); }
+
+  function drawTable(s) {
+    if (tableBuilt.trace !== trace || tableBuilt.echoRows !== s.echoRows) buildTable(s);
+    const table = $('costs');
+    if (trace.width === 0) return;
+    const assigned = Math.min(s.i - 1, trace.M);  // columns 1..i-1 hold their rows
+    // The cheaper assignment that the cut lost, where the words name it:
+    // at the line where it is lost and at the end.
+    const cheaper = PageWords.missed(trace) && (current === trace.held || current === trace.cheapest.lostAt) ? trace.cheapest.rows : null;
+    const heads = table.tHead.rows[0].cells;
+    for (let c = 1; c < trace.width; ++c) setClass(heads[c + 1], c === s.i && s.i <= trace.M ? 'current' : '');
+    const rows = table.tBodies[0].rows;
+    for (let r = 1; r <= rows.length; ++r) {
+      const cells = rows[r - 1].cells;
+      let taken = false;
+      for (let c = 1; c <= assigned; ++c) taken = taken || s.X[c] === r;
+      setClass(cells[0], taken ? 'rowhead taken' : 'rowhead');
+      for (let c = 0; c < trace.width; ++c) {
+        const td = cells[c + 1];
         if (r >= s.echoRows) {
-          td.className = 'pending' + (c === 0 ? ' pairs' : '');
-          td.setAttribute('aria-label', `row ${r}, column ${c}: not read yet`);
+          setClass(td, 'pending' + (c === 0 ? ' pairs' : ''));
+          setLabel(td, `row ${r}, column ${c}: not read yet`);
           continue;
         }
         const cost = PageState.costOf(trace, r, c);
         if (c === 0) {
-          td.className = 'pairs';
-          td.textContent = String(cost);
-          td.setAttribute('aria-label', `row ${r}: ${cost} pairs`);
+          setClass(td, 'pairs');
+          setLabel(td, `row ${r}: ${cost} pairs`);
           continue;
         }
-        td.textContent = cost === 0 ? '\u2013' : String(cost);
+        const classes = [];
         const states = [];
-        if (cost === 0) td.classList.add('none');
-        if (c <= assigned && s.X[c] === r) { td.classList.add('held'); states.push('held'); }
-        if (s.best && s.best[c - 1] === r) { td.classList.add('best'); states.push('in the best so far'); }
+        if (cost === 0) classes.push('none');
+        if (c <= assigned && s.X[c] === r) { classes.push('held'); states.push('held'); }
+        if (s.best && s.best[c - 1] === r) { classes.push('best'); states.push('in the best so far'); }
+        if (cheaper && cheaper[c - 1] === r) { classes.push('cheaper'); states.push('in the cheaper assignment the search lost'); }
         if (s.j === r && s.i === c && s.status !== '' && s.status !== 'none') {
-          td.classList.add('candidate');
-          if (s.status === 'rejected') { td.classList.add('rejected'); states.push('turned down'); }
-          else if (s.status === 'takes') { td.classList.add('takes'); states.push('takes the column'); }
+          classes.push('candidate');
+          if (s.status === 'rejected') { classes.push('rejected'); states.push('turned down'); }
+          else if (s.status === 'takes') { classes.push('takes'); states.push('takes the column'); }
           else states.push('being checked');
         }
-        td.setAttribute('aria-label', cellWords(s, r, c, cost, states));
+        setClass(td, classes.join(' '));
+        setLabel(td, `row ${r}, column ${c}: ${cost === 0 ? 'no cost' : String(cost)}${states.length > 0 ? ', ' + states.join(', ') : ''}`);
       }
     }
   }
 
   // Scrolls the table inside its box so that the candidate's cell, or the
-  // current column, is in view beside the row and pair headers that stay.
+  // current column, is in view beside the row and pair headers and below
+  // the column headers, which stay.
   function keepCandidateInView() {
     const box = $('table-scroll');
     const target = box.querySelector('td.candidate') || box.querySelector('th.current');
     if (!target) return;
     const sticky = box.querySelector('thead .pairs');
-    const leftEdge = sticky ? sticky.offsetLeft + sticky.offsetWidth : 0;
-    const topEdge = box.querySelector('thead') ? box.querySelector('thead').offsetHeight : 0;
-    const left = target.offsetLeft, right = left + target.offsetWidth;
-    if (left < box.scrollLeft + leftEdge) box.scrollLeft = Math.max(0, left - leftEdge - 8);
-    else if (right > box.scrollLeft + box.clientWidth) box.scrollLeft = right - box.clientWidth + 8;
-    if (target.tagName === 'TD') {
-      const top = target.offsetTop, bottom = top + target.offsetHeight;
-      if (top < box.scrollTop + topEdge) box.scrollTop = Math.max(0, top - topEdge - 4);
-      else if (bottom > box.scrollTop + box.clientHeight) box.scrollTop = bottom - box.clientHeight + 4;
-    }
+    const head = box.querySelector('thead');
+    const edge = box.getBoundingClientRect().left + box.clientLeft;
+    PageDom.keepInBox(box, target, {
+      left: sticky ? sticky.getBoundingClientRect().right - edge : 0,
+      top: target.tagName === 'TD' && head ? head.getBoundingClientRect().height : 0,
+      margin: 8,
+    });
   }
 
   // ---- What happens at this line, in words (page/words.js); announced to
@@ -158,11 +189,7 @@
     const at = current >= 1 && trace.held > 0 ? PageCode.statementAt(trace, current) : -1;
     for (const li of box.querySelectorAll('li[aria-current]')) li.removeAttribute('aria-current');
     const li = box.querySelector(`li[data-statement="${at}"]`);
-    if (li) {
-      li.setAttribute('aria-current', 'step');
-      const top = li.offsetTop, bottom = top + li.offsetHeight;
-      if (top < box.scrollTop || bottom > box.scrollTop + box.clientHeight) box.scrollTop = Math.max(0, top - box.clientHeight / 3);
-    }
+    if (li) li.setAttribute('aria-current', 'step');
     const vars = $('variables');
     vars.replaceChildren();
     for (const v of PageCode.variables(trace, s)) {
@@ -170,12 +197,19 @@
     }
   }
 
+  // Scrolls the code so that the statement marked is in view, with a
+  // statement's height of room around it for what comes before and after.
+  function keepStatementInView() {
+    const li = $('code').querySelector('li[aria-current]');
+    if (li) PageDom.keepInBox($('code'), li, { margin: li.getBoundingClientRect().height });
+  }
+
   // ---- The search tree up to this line (page/tree.js), with what the page
   // has shown past it greyed: a node clicked leaves the rest in view.
   function drawTree(s) {
     const box = $('tree');
     box.replaceChildren();
-    const upTo = quiz.on ? current : horizon;
+    const upTo = exercise.isOn() ? current : horizon;
     const view = PageTree.visible(tree, current, TREE_LIMIT, upTo);
     if (!view.whole) box.append(el('p', 'note', 'Finished subtrees are drawn as one node each, with their counts.'));
     const greyNote = lesson.treeNote(current);
@@ -208,13 +242,14 @@
     };
     if (view.children.length === 0) box.append(el('p', 'note', 'No step of the search yet: the tree grows from here as rows take columns.'));
     else box.append(list(view.children));
+  }
+
+  // Scrolls the tree so that the node where the search is, when it is out
+  // of view, comes to the middle of the box.
+  function keepNodeInView() {
+    const box = $('tree');
     const now = box.querySelector('.now');
-    if (now) {
-      const top = now.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop;
-      if (top < box.scrollTop || top + now.offsetHeight > box.scrollTop + box.clientHeight) {
-        box.scrollTop = Math.max(0, top - box.clientHeight / 2);
-      }
-    }
+    if (now) PageDom.keepInBox(box, now, { margin: box.clientHeight / 2 });
   }
 
   function drawBranch(s) {
@@ -232,10 +267,12 @@
         const takingNow = c === s.i && t.row === s.j && s.status === 'takes';
         const state = t.fate === '' ? 'checking' : PageState.rejects(trace, t.fate) ? 'no'
           : (c < s.i && t.row === s.X[c]) || takingNow ? 'yes' : 'past';
-        const span = el('span', 'row ' + state, String(t.row));
-        const why = t.fate === '' ? 'being checked' : state === 'past' ? 'took the column, stepped back from' : trace.fateOf[t.fate].name;
+        const why = { checking: 'being checked', past: 'took the column, stepped back from',
+          yes: takingNow ? 'takes the column' : 'holds the column' }[state] || `turned down: ${trace.fateOf[t.fate].name}`;
+        // The number shows; a screen reader hears the row and why.
+        const span = el('span', 'row ' + state);
+        span.append(el('span', 'visually-hidden', 'row '), String(t.row), el('span', 'visually-hidden', `, ${why}; `));
         span.title = why;
-        span.setAttribute('aria-label', `row ${t.row}, ${why}`);
         li.append(span);
       }
       list.append(li);
@@ -247,15 +284,16 @@
   // million lines.  The height of a line is measured, not assumed.
   const traceBox = $('trace');
   const traceLines = $('trace-lines');
-  const lineHeight = (() => {
+  const measureLine = () => {
     const probe = el('div', 'tl', 'x');
     probe.style.visibility = 'hidden';
     traceLines.append(probe);
     const h = probe.getBoundingClientRect().height || 20;
     probe.remove();
     return h;
-  })();
-  const lastShownLine = () => (quiz.on ? current : trace.held);
+  };
+  let lineHeight = measureLine();  // anew when the window's width changes the layout
+  const lastShownLine = () => (exercise.isOn() ? current : trace.held);
 
   function drawTrace() {
     const last = Math.min(lastShownLine(), Math.ceil((traceBox.scrollTop + traceBox.clientHeight) / lineHeight) + 10);
@@ -270,7 +308,7 @@
       if (n === current) { div.classList.add('current'); div.setAttribute('aria-current', 'true'); }
       const code = trace.codes[n - 1];
       if (code === trace.kinds.complete || code === trace.kinds.improves) div.classList.add('itt');
-      if (n === lost && (!quiz.on || n <= current)) div.classList.add('lost');
+      if (n === lost && (!exercise.isOn() || n <= current)) div.classList.add('lost');
       traceLines.append(div);
     }
   }
@@ -279,6 +317,7 @@
   // set to the lines it shows.
   function keepInView(n) {
     traceLines.style.height = lastShownLine() * lineHeight + 'px';
+    traceLines.style.setProperty('--number-width', `${String(trace.held).length}ch`);
     const top = (n - 1) * lineHeight;
     if (top < traceBox.scrollTop || top + lineHeight > traceBox.scrollTop + traceBox.clientHeight) {
       traceBox.scrollTop = Math.max(0, top - traceBox.clientHeight / 2);
@@ -293,17 +332,22 @@
 
   function drawNotice() {
     const notes = [];
-    if (capped) {
-      notes.push(`This search is longer than the page holds: it is played as far as line ${trace.held}, and the result is that of the program run without its trace.`);
-    } else if (data.ending === 'capped') {
+    if (ending === 'capped') {
+      notes.push(`This search is longer than the page holds: it is played as far as line ${trace.held}; the program went on without the rest of its trace, and its result is whole.`);
+    } else if (ending === 'stopped') {
+      notes.push(`This run was stopped: its trace is played as far as line ${trace.held}, where it had come.`);
+    } else if (trace.ending === 'capped') {
       notes.push(`This page holds the first ${trace.held} lines of the trace (hozzarendeles-fa --max-lines) and read no further: it stops at line ${trace.held}.`);
     }
-    if (data.answer) {
-      notes.push(data.answer.rows.length === 0 ? 'The program\'s answer: -1, no assignment below the ceiling.'
-        : `The program's answer: ${data.answer.total}, rows ${data.answer.rows.join(', ')} for columns 1 to ${data.answer.rows.length}.`);
+    // The program's answer where the page read no further, from the
+    // companion; a Run shows its own.
+    const answer = trace.cappedAnswer;
+    if (answer && ending === 'whole') {
+      notes.push(answer.rows.length === 0 ? 'The program\'s answer: -1, no assignment below the ceiling.'
+        : `The program's answer: ${answer.total}, rows ${answer.rows.join(', ')} for columns 1 to ${answer.rows.length}.`);
     }
-    if (data.ending === 'cut' && !capped) notes.push(`The trace stops at line ${data.lines}, before the search ended.`);
-    if (data.ending === 'cut in echo') notes.push(`The trace stops inside the table echo, at line ${data.lines}.`);
+    if (trace.ending === 'cut' && ending === 'whole') notes.push(`The trace stops at line ${trace.lines}, before the search ended.`);
+    if (trace.ending === 'cut in echo') notes.push(`The trace stops inside the table echo, at line ${trace.lines}.`);
     $('notice').textContent = notes.join(' ');
     $('notice').hidden = notes.length === 0;
   }
@@ -321,23 +365,32 @@
   function draw() {
     // A redraw replaces the tree's nodes and the exercise's choices; the
     // focus, if it was on one, stays in its panel (below).
-    const focusIn = document.activeElement ? document.activeElement.closest('#tree, #quiz') : null;
+    const focused = document.activeElement;
+    const focusIn = focused ? focused.closest('#tree, #quiz') : null;
     const s = stateAt(current);
     drawWhere();
     drawTable(s);
-    keepCandidateInView();
     drawStep(s);
     drawFigures(s);
     drawCode(s);
     drawBranch(s);
     drawTree(s);
-    keepInView(current);
-    drawTrace();
     drawButtons();
-    drawQuiz(s);
+    exercise.draw(s);
     lesson.draw();
     $('slider').value = current;
-    if (focusIn && (focusIn.id === 'quiz' || !focusIn.contains(document.activeElement))) keepFocusIn(focusIn);
+    // Once every panel is drawn and its boxes have the sizes they keep, the
+    // boxes scroll (a layout, once) and the trace draws the lines in view.
+    keepCandidateInView();
+    keepStatementInView();
+    keepNodeInView();
+    keepInView(current);
+    drawTrace();
+    // In the exercise the focus goes on to what asks next from an answer
+    // given, the next question or a new problem, not from the list of what
+    // it asks about.
+    const answered = focusIn && focusIn.id === 'quiz' && (['quiz-next', 'quiz-new'].includes(focused.id) || focused.closest('#quiz-form'));
+    if (focusIn && (answered || !focusIn.contains(document.activeElement))) keepFocusIn(focusIn);
   }
 
   // Gives the focus back to the panel whose focused element a redraw
@@ -345,7 +398,7 @@
   // to the first choice of a question asked, or else its next question.
   function keepFocusIn(panel) {
     const target = panel.id === 'tree' ? panel.querySelector('.node.now') || panel
-      : panel.querySelector('#quiz-choices button:not(:disabled)') || $('quiz-next');
+      : panel.querySelector('#quiz-choices button, #quiz-form:not([hidden]) input, #quiz-summary a') || $('quiz-next');
     target.focus({ preventScroll: true });
   }
 
@@ -441,9 +494,9 @@
   document.addEventListener('keydown', (e) => {
     if (e.altKey || e.ctrlKey || e.metaKey) return;
     const focus = focusKind(e.target);
-    if (quiz.on && (e.key === 'n' || e.key === 'N') && !['text', 'select', 'slider'].includes(focus)) {
+    if (exercise.isOn() && (e.key === 'n' || e.key === 'N') && !['text', 'select', 'slider'].includes(focus)) {
       e.preventDefault();
-      nextQuestion();
+      exercise.next();
       return;
     }
     if (lesson.key(e.key, focus)) {
@@ -460,155 +513,71 @@
     }
   });
 
+  // The address changed (Back, Forward, a link): the page plays the search
+  // and the line it names, its own trace where it names no problem.
   function followAddress() {
     const wanted = PageProblem.parse(location.hash);
     lesson.follow(wanted);
-    if (wanted.problem !== null && wanted.problem !== problemShown && programs) {
+    pause();
+    if (wanted.problem !== null && wanted.problem !== problemShown && tryout) {
       $('problem').value = wanted.problem;
-      runProblem(wanted.problem, wanted.line);
+      tryout.run(wanted.problem, wanted.line);
+    } else if (wanted.problem === null && problemShown !== null) {
+      playOwn(wanted.line);
     } else if (wanted.line !== null) {
-      pause();
       go(wanted.line);
     }
   }
   window.addEventListener('popstate', followAddress);
   window.addEventListener('hashchange', followAddress);
 
-  // ---- The page as an exercise (page/exercise.js): at a row considered,
-  // the learner says what becomes of it before the page shows it.
-
-  function drawQuiz(s) {
-    const box = $('quiz');
-    box.hidden = !quiz.on;
-    if (!quiz.on) return;
-    const asking = PageExercise.asks(trace, current);
-    const given = quiz.answered.get(current);
-    $('quiz-question').textContent = asking
-      ? (s.status === 'none' ? `Column ${s.i}: is a row left?` : `Row ${s.j} is considered for column ${s.i}. What becomes of it?`)
-      : PageExercise.nextQuestion(trace, current) > 0
-        ? 'Go to the next question (n), or move as you like: each row the search considers asks.'
-        : 'No question is left after this line: go back (Home, or \u25C0 line) for the rows the search considered.';
-    const choices = $('quiz-choices');
-    choices.replaceChildren();
-    if (asking) {
-      const right = PageExercise.rightAt(trace, s);
-      for (const choice of PageExercise.CHOICES) {
-        const button = el('button', '', choice.words);
-        button.type = 'button';
-        if (given !== undefined) {
-          button.disabled = true;
-          if (right.includes(choice.id)) button.classList.add('right');
-          else if (given === choice.id) button.classList.add('wrong');
-        }
-        button.addEventListener('click', () => answer(choice.id));
-        choices.append(button);
-      }
-    }
-    $('quiz-score').textContent = PageExercise.scoreText(quiz.score);
-  }
-
-  function answer(choice) {
-    const s = stateAt(current);
-    const right = PageExercise.rightAt(trace, s);
-    const graded = PageExercise.grade(quiz.score, right, choice);
-    quiz.score = graded.score;
-    quiz.answered.set(current, choice);
-    const shown = PageExercise.shownAt(trace, current);
-    quiz.answered.set(shown, choice);
-    const feedback = $('quiz-feedback');
-    feedback.className = graded.correct ? 'right' : 'wrong';
-    feedback.textContent = graded.correct ? 'Right: the line above shows why.'
-      : `Not this time: ${PageExercise.CHOICES.find((c) => c.id === right[0]).words} The line above shows why.`;
-    go(shown);
-  }
-
-  function nextQuestion() {
-    const n = PageExercise.nextQuestion(trace, current);
-    $('quiz-feedback').textContent = '';
-    if (n > 0) go(n);
-    else draw();  // none left: the exercise says so where it stands
-  }
-
-  $('exercise').addEventListener('click', () => {
-    quiz.on = !quiz.on;
-    $('exercise').setAttribute('aria-pressed', String(quiz.on));
-    $('quiz-feedback').textContent = '';
-    if (quiz.on && !PageExercise.asks(trace, current)) nextQuestion();
-    else draw();
-  });
-  $('quiz-next').addEventListener('click', nextQuestion);
-
-  // ---- Running a problem typed in: the programs built for WebAssembly
-  // (page/run.js), where the page holds them.
+  // ---- Running a problem typed in (page/tryout.js): the programs built for
+  // WebAssembly, where the page holds them, run by its Worker.
   function readPrograms() {
-    const bytes = (id) => {
-      const block = document.getElementById(id);
-      if (!block || typeof Hozzarendeles === 'undefined' || typeof HozzarendelesFa === 'undefined') return null;
-      return Uint8Array.from(atob(block.textContent.trim()), (c) => c.charCodeAt(0));
-    };
-    const program = bytes('wasm-hozzarendeles');
-    const companion = bytes('wasm-companion');
-    if (!program || !companion) return null;
-    return { hozzarendeles: { factory: Hozzarendeles, wasm: program }, companion: { factory: HozzarendelesFa, wasm: companion } };
+    const block = (id) => document.getElementById(id);
+    const bytes = (id) => Uint8Array.from(atob(block(id).textContent.trim()), (c) => c.charCodeAt(0));
+    if (!block('page-worker') || !block('wasm-hozzarendeles') || !block('wasm-companion') || typeof Worker === 'undefined') return null;
+    return PageRunner.create(block('page-worker').textContent, { hozzarendeles: bytes('wasm-hozzarendeles'), companion: bytes('wasm-companion') });
   }
-  const programs = readPrograms();
-  let problemPlayed = '';  // the text of the problem whose search the page plays
+  const runner = readPrograms();
+  const tryout = runner && PageTry.create({ runner, maxLines: ownData.maxLines || 1000000, play: playRun });
 
-  function say(text, isError) {
-    $('run-status').textContent = text;
-    $('run-status').classList.toggle('error', Boolean(isError));
-  }
+  // ---- The page as an exercise (page/quiz.js, page/exercise.js): the
+  // learner says what the search decides before the page shows it; a new
+  // problem, where the page runs problems, starts it afresh.
+  const exercise = PageQuiz.create({
+    view: () => ({ trace, time, current, problem: problemShown }),
+    stateAt, go, draw,
+    newProblem: tryout && (() => {
+      const text = PageProblem.random();
+      $('problem').value = text;
+      return tryout.run(text, null);
+    }),
+  });
 
-  // Runs the problem in text and plays its search from line (1 when null);
-  // a problem the program refuses leaves the search played as it was, says
-  // why, marks the cell it names, and clears the result of the problem before.
-  async function runProblem(text, line) {
-    pause();
-    $('run').disabled = true;
-    say('Running\u2026');
-    // Let the page show that it runs before the run holds it.
-    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-    const started = performance.now();
-    let found;
-    try {
-      found = await PageRun.search(programs, text);
-    } catch (error) {
-      found = { refused: `The run failed: ${error}` };
-    }
-    const took = performance.now() - started;
-    $('run').disabled = false;
-    if (found.refused !== undefined) {
-      $('result-box').hidden = true;
-      $('result').textContent = '';
-      const where = editor.markCell(found.refused);
-      say(`${found.refused}${where} The table, the trace and the tree still show the problem run before.`, true);
-      $('restore').hidden = false;
-      return;
-    }
-    editor.clearMarks();
-    $('restore').hidden = true;
-    load(found.data);
-    problemShown = text;
-    problemPlayed = text;
-    capped = found.capped;
-    $('result').textContent = found.result;
-    $('result-box').hidden = false;
-    if (editor.isOn()) await editor.refresh();
-    const ms = took < 10 ? took.toFixed(1) : Math.round(took);
-    say(capped ? `Ran in ${ms} ms. The trace is longer than the page holds: it is played as far as line ${trace.held}, and the result is the program's without its trace.`
-      : `Ran in ${ms} ms: ${trace.lines} trace lines.`);
-    show(line, true);
+  // Plays the search of a problem run in the page.
+  function playRun(prepared, how) {
+    use(prepared);
+    problemShown = how.problem;
+    ending = how.ending;
+    show(how.line, true);
   }
 
-  // ---- The table editor (page/editor.js), over the box that Run reads.
-  const editor = PageEditor.create((text) => PageRun.tableOf(programs, text), say);
+  // Plays the page's own trace again (Back from a run), at line.
+  function playOwn(line) {
+    use(own);
+    problemShown = null;
+    ending = 'whole';
+    if (tryout) tryout.playsOwn(ownText);
+    show(line);
+  }
 
   // Draws the trace just loaded, from line.
   function show(line, jump = false) {
     $('slider').max = Math.max(trace.held, 1);
     $('goto').max = Math.max(trace.held, 1);
     drawNotice();
-    quiz.answered.clear();
+    exercise.reset();
     lesson.loaded();
     current = 0;
     go(lesson.startLine(line) ?? 1, jump);
@@ -619,60 +588,45 @@
   function ownProblem() {
     const own = PageProblem.fromTrace(trace);
     if (!own.exact) {
-      say(`This problem cannot be edited from its trace exactly: ${own.why}. The box holds what the echo gives, which searches differently.`, true);
+      tryout.say(`This problem cannot be edited from its trace exactly: ${own.why}. The box holds what the echo gives, which searches differently.`, true);
     }
     return own.text;
   }
 
   // ---- The lesson (page/lesson.js): the tour and the bounds compared.
   const lesson = PageLesson.create({
-    trace: () => trace, tree: () => tree, data: () => data, line: () => current, problem: () => problemShown,
+    trace: () => trace, tree: () => tree, data: () => trace.data, line: () => current, problem: () => problemShown,
     go: (n, jump) => { pause(); go(n, jump); },
     readdress: () => history.replaceState(null, '', PageProblem.fragment(problemShown, current, lesson.text())),
     redraw: () => draw(),
-    quizOn: () => quiz.on,
-    exercise: () => { if (!quiz.on) $('exercise').click(); },
+    quizOn: () => exercise.isOn(),
+    exercise: () => { if (!exercise.isOn()) $('exercise').click(); },
     source: pageSource,
   });
 
   // ---- The page opens.
-  load(JSON.parse(document.getElementById('trace-data').textContent));
   buildCode();
   // The controls stay at the top: the panels below keep out from under them.
   const setControlsHeight = () => document.documentElement.style.setProperty('--controls-height', $('controls').offsetHeight + 'px');
   setControlsHeight();
-  window.addEventListener('resize', setControlsHeight);
+  window.addEventListener('resize', () => {
+    setControlsHeight();
+    const height = measureLine();
+    if (height !== lineHeight) {
+      lineHeight = height;
+      draw();
+    }
+  });
   const opened = PageProblem.parse(location.hash);
-  lesson.open(opened, Boolean(programs) && opened.problem !== null);
-  if (programs) {
+  lesson.open(opened, Boolean(tryout) && opened.problem !== null);
+  let ownText = '';  // the problem of the page's own trace, in the box
+  if (tryout) {
     $('problem-panel').hidden = false;
-    problemPlayed = ownProblem();
-    $('problem').value = opened.problem !== null ? opened.problem : problemPlayed;
-    $('run').addEventListener('click', () => runProblem($('problem').value, null));
-    $('edit-mode').addEventListener('click', editor.toggle);
-    $('restore').addEventListener('click', () => {
-      $('problem').value = problemPlayed;
-      $('restore').hidden = true;
-      editor.clearMarks();
-      say('The box holds the problem played again.');
-      if (editor.isOn()) editor.refresh();
-    });
-    $('grid-scroll').addEventListener('keydown', (e) => {
-      if (e.key === 'Enter' && !$('run').disabled) {
-        e.preventDefault();
-        runProblem($('problem').value, null);
-      } else {
-        editor.moveInGrid(e);
-      }
-    });
-    $('problem').addEventListener('keydown', (e) => {
-      if (e.key === 'Enter' && (e.ctrlKey || e.metaKey) && !$('run').disabled) {
-        e.preventDefault();
-        runProblem($('problem').value, null);
-      }
-    });
+    ownText = ownProblem();
+    tryout.playsOwn(ownText);
+    if (opened.problem !== null) $('problem').value = opened.problem;
   }
   show(opened.line);
-  if (opened.bad) say('The problem in the address cannot be read: the page plays its own trace.', true);
-  if (programs && opened.problem !== null) runProblem(opened.problem, opened.line);
+  if (opened.bad && tryout) tryout.say('The problem in the address cannot be read: the page plays its own trace.', true);
+  if (tryout && opened.problem !== null) tryout.run(opened.problem, opened.line);
 })();

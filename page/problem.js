@@ -105,16 +105,33 @@ const PageProblem = (() => {
     return lines.join('\n') + '\n';
   }
 
-  // The fragment's value of a problem: its text, every byte kept, with
-  // spaces as "+" for a link that reads as numbers.
-  const encode = (text) => encodeURIComponent(text).replace(/%20/g, '+');
-  const decode = (value) => decodeURIComponent(value.replace(/\+/g, '%20'));
+  // A fresh small problem for the exercise, as the table editor writes one
+  // (fromCells): 3 to 5 columns, as many rows or more up to 5, a cost of 1
+  // to 9 in about four cells of five.  rand: numbers in [0, 1), as
+  // Math.random gives them.
+  function random(rand = Math.random) {
+    const pick = (least, most) => least + Math.floor(rand() * (most - least + 1));
+    const m = pick(3, 5);
+    const n = pick(m, 5);
+    const cells = [[]];
+    for (let r = 1; r <= n; ++r) {
+      cells.push(['']);
+      for (let c = 1; c <= m; ++c) cells[r].push(rand() < 0.2 ? '' : String(pick(1, 9)));
+    }
+    return fromCells(n, m, cells);
+  }
+
+  // A text as the fragment holds it (a problem's, a tour's), every byte
+  // kept, with spaces as "+" for a link that reads as numbers; and the text
+  // back from it.
+  const inAddress = (text) => encodeURIComponent(text).replace(/%20/g, '+');
+  const fromAddress = (value) => decodeURIComponent(value.replace(/\+/g, '%20'));
 
   // The address of a line: of a problem typed in, or of the page's own
   // trace; with the text of a tour (page/tour.js) where there is one.
   function fragment(problem, line, tour = '') {
     if (problem === null && !tour) return `#L${line}`;
-    return `#${problem === null ? '' : `P=${encode(problem)}&`}${tour ? `T=${encode(tour)}&` : ''}L=${line}`;
+    return `#${problem === null ? '' : `P=${inAddress(problem)}&`}${tour ? `T=${inAddress(tour)}&` : ''}L=${line}`;
   }
 
   // What a fragment holds: { problem: text or null, line: number or null,
@@ -131,7 +148,7 @@ const PageProblem = (() => {
       if (key === 'L' && /^\d+$/.test(value)) found.line = Number(value);
       if (key === 'P' || key === 'T') {
         try {
-          found[key === 'P' ? 'problem' : 'tour'] = decode(value);
+          found[key === 'P' ? 'problem' : 'tour'] = fromAddress(value);
         } catch {
           found[key === 'P' ? 'bad' : 'badTour'] = true;
         }
@@ -140,7 +157,7 @@ const PageProblem = (() => {
     return found;
   }
 
-  return { fromEcho, fromTrace, fromCells, cellOfMessage, encode, decode, fragment, parse };
+  return { fromEcho, fromTrace, fromCells, cellOfMessage, random, inAddress, fragment, parse };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageProblem;

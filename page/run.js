@@ -2,27 +2,33 @@
 // page/build/wasm.cmake), as the command line runs them: bytes on standard input,
 // the bytes of standard output and error and the exit status back.  Each run
 // has a fresh instance of its program, so no state outlives a run.  No DOM:
-// the page and the node tests (tests/page/wasm.test.mjs) call the same code.
+// the page's Worker (page/worker.js) and the node tests
+// (tests/page/wasm.test.mjs) call the same code.
 'use strict';
 
 const PageRun = (() => {
   // The page holds at most this many trace lines, as hozzarendeles-fa
-  // --max-lines does, and takes at most this many bytes of a trace: past
-  // them the trace is cut, and the program goes on without it.
+  // --max-lines does, and takes at most BYTES_A_LINE bytes a line of a
+  // trace: past them the trace is cut, and the program goes on without it.
   const MAX_LINES = 1000000;
-  const MAX_TRACE_BYTES = 8 * 1024 * 1024;
+  const BYTES_A_LINE = 8;
 
   const compiled = new WeakMap();  // wasm bytes -> their WebAssembly.Module, compiled once
 
   // Runs one program: factory is its em++ module factory, wasm the bytes of
-  // its .wasm, args its arguments, input the bytes of its standard input.
-  // errLimit: bytes standard error takes before it is full; errNull:
-  // standard error is /dev/null.  Returns { status, out, err, errFull }.
-  async function run(factory, wasm, args, input, { errLimit = Infinity, errNull = false } = {}) {
-    if (!compiled.has(wasm)) compiled.set(wasm, WebAssembly.compile(wasm));
-    const module = await compiled.get(wasm);
+  // its .wasm or their WebAssembly.Module, args its arguments, input the
+  // bytes of its standard input.  errLimit: bytes standard error takes
+  // before it is full; errNull: standard error is /dev/null; watch: called
+  // after each write to standard error (page/build/wasm_io.js).  Returns
+  // { status, out, err, errFull }.
+  async function run(factory, wasm, args, input, { errLimit = Infinity, errNull = false, watch = null } = {}) {
+    let module = wasm;
+    if (!(wasm instanceof WebAssembly.Module)) {
+      if (!compiled.has(wasm)) compiled.set(wasm, WebAssembly.compile(wasm));
+      module = await compiled.get(wasm);
+    }
     const stream = () => ({ bytes: new Uint8Array(0), size: 0 });
-    const io = { input, errLimit, errNull, out: stream(), err: stream(), errFull: false, inputAt: 0 };
+    const io = { input, errLimit, errNull, watch, out: stream(), err: stream(), errFull: false, inputAt: 0 };
     const program = await factory({
       io,
       noInitialRun: true,
@@ -49,59 +55,62 @@ const PageRun = (() => {
     return lines.length > 0 ? lines[lines.length - 1] : '';
   }
 
-  // Runs the problem in text as the command line does, for the page:
-  //   hozzarendeles < problem 2> trace;  hozzarendeles-fa --page-data < trace
-  // with the trace held to maxBytes and the data to maxLines, and the
-  // companion's further options.  Returns
-  // { refused } with the program's message when it refuses the problem;
-  // otherwise { input, traced, data }: the problem's bytes, the program's
-  // run and the page's data of its trace.
-  async function replayOf(programs, problemText, maxBytes, maxLines, options = []) {
-    const { hozzarendeles, companion } = programs;
-    const input = new TextEncoder().encode(problemText);
-    const traced = await run(hozzarendeles.factory, hozzarendeles.wasm, [], input, { errLimit: maxBytes });
-    if (traced.status !== 0) {
-      return { refused: message(traced.err, 'hozzarendeles: ') || `hozzarendeles ended with status ${traced.status}` };
-    }
-    const replayed = await run(companion.factory, companion.wasm, ['--page-data', '--max-lines', String(maxLines), ...options], traced.err);
+  // The page's data of a trace, as hozzarendeles-fa --page-data --max-lines
+  // maxLines writes it, with the companion's further options: { data }, or
+  // { refused } with the companion's message.
+  async function replay(programs, trace, maxLines = MAX_LINES, options = []) {
+    const { companion } = programs;
+    const replayed = await run(companion.factory, companion.wasm, ['--page-data', '--max-lines', String(maxLines), ...options], trace);
     if (replayed.status !== 0) {
       return { refused: message(replayed.err, 'hozzarendeles-fa: ') || `hozzarendeles-fa ended with status ${replayed.status}` };
     }
-    return { input, traced, data: JSON.parse(text(replayed.out)) };
+    return { data: JSON.parse(text(replayed.out)) };
   }
 
-  // Searches the problem in text for the page (replayOf, with the page's
-  // caps or limits).  programs: { hozzarendeles: {factory, wasm},
-  // companion: {factory, wasm} }.  Returns { refused } as replayOf does, or
-  // { result, data, capped }: the result as the program writes it, the
-  // page's data of its trace, and whether the trace was longer than the page
-  // holds (the result then comes from a run without a trace, as with
-  // standard error on /dev/null).
-  async function search(programs, problemText, limits = {}) {
-    const found = await replayOf(programs, problemText, limits.maxBytes || MAX_TRACE_BYTES, limits.maxLines || MAX_LINES);
-    if (found.refused !== undefined) return found;
-    const { input, traced, data } = found;
-    const capped = traced.errFull || data.ending === 'capped';
-    let result = text(traced.out);
-    if (capped) {
-      const { hozzarendeles } = programs;
-      const alone = await run(hozzarendeles.factory, hozzarendeles.wasm, [], input, { errNull: true });
-      result = text(alone.out);
+  // Searches the problem in text for the page, as the command line does:
+  //   hozzarendeles < problem 2>/dev/null                      the answer
+  //   hozzarendeles < problem 2> trace;  hozzarendeles-fa --page-data < trace
+  // the trace held to the page's lines (maxLines, MAX_LINES where not given)
+  // or to maxBytes.  The run without a trace comes first, as it takes
+  // milliseconds where the trace can take far longer: onAnswer, if given,
+  // has its result at once; watch, if given, follows the traced run's
+  // standard error as it is written.  programs: { hozzarendeles: {factory,
+  // wasm}, companion: {factory, wasm} }.  Returns { refused } with the
+  // program's message when it refuses the problem; otherwise { result,
+  // data, capped }: the result as the program writes it, the page's data of
+  // its trace, and whether the trace was longer than the page holds (the
+  // program goes on without the rest, and its result is whole all the same).
+  async function search(programs, problemText, { maxLines = MAX_LINES, maxBytes = maxLines * BYTES_A_LINE, onAnswer, watch } = {}) {
+    const { hozzarendeles } = programs;
+    const input = new TextEncoder().encode(problemText);
+    const alone = await run(hozzarendeles.factory, hozzarendeles.wasm, [], input, { errNull: true });
+    if (alone.status === 0 && onAnswer) onAnswer(text(alone.out));
+    const traced = await run(hozzarendeles.factory, hozzarendeles.wasm, [], input, { errLimit: maxBytes, watch });
+    if (traced.status !== 0) {
+      return { refused: message(traced.err, 'hozzarendeles: ') || `hozzarendeles ended with status ${traced.status}` };
     }
-    return { result, data, capped };
+    const found = await replay(programs, traced.err, maxLines);
+    if (found.refused !== undefined) return found;
+    const { data } = found;
+    return { result: text(traced.out), data, capped: traced.errFull || data.ending === 'capped' };
   }
 
   // The table that the program reads from the problem in text, for the
-  // page's table editor: { refused } as replayOf gives it, or { echo, n, m }
+  // page's table editor: { refused } as search gives it, or { echo, n, m }
   // from the trace's echo (its first lines, all that is run for, with no
   // bounds counted).
   async function tableOf(programs, problemText) {
-    const found = await replayOf(programs, problemText, 64 * 1024, 64, ['--no-bounds']);
+    const { hozzarendeles } = programs;
+    const traced = await run(hozzarendeles.factory, hozzarendeles.wasm, [], new TextEncoder().encode(problemText), { errLimit: 64 * 1024 });
+    if (traced.status !== 0) {
+      return { refused: message(traced.err, 'hozzarendeles: ') || `hozzarendeles ended with status ${traced.status}` };
+    }
+    const found = await replay(programs, traced.err, 64, ['--no-bounds']);
     if (found.refused !== undefined) return found;
     return { echo: found.data.echo, n: found.data.n, m: found.data.m };
   }
 
-  return { run, search, tableOf, message, MAX_LINES, MAX_TRACE_BYTES };
+  return { run, replay, search, tableOf, MAX_LINES };
 })();
 
 if (typeof module === 'object') module.exports = PageRun;

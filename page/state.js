@@ -15,18 +15,20 @@
 const PageState = (() => {
   const SNAPSHOT_EVERY = 1024;
 
-  // The page's data, decoded: the steps as letters and numbers, the letters
-  // by what they stand for, the echo, the sizes.
-  function decode(data) {
+  // The trace of the page's data: the steps as letters and numbers, the
+  // letters by what they stand for, the echo, the sizes.
+  function traceOf(data) {
     const held = data.held;
-    const codes = new Array(held);
+    // A letter a line, as a string: it goes to the page from its Worker whole.
+    const letters = new Array(held);
     const values = new Float64Array(held);
     const pattern = /([A-Za-z])(-?\d+)?/g;
     let n = 0;
     for (let match; (match = pattern.exec(data.steps)) !== null && n < held; ++n) {
-      codes[n] = match[1];
+      letters[n] = match[1];
       values[n] = match[2] === undefined ? NaN : Number(match[2]);
     }
+    const codes = letters.join('');
     const fateOf = {};  // by letter
     const fate = {};    // the letter of each fate, by its name in the script
     for (const f of data.fates) {
@@ -51,9 +53,23 @@ const PageState = (() => {
       fateOf,                // a " j:" line's letter -> {id, letter, name, rejects}
       fate,                  // noCost, overBound, taken, noCostOrOverBound, takes, noneLeft -> its letter
       cheapest: data.cheapest || null,
+      // The program's answer where the page stops reading a trace that goes
+      // on ({ total, rows }, as the companion works it out), or null.
+      cappedAnswer: data.answer || null,
+      // The page data it was read from, whole: the bounds compared and the
+      // tour (page/lesson.js), and what a page saved with a tour holds.
+      data,
       lines: data.lines,
       ending: data.ending,
     };
+  }
+
+  // Whether the " j:" line n is the first row of a scan of Jo_eset_kereses:
+  // it follows the "i:" line or the running cost that the search writes
+  // before it looks for a row, not the line of a row before it.
+  function startsScan(trace, n) {
+    const before = n >= 2 ? trace.codes[n - 2] : '';
+    return before === trace.kinds.column || before === trace.kinds.running;
   }
 
   // Whether a " j:" line's letter turns its row down.
@@ -145,7 +161,7 @@ const PageState = (() => {
       // The row before it in this scan, without a cost or over the bound, is
       // turned down: this line shows it.
       if (s.status === 'checking' && s.j !== 0) decide(trace, s, s.fate, 0);
-      s.scanStart = before === K.column || before === K.running;  // Jo_eset_kereses's first row
+      s.scanStart = startsScan(trace, n);
       s.j = v;
       s.fate = code;
       s.reason = '';
@@ -181,25 +197,38 @@ const PageState = (() => {
   // The states of a trace: one kept every SNAPSHOT_EVERY lines, so that any
   // line is reached quickly, and the marks of every line.  visit(s, n), if
   // given, sees the state after each line n (the search tree grows so).
-  function timeline(trace, visit) {
+  // Built a stretch of lines at a time: advance(lines) goes that many lines
+  // further and says whether it has come to the end, so that the page can
+  // answer between stretches of a long trace; timeline() is all of it.
+  function timeliner(trace, visit) {
     const K = trace.kinds;
     const snapshots = [initial(trace)];
     const marks = new Uint8Array(trace.held + 1);
     const s = initial(trace);
-    for (let n = 1; n <= trace.held; ++n) {
-      apply(trace, s, n);
-      const code = trace.codes[n - 1];
-      let mark = 0;
-      if (code === K.which) mark |= MARK.forward;
-      if (code === K.back) mark |= MARK.back;
-      if (s.decided && s.decided.fate !== trace.fate.takes) mark |= MARK.rejected;
-      if (code === K.complete || code === K.improves) mark |= MARK.complete;
-      if (code === K.improves) mark |= MARK.improves;
-      marks[n] = mark;
-      if (visit) visit(s, n);
-      if (n % SNAPSHOT_EVERY === 0) snapshots.push(copy(s));
+    let n = 0;
+    function advance(lines = Infinity) {
+      for (const last = Math.min(trace.held, n + lines); n < last;) {
+        apply(trace, s, ++n);
+        const code = trace.codes[n - 1];
+        let mark = 0;
+        if (code === K.which) mark |= MARK.forward;
+        if (code === K.back) mark |= MARK.back;
+        if (s.decided && s.decided.fate !== trace.fate.takes) mark |= MARK.rejected;
+        if (code === K.complete || code === K.improves) mark |= MARK.complete;
+        if (code === K.improves) mark |= MARK.improves;
+        marks[n] = mark;
+        if (visit) visit(s, n);
+        if (n % SNAPSHOT_EVERY === 0) snapshots.push(copy(s));
+      }
+      return n === trace.held;
     }
-    return { snapshots, marks };
+    return { advance, time: () => ({ snapshots, marks }) };
+  }
+
+  function timeline(trace, visit) {
+    const t = timeliner(trace, visit);
+    t.advance();
+    return t.time();
   }
 
   // The state after line n.
@@ -229,7 +258,7 @@ const PageState = (() => {
     }
   }
 
-  return { decode, rejects, origin, costOf, initial, copy, apply, timeline, stateAt, lineText, MARK, SNAPSHOT_EVERY };
+  return { traceOf, startsScan, rejects, origin, costOf, initial, copy, apply, timeliner, timeline, stateAt, lineText, MARK };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageState;

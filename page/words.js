@@ -99,7 +99,7 @@ const PageWords = (() => {
   }
 
   // The words for the line s stands at (after PageState.apply), in a trace
-  // decoded by PageState.decode.
+  // read by PageState.traceOf.
   function step(trace, s) {
     const K = trace.kinds;
     const { codes, values, N, M } = trace;
@@ -146,9 +146,9 @@ const PageWords = (() => {
     }
     const lost = lostHere(trace, n);
     if (lost) parts.push(' ', ...lost);
+    // The answer comes first, what the last line does after it.
     const end = ending(trace, s);
-    if (end) parts.push(' ', ...end);
-    return parts;
+    return end ? [...end, ' ', ...parts] : parts;
   }
 
   // Whether the cheapest assignment, where some cost is negative, is cheaper
@@ -185,8 +185,7 @@ const PageWords = (() => {
           + '(M is 0, yet column 1 was searched).'
         : `The program writes ${s.bestTotal} and the rows ${s.best.join(' ')}: ${assignment(trace, s.best)}.`);
     } else {
-      parts.push(`No assignment totals below the ceiling ${trace.ceiling} (a total of ${trace.ceiling} or more counts as none), `
-        + 'so the program writes -1.');
+      parts.push(`The program writes -1: ${noResult(trace)}.`);
     }
     if (missed(trace)) {
       const c = trace.cheapest;
@@ -200,6 +199,56 @@ const PageWords = (() => {
 
   const M0 = (trace) => trace.M === 0;
 
+  // Why a whole search has no result: no assignment at all; none that came
+  // within the bound, which is the ceiling until one does; or only totals
+  // of the ceiling itself, which count as none.
+  function noResult(trace) {
+    const C = trace.ceiling;
+    let completes = 0;
+    for (let k = 0; k < trace.held; ++k) if (trace.codes[k] === trace.kinds.complete) ++completes;
+    if (completes > 0) {
+      return `${completes === 1 ? 'the only total the search reached is' : `each of the ${completes} totals the search reached is`} `
+        + `exactly the ceiling ${C}, and a total of ${C} or more counts as none`;
+    }
+    const none = unassignable(trace);
+    if (M0(trace) && trace.N > 0) return `no row has a cost of at most ${C} for column 1, which the search tries although M is 0`;
+    if (none) return `no assignment exists at all, as ${none}`;
+    return `no assignment came within the bound, which stays at the ceiling ${C} until one does, so the search cut every one on its way`;
+  }
+
+  // Why the echo's table has no assignment at all (a row with a cost for
+  // each column, no row for two), or '' where it has one.
+  function unassignable(trace) {
+    const rows = Math.max(trace.N, 0), M = trace.M;
+    if (rows === 0) return 'there is no row to give a column';
+    if (M === 0) return '';
+    if (rows < M) return `${plural(rows, 'row', 'rows')} cannot give ${M} columns a row each`;
+    const has = (r, c) => State.costOf(trace, r, c) !== 0;
+    for (let c = 1; c <= M; ++c) {
+      let any = false;
+      for (let r = 1; r <= rows; ++r) any = any || has(r, c);
+      if (!any) return `no row has a cost for column ${c}`;
+    }
+    // A row for each column by augmenting paths: holder[r] is the column
+    // that row r has, 0 for none.
+    const holder = new Array(rows + 1).fill(0);
+    const give = (c, seen) => {
+      for (let r = 1; r <= rows; ++r) {
+        if (!has(r, c) || seen[r]) continue;
+        seen[r] = true;
+        if (holder[r] === 0 || give(holder[r], seen)) {
+          holder[r] = c;
+          return true;
+        }
+      }
+      return false;
+    };
+    for (let c = 1; c <= M; ++c) {
+      if (!give(c, new Array(rows + 1).fill(false))) return `the rows with a cost cannot give every column a row of its own`;
+    }
+    return '';
+  }
+
   // The column (from 0) of the cheapest assignment's row that the cut turned down.
   function firstLost(trace) {
     const n = trace.cheapest.lostAt;
@@ -208,7 +257,7 @@ const PageWords = (() => {
     return Math.max(0, i - 1);
   }
 
-  return { step, assignment, assignmentShort, missed };
+  return { step, assignmentShort, missed };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageWords;

@@ -4,7 +4,9 @@
 //
 //   Module.io = { input: Uint8Array,   // standard input, read to its end
 //                 errLimit: number,    // bytes standard error takes; Infinity for all
-//                 errNull: boolean }   // standard error is /dev/null
+//                 errNull: boolean,    // standard error is /dev/null
+//                 watch: function }    // if given, called with Module.io after each write
+//                                      // to standard error, while the program runs
 // After the run Module.io.out and Module.io.err hold what was written
 // ({ bytes: Uint8Array, size }: the first size bytes), and Module.io.errFull
 // says whether standard error refused a write.
@@ -76,11 +78,13 @@ mergeInto(LibraryManager.library, {
       if (n < len) {
         if (written === 0) {
           io.errFull = true;
+          if (io.watch) io.watch(io);
           return hozzaIo.ENOSPC;
         }
         break;
       }
     }
+    if (fd === 2 && io.watch) io.watch(io);
     HEAP32[pnum >> 2] = written;
     return 0;
   },

@@ -2,11 +2,12 @@
 // axe-core (from the npm registry, beside playwright-core) of the worked
 // example, the 6 x 6 problem and a 20 x 20 page, at the start, the middle and
 // the end, at 1400 x 1000, 1000 x 800 and 390 x 844, with the editor open in
-// text and in table mode where the page holds the programs: no critical or
-// serious violation.  Besides the audit: every tree node and table cell is
-// reached and named by its state, the step's sentence is announced, every
-// control is reached by Tab.  The tour and the bounds compared, a student's
-// and a teacher's, at the three sizes.
+// text and in table mode where the page holds the programs, with the
+// exercise on (a question, its summary) and while a Run goes on: no
+// critical or serious violation.  Besides the audit: every tree node and
+// table cell is reached and named by its state, the step's sentence is
+// announced, every control is reached by Tab.  The tour and the bounds
+// compared, a student's and a teacher's, at the three sizes.
 //
 //   node a11y.test.mjs HOZZARENDELES-FA HOZZARENDELES EXAMPLES-DIR
 //
@@ -86,12 +87,30 @@ for (const [name, problem] of pages) {
         const found = await audit(page.tab);
         ++counts.audits;
         assert.deepEqual(found, [], `${name} at line ${line}, ${width} px`);
+        if (line === middle || (line === made.lines && name === 'worked')) {
+          // The exercise: a question in the middle, the summary at the end.
+          await page.tab.click('#exercise');
+          await page.tab.waitForSelector(line === middle ? '#quiz-choices button, #quiz-form:not([hidden])' : '#quiz-summary p');
+          assert.deepEqual(await audit(page.tab), [], `${name}, the exercise at line ${line}, ${width} px`);
+          ++counts.audits;
+          await page.tab.click('#exercise');
+        }
         if (made.programs && line === middle) {
           // The editor in table mode.
           await page.tab.click('#edit-mode');
           await page.tab.waitForSelector('#grid-scroll input');
           assert.deepEqual(await audit(page.tab), [], `${name}, table mode, ${width} px`);
           ++counts.audits;
+        }
+        if (made.programs && name === 'twenty' && line === made.lines) {
+          // A Run going on (a dense 20 x 20, whose trace is longer than the page holds): its progress and Stop.
+          const row = (r) => Array.from({ length: 20 }, (_, c) => `${c + 1} ${((r * 7 + c * 13) % 50) + 1}`).join(' ');
+          await page.tab.fill('#problem', `20 20\n${Array.from({ length: 20 }, (_, r) => `20 ${row(r)}`).join('\n')}\n`);
+          await page.tab.click('#run');
+          await page.tab.waitForSelector('#stop:not([hidden])');
+          assert.deepEqual(await audit(page.tab), [], `${name}, a Run going on, ${width} px`);
+          ++counts.audits;
+          await page.tab.click('#stop');
         }
         await closePage(page, url);
       }

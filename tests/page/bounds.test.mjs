@@ -162,7 +162,7 @@ function randomProblems(count) {
 function pageOf(input) {
   const trace = traceOf(input);
   const data = pageData(fa, trace);
-  const t = PageState.decode(data);
+  const t = PageState.traceOf(data);
   const grown = PageTree.grower(t);
   PageState.timeline(t, grown.visit);
   const tree = grown.tree();
@@ -255,7 +255,7 @@ test('a search too long to count in a second is counted as far as its work, and 
   // program, its trace cut, answers without it).
   const trace = spawnSync('sh', ['-c', '"$0" 2>&1 >/dev/null | head -n 20000', program], { input: problem, maxBuffer: 1 << 30 }).stdout;
   const data = pageData(fa, trace);
-  const t = PageState.decode(data);
+  const t = PageState.traceOf(data);
   const b = PageBounds.decode(data.bounds, PageTree.build(t));
   const none = data.bounds.ways[3];
   assert.equal(none.done, false);

@@ -38,9 +38,10 @@ export async function launch() {
 }
 
 // A page opened in a fresh tab, with every console error and every request
-// it makes kept for checking.
-export async function openPage(browser, url, width = 1280, height = 900) {
-  const tab = await browser.newPage({ viewport: { width, height }, bypassCSP: true });
+// it makes kept for checking; its Content-Security-Policy set aside, unless
+// csp is true.
+export async function openPage(browser, url, width = 1280, height = 900, { csp = false } = {}) {
+  const tab = await browser.newPage({ viewport: { width, height }, bypassCSP: !csp });
   const problems = [];
   const requests = [];
   tab.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
@@ -54,5 +55,6 @@ export async function openPage(browser, url, width = 1280, height = 900) {
 export async function closePage({ tab, problems, requests }, url) {
   await tab.close();
   assert.deepEqual(problems, [], 'console errors');
-  assert.deepEqual(requests.filter((r) => r !== url.split('#')[0]), [], 'requests other than the page');
+  // The Worker's script is one of the page's own, made into a blob: address.
+  assert.deepEqual(requests.filter((r) => r !== url.split('#')[0] && !r.startsWith('blob:')), [], 'requests other than the page');
 }

@@ -127,7 +127,7 @@ test('a tour written in author mode opens from its link in a fresh browser, and 
 });
 
 test('the page saved with its tour opens at the tour\u2019s first stop', async () => {
-  const url = worked.url + '#T=' + PageProblem.encode('25 Column 2 from row 1.\n14 Taken.\n') + '&L=25';
+  const url = worked.url + '#T=' + PageProblem.inAddress('25 Column 2 from row 1.\n14 Taken.\n') + '&L=25';
   const page = await openPage(browser, url);
   await page.tab.click('#author');
   const [download] = await Promise.all([page.tab.waitForEvent('download'), page.tab.click('#tour-save')]);
@@ -150,7 +150,7 @@ test('a tour that names a line the trace does not have is refused with the line 
     ['14 ok\n500 too far\n', 'This tour cannot be walked: stop 2 names trace line 500, but the trace has 42 lines.'],
     ['14 ok\nfourteen\n', 'This tour cannot be walked: line 2: expected a trace line number (1 or more), then the stop\'s note, found "fourteen".'],
   ]) {
-    const url = worked.url + '#T=' + PageProblem.encode(tour) + '&L=3';
+    const url = worked.url + '#T=' + PageProblem.inAddress(tour) + '&L=3';
     const page = await openPage(browser, url);
     const s = await tourShown(page.tab);
     assert.deepEqual([s.line, s.where, s.refused], [3, null, words]);

@@ -109,6 +109,9 @@ test('the worked example at #L25: the row being checked, the statement that wrot
   const s = await shown(page.tab);
   assert.deepEqual([s.line, s.takes, s.statement], [27, ['1,2'], 'k = k + 1; trace("  k:", k)']);
   assert.equal((await variables(page.tab)).k, '2');
+  // At the first line no column has a row.
+  await page.tab.keyboard.press('Home');
+  assert.equal((await variables(page.tab)).X, 'no column yet');
   await close(page, url);
 });
 
@@ -216,51 +219,136 @@ test('Back undoes a jump; single steps do not fill the history', async () => {
   await close(page, url);
 });
 
-test('the exercise: the page asks, hides what comes next, and keeps the score', async () => {
+// What the exercise shows: the line, the question, what was answered at it,
+// its choices (and whether any is marked or disabled), whether a number is
+// asked, the feedback, the score and the summary.
+const quizShown = (tab) => tab.evaluate(() => {
+  const choices = [...document.querySelectorAll('#quiz-choices button')];
+  return {
+    line: Number(document.getElementById('line-number').textContent),
+    question: document.getElementById('quiz-question').textContent,
+    answered: document.getElementById('quiz-answered').textContent,
+    choices: choices.map((b) => b.textContent),
+    marked: choices.some((b) => b.disabled || b.className !== ''),
+    number: !document.getElementById('quiz-form').hidden,
+    feedback: document.getElementById('quiz-feedback').textContent,
+    score: document.getElementById('quiz-score').textContent,
+    summary: document.getElementById('quiz-summary').textContent,
+    lastShown: Math.max(...[...document.querySelectorAll('.tl')].map((e) => Number(e.dataset.line))),
+  };
+});
+
+// Walked with a wrong answer to every question: each opens with nothing
+// marked and counts once, the page hides what comes next, and the summary
+// links each mistake to its line.
+test('the exercise walked with wrong answers: no question opens answered, each is scored once, a summary at the end', async () => {
   const url = worked.url + '#L1';
   const page = await open(url);
   const { tab } = page;
   await tab.click('#exercise');
-  // The first row considered: line 8.
-  assert.equal((await shown(tab)).line, 8);
-  assert.equal(await tab.evaluate(() => Math.max(...[...document.querySelectorAll('.tl')].map((e) => Number(e.dataset.line)))), 8);
-  assert.match(await tab.textContent('#quiz-question'), /Row 1 is considered for column 1/);
-  await tab.click('#quiz-choices button:text("It takes the column: the search steps forward.")');
-  let s = await shown(tab);
-  assert.equal(s.line, 9);  // "  k:1" shows it
-  assert.match(await tab.textContent('#quiz-feedback'), /^Right/);
-  await tab.keyboard.press('n');
-  assert.equal((await shown(tab)).line, 13);
-  await tab.click('#quiz-choices button:text("Turned down: it has no cost for this column.")');
-  s = await shown(tab);
-  assert.equal(s.line, 14);
-  assert.match(await tab.textContent('#quiz-feedback'), /^Not this time: Turned down: a column before this one holds it\./);
-  assert.equal(await tab.textContent('#quiz-score'), '1 of 2 right');
-  // By keyboard alone: the focus stays in the exercise as it redraws, on
-  // the next question and then on the new question's first choice.
-  await tab.focus('#quiz-next');
-  await tab.keyboard.press('n');
-  assert.equal(await tab.evaluate(() => document.activeElement.closest('#quiz-choices') !== null), true);
-  await tab.keyboard.press('Enter');
-  assert.equal(await tab.evaluate(() => document.activeElement.id), 'quiz-next');
-  // At the last line no question is left, and the exercise says so.
-  await tab.keyboard.press('End');
-  assert.match(await tab.textContent('#quiz-question'), /No question is left/);
+  const asked = [];
+  for (let k = 0; k < 30; ++k) {
+    const q = await quizShown(tab);
+    if (q.summary !== '') break;
+    if (q.choices.length === 0 && !q.number) {
+      await tab.keyboard.press('n');
+      continue;
+    }
+    assert.equal(q.marked, false, `line ${q.line}: a choice marked before an answer`);
+    assert.equal(q.answered, '', `line ${q.line}: answered before it was asked`);
+    assert.equal(q.lastShown, q.line, `line ${q.line}: the trace shows what comes next`);
+    assert.ok(q.score.endsWith(` of ${asked.length} right`), `line ${q.line}: ${q.score}`);
+    asked.push(q.line);
+    // A wrong answer: a number no step gives, or a choice that is not right.
+    if (q.number) {
+      await tab.fill('#quiz-number', '99999');
+      await tab.press('#quiz-number', 'Enter');
+    } else {
+      // The last choice: "no row" or "the search steps back", wrong but
+      // where no row is left (the score says which).
+      await tab.click(`#quiz-choices button >> nth=${q.choices.length - 1}`);
+    }
+    const after = await quizShown(tab);
+    assert.equal(after.score.endsWith(`of ${asked.length} right`), true, `line ${q.line}: scored once (${after.score})`);
+    assert.match(after.feedback, /^(Not this time|Right): .* The line above shows why\.$/);
+  }
+  // Which row takes each column, the running cost after each step, what
+  // becomes of the rows of a column come back to, and the answer.
+  assert.deepEqual(asked, [8, 10, 13, 17, 20, 22, 25, 28, 31, 34, 35, 36, 39, 41]);
+  const end = await quizShown(tab);
+  assert.match(end.question, /^No question is left after this line\.$/);
+  const right = Number(end.score.split(' ')[0]);
+  assert.match(end.summary, new RegExp(`^The exercise is done: ${right} of 14 right\\. The mistakes, each at its line:line 8, the row for column 1: you said “No row: the search steps back\\.” Row 1 takes column 1\\.`));
+  assert.match(end.summary, /line 41, the program’s answer: you said “99999” The program writes 7, the best total\./);
+  // A mistake's link goes to its line, and the question there shows what was answered.
+  await tab.click('#quiz-summary a >> nth=0');
+  await lineShown(tab, 8);
+  const back = await quizShown(tab);
+  assert.deepEqual([back.choices, back.answered], [[], 'You answered “No row: the search steps back.”: not right. Row 1 takes column 1.']);
   await close(page, url);
+});
+
+// dense6.html#L145: row 1 over the bound at column 6.  Answered "It takes
+// the column", the next row's question opens with nothing marked.
+test('after a row turned down the next question opens unanswered, and "takes the column" at the last column is right', async () => {
+  const dense = pageOf('dense6-quiz', traceOf(readFileSync(new URL('../../examples/dense6.txt', import.meta.url))));
+  const url = `${dense.url}#L145`;
+  const page = await open(url);
+  const { tab } = page;
+  await tab.click('#exercise');
+  await tab.selectOption('#quiz-kind', 'rows');
+  assert.equal((await quizShown(tab)).line, 145);
+  await tab.click('#quiz-choices button:text("It takes the column: the search steps forward.")');
+  let q = await quizShown(tab);
+  assert.deepEqual([q.line, q.marked, q.answered, q.score], [146, false, '', '0 of 1 right']);
+  assert.match(q.feedback, /^Not this time: Turned down: its cost takes the running cost past the bound\./);
+  // By keyboard alone: the focus is on the new question's first choice, and
+  // Enter answers it.
+  const focus = () => tab.evaluate(() => document.activeElement.closest('#quiz-choices') !== null && document.activeElement.textContent);
+  assert.equal(await focus(), 'It takes the column: the search steps forward.');
+  await tab.keyboard.press('Enter');
+  q = await quizShown(tab);
+  assert.deepEqual([q.line, q.marked, q.score], [147, false, '0 of 2 right']);
+  assert.equal(await focus(), 'It takes the column: the search steps forward.');
+  await close(page, url);
+  // In the worked example row 1 takes column 2, the last, at line 25:
+  // "It takes the column" is right there.
+  const last = await open(worked.url + '#L25');
+  await last.tab.click('#exercise');
+  await last.tab.selectOption('#quiz-kind', 'rows');
+  await last.tab.click('#quiz-choices button:text("It takes the column: the search steps forward.")');
+  q = await quizShown(last.tab);
+  assert.match(q.feedback, /^Right: It takes the column, and the assignment is complete\./);
+  assert.equal(q.score, '1 of 1 right');
+  await close(last, worked.url + '#L25');
 });
 
 test('the ending says the answer; a cheaper assignment the cut lost is marked where it was lost', async () => {
   const page = await open(worked.url + '#L42');
-  assert.ok((await shown(page.tab)).step.endsWith('The program writes 7 and the rows 2 1: column 1 takes row 2 (cost 4), column 2 takes row 1 (cost 3).'));
+  assert.ok((await shown(page.tab)).step.startsWith('The program writes 7 and the rows 2 1: column 1 takes row 2 (cost 4), column 2 takes row 1 (cost 3).'));
   await close(page, worked.url + '#L42');
   const negative = pageOf('negative', traceOf('3 2\n2 1 5 2 -5\n1 2 5\n1 1 11\n'));
   const url = negative.url + '#L32';
+  for (const [width, height] of SIZES) {
+    // The note on the line where it is lost, whole at every width.
+    const narrow = await open(url, width, height);
+    const note = await narrow.tab.evaluate(() => [document.querySelector('.tl.lost').offsetWidth, document.getElementById('trace').clientWidth]);
+    assert.ok(note[0] <= note[1], `${width}: the note is cut (${note})`);
+    await close(narrow, url);
+  }
   const tab = (await open(url));
   const s = await shown(tab.tab);
   assert.match(s.step, /over the bound 10 by 1: turned down\..*Here the search loses the cheapest assignment, of total 6/);
   assert.equal(await tab.tab.evaluate(() => document.querySelector('.tl.lost').dataset.line), '32');
+  const cheaper = () => tab.tab.evaluate(() => [...document.querySelectorAll('#costs td.cheaper')].map((td) => td.getAttribute('aria-label')));
+  const marked = ['row 1, column 2: -5, in the cheaper assignment the search lost', 'row 3, column 1: 11, in the cheaper assignment the search lost'];
+  assert.deepEqual(await cheaper(), marked);
   await tab.tab.keyboard.press('End');
   assert.match((await shown(tab.tab)).step, /Yet the cheapest assignment costs 6: column 1 takes row 3 \(cost 11\), column 2 takes row 1 \(cost -5\)\. The search lost it at line 32/);
+  // Marked in the table as well as named; at a line between, not.
+  assert.deepEqual(await cheaper(), marked);
+  await tab.tab.keyboard.press('ArrowLeft');
+  assert.deepEqual(await cheaper(), []);
   await close(tab, url);
 });
 
@@ -276,18 +364,45 @@ test('the layout at 1400 x 1000, 1000 x 800 and 390 x 844', async () => {
       const targets = [...document.querySelectorAll('#controls button')].map((b) => b.getBoundingClientRect())
         .map((r) => Math.min(r.width, r.height));
       const cut = [...document.querySelectorAll('#tree .node')].filter((n) => n.scrollWidth > n.clientWidth + 1).length;
+      const heights = (selector) => Math.min(...[...document.querySelectorAll(selector)].map((e) => e.getBoundingClientRect().height));
+      const variables = document.getElementById('variables').getBoundingClientRect();
+      const panel = document.getElementById('code-panel').getBoundingClientRect();
       return { currentTop: current.top, currentBottom: current.bottom, controls: controls.height, smallest: Math.min(...targets),
-        scrollY, innerHeight, cut, sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth };
+        scrollY, innerHeight, cut, sideways: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+        node: heights('#tree .node'), line: heights('.tl'),
+        words: [...document.querySelectorAll('#controls .pair-name')].map((e) => (e.offsetParent === null ? '' : e.textContent)),
+        variablesInside: variables.left >= panel.left && variables.right <= panel.right + 1,
+        branch: document.getElementById('branch').textContent };
     });
     assert.equal(layout.sideways, false, `${width}: the page scrolls sideways`);
     assert.equal(layout.cut, 0, `${width}: a tree label is cut`);
+    assert.deepEqual(layout.words, ['forward', 'back', 'turned down', 'complete', 'best'], `${width}: the steps' words`);
+    assert.equal(layout.variablesInside, true, `${width}: the variables leave the code panel`);
+    // A screen reader hears why each row of the branch was turned down, or took its column.
+    assert.match(layout.branch, /column 6: row 1, turned down: over the bound; .*row 6, turned down: over the bound; /);
+    assert.match(layout.branch, /column 1: row 1, took the column, stepped back from; row 2, holds the column; /);
+    // An echo line of the six columns shows whole in the trace.
+    await tab.evaluate(() => { location.hash = '#L5'; });
+    await lineShown(tab, 5);
+    const echo = await tab.evaluate(() => [document.querySelector('.tl[data-line="5"]').offsetWidth, document.getElementById('trace').clientWidth]);
+    assert.ok(echo[0] <= echo[1], `${width}: the echo line is cut (${echo})`);
+    // A box the focus scrolls the page to stops below the pinned controls.
+    const focused = await tab.evaluate(() => {
+      window.scrollTo(0, document.documentElement.scrollHeight);
+      document.getElementById('table-scroll').focus();
+      return [document.getElementById('table-scroll').getBoundingClientRect().top, document.getElementById('controls').getBoundingClientRect().bottom];
+    });
+    assert.ok(focused[0] >= focused[1] - 1, `${width}: the table's box under the controls (${focused})`);
     if (width >= 1000) {
       // The trace's current line is on screen without scrolling the page.
       assert.equal(layout.scrollY, 0);
       assert.ok(layout.currentTop >= layout.controls && layout.currentBottom <= layout.innerHeight, `${width}: ${JSON.stringify(layout)}`);
     } else {
-      assert.ok(layout.controls <= height / 8, `${width}: the controls take ${layout.controls} px`);
+      // Two rows of buttons, each pair of steps with its word above it.
+      assert.ok(layout.controls <= height / 7, `${width}: the controls take ${layout.controls} px`);
       assert.ok(layout.smallest >= 40, `${width}: a button of ${layout.smallest} px`);
+      // What a finger presses that is not a control is 24 px tall at least.
+      assert.ok(layout.node >= 24 && layout.line >= 24, `${width}: a tree node of ${layout.node} px, a trace line of ${layout.line} px`);
     }
     await close(page, url);
   }
@@ -296,14 +411,71 @@ test('the layout at 1400 x 1000, 1000 x 800 and 390 x 844', async () => {
 // A 20 x 20 problem whose costs have 10 digits, but for 1 on the diagonal:
 // the search goes down the diagonal to column 20, and the table is far wider
 // than its panel.
-test('a 20 x 20 table of 10-digit costs keeps its headers and the candidate in view, its panels in place', async () => {
+const wideProblem = (() => {
   let problem = '20 20\n';
   for (let r = 1; r <= 20; ++r) {
     let pairs = '';
     for (let c = 1; c <= 20; ++c) pairs += ` ${c} ${r === c ? 1 : 1999999999 - r * c}`;
     problem += `20${pairs}\n`;
   }
-  const trace = traceOf(problem).toString();
+  return problem;
+})();
+
+// Every line, by the key → as a learner steps: the statement marked inside
+// the code's box, the candidate's cell inside the table's box and clear of
+// its pinned headers, and neither box scrolled where what it must show was
+// in view already.
+test('at every line and every width the statement marked and the candidate are in view, and no box jumps', async () => {
+  const wide = pageOf('wide-walk', traceOf(wideProblem));
+  for (const fixture of [worked, wide]) {
+    for (const [width, height] of SIZES) {
+      const url = `${fixture.url}#L1`;
+      const page = await open(url, width, height);
+      const faults = await page.tab.evaluate(() => {
+        const found = [];
+        const code = document.getElementById('code');
+        const table = document.getElementById('table-scroll');
+        // Where e shows in box, against the part of the box that shows
+        // (less what is pinned at its top and left): above or left of it
+        // (< 0), in it (0), past it (> 0), for each axis.
+        const where = (e, box, pinTop, pinLeft, dx = 0, dy = 0) => {
+          const r = e.getBoundingClientRect(), b = box.getBoundingClientRect();
+          const top = b.top + box.clientTop + pinTop, left = b.left + box.clientLeft + pinLeft;
+          const side = (lo, hi, from, to) => (lo + 1 < from ? -1 : hi - 1 > to ? 1 : 0);
+          return [side(r.top + dy, r.bottom + dy, top, b.top + box.clientTop + box.clientHeight),
+            side(r.left + dx, r.right + dx, left, b.left + box.clientLeft + box.clientWidth)];
+        };
+        const held = Number(document.getElementById('line-count').textContent);
+        for (let n = 2; n <= held; ++n) {
+          const before = { code: code.scrollTop, top: table.scrollTop, left: table.scrollLeft };
+          document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
+          const statement = code.querySelector('li[aria-current="step"]');
+          const cell = table.querySelector('td.candidate');
+          if (statement) {
+            if (where(statement, code, 0, 0).some((d) => d !== 0)) found.push(`line ${n}: the statement out of view`);
+            const then = where(statement, code, 0, 0, 0, code.scrollTop - before.code);
+            if (code.scrollTop !== before.code && then.every((d) => d === 0)) found.push(`line ${n}: the code jumped`);
+          }
+          if (cell) {
+            const pinTop = table.querySelector('thead').getBoundingClientRect().height;
+            const pinLeft = table.querySelector('thead .pairs').getBoundingClientRect().right - table.getBoundingClientRect().left - table.clientLeft;
+            if (where(cell, table, pinTop, pinLeft).some((d) => d !== 0)) found.push(`line ${n}: the candidate out of view`);
+            const then = where(cell, table, pinTop, pinLeft, table.scrollLeft - before.left, table.scrollTop - before.top);
+            if ((table.scrollTop !== before.top || table.scrollLeft !== before.left) && then.every((d) => d === 0)) {
+              found.push(`line ${n}: the table jumped`);
+            }
+          }
+        }
+        return found;
+      });
+      assert.deepEqual(faults.slice(0, 5), [], `${fixture.url.split('/').pop()} at ${width} x ${height}: ${faults.length} faults`);
+      await close(page, url);
+    }
+  }
+});
+
+test('a 20 x 20 table of 10-digit costs keeps its headers and the candidate in view, its panels in place', async () => {
+  const trace = traceOf(wideProblem).toString();
   const lines = trace.split('\n');
   const atColumn20 = lines.indexOf('i:20') + 2;  // " j:1" at column 20
   const wide = pageOf('wide', trace);
@@ -324,6 +496,12 @@ test('a 20 x 20 table of 10-digit costs keeps its headers and the candidate in v
         candidate: candidate ? inView(candidate) : null,
         rowHead: rowHead ? Math.round(rowHead.getBoundingClientRect().left - scroll.left) : null,
         columnHead: inView(document.querySelector('#costs th.current')),
+        // X[1..20]'s value whole inside the code panel.
+        variables: (() => {
+          const panel = document.getElementById('code-panel').getBoundingClientRect();
+          const value = [...document.querySelectorAll('#variables dd')].at(-2).getBoundingClientRect();
+          return value.left >= panel.left && value.right <= panel.right && value.bottom <= panel.bottom;
+        })(),
       };
     });
     const first = await layout();
@@ -331,6 +509,7 @@ test('a 20 x 20 table of 10-digit costs keeps its headers and the candidate in v
     assert.equal(first.candidate, true, `${width} px: the candidate out of view`);
     assert.equal(first.columnHead, true, `${width} px: column 20's header out of view`);
     assert.ok(first.rowHead !== null && first.rowHead <= 2, `${width} px: the row header scrolled away (${first.rowHead})`);
+    assert.equal(first.variables, true, `${width} px: X[1..20] leaves the code panel`);
     // The panels keep their place and size, step after step.
     for (let step = 0; step < 60; ++step) {
       await tab.keyboard.press('ArrowLeft');

@@ -31,7 +31,7 @@ const run = (input) => {
 function sameSearch(name, input) {
   const original = run(input);
   assert.equal(original.status, 0, name);
-  const own = PageProblem.fromTrace(PageState.decode(pageData(fa, original.err)));
+  const own = PageProblem.fromTrace(PageState.traceOf(pageData(fa, original.err)));
   assert.ok(own.exact, `${name}: ${own.why}`);
   assert.deepEqual(run(own.text), original, `${name}: written out as\n${own.text}`);
   return own.text;
@@ -55,7 +55,7 @@ test('a problem with no columns is written back from its trace, or said not to b
   sameSearch('M = 0, one row over the bound', '3 0\n1 1 7\n1 1 200000\n2 1 3 5 9\n');
   const trace = run('2 0\n1 1 5\n1 1 4\n').err;
   const cut = trace.slice(0, trace.indexOf('ITT5') + 5);
-  const own = PageProblem.fromTrace(PageState.decode(pageData(fa, cut)));
+  const own = PageProblem.fromTrace(PageState.traceOf(pageData(fa, cut)));
   assert.equal(own.exact, false);
   assert.match(own.why, /M = 0/);
 });

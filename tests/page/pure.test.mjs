@@ -35,7 +35,7 @@ const [fa, program, cases, write] = process.argv.slice(2);
 const goldenDir = join(dirname(fileURLToPath(import.meta.url)), 'golden');
 const TREE_LIMIT = 8;  // small, so that the goldens show subtrees folded
 
-const decoded = (trace) => PageState.decode(pageData(fa, trace));
+const decoded = (trace) => PageState.traceOf(pageData(fa, trace));
 const traceOf = (problem) => spawnSync(program, [], { input: problem, maxBuffer: 1 << 30 }).stderr;
 const text = (parts) => parts.map((p) => (typeof p === 'string' ? p : `[${p.fate}]`)).join('');
 
@@ -217,21 +217,53 @@ test('the steps a learner thinks in, and the keys', () => {
     [null, null, 'next-forward', 'prev-forward', null, 'prev']);
 });
 
-test('the exercise asks at each row considered and keeps the score', () => {
+test('the exercise asks what the search decides, of each kind, and scores each answer once', () => {
   const t = decoded(readFileSync(join(cases, 'worked.err')));
   const time = PageState.timeline(t);
-  const asked = [];
-  for (let n = 1; n <= t.held; ++n) if (PageExercise.asks(t, n)) asked.push(n);
-  assert.deepEqual(asked, [8, 13, 15, 16, 20, 25, 34, 35, 39]);
-  const right = (n) => PageExercise.rightAt(t, PageState.stateAt(t, time, n));
-  assert.deepEqual(asked.map(right), [['takes'], ['taken'], ['noCost'], ['back'], ['takes'], ['completes'], ['noCost'], ['back'], ['back']]);
-  assert.deepEqual(asked.map((n) => PageExercise.shownAt(t, n)), [9, 14, 16, 16, 21, 27, 35, 35, 39]);
-  let score = { asked: 0, right: 0 };
-  for (const [n, choice] of [[8, 'takes'], [13, 'noCost'], [25, 'completes']]) ({ score } = PageExercise.grade(score, right(n), choice));
-  assert.deepEqual(score, { asked: 3, right: 2 });
-  assert.equal(PageExercise.scoreText(score), '2 of 3 right');
-  assert.equal(PageExercise.nextQuestion(t, 16), 20);
-  assert.equal(PageExercise.nextQuestion(t, 39), 0);
+  const questions = (kind) => {
+    const found = [];
+    for (let n = 1; n <= t.held; ++n) {
+      const q = PageExercise.questionAt(t, PageState.stateAt(t, time, n), n, kind);
+      if (q) found.push([n, q.kind, q.right, q.shown]);
+    }
+    return found;
+  };
+  const lines = (kind) => questions(kind).map(([n]) => n);
+  // The rows considered; a row that takes the last column steps forward too.
+  assert.deepEqual(questions('rows').filter(([, kind]) => kind === 'rows'), [
+    [8, 'rows', ['takes'], 9], [13, 'rows', ['taken'], 14], [15, 'rows', ['noCost'], 16], [16, 'rows', ['back'], 16],
+    [20, 'rows', ['takes'], 21], [25, 'rows', ['completes', 'takes'], 27], [34, 'rows', ['noCost'], 35], [35, 'rows', ['back'], 35],
+    [39, 'rows', ['back'], 39]]);
+  // Which row takes a column, at the start of each scan; the running cost
+  // after each step forward, step back and complete assignment; the bound,
+  // at each row with a cost; the answer at the end, whatever is asked.
+  assert.deepEqual(questions('columns'), [[8, 'columns', ['row 1'], 10], [13, 'columns', ['none'], 16], [20, 'columns', ['row 2'], 22],
+    [25, 'columns', ['row 1'], 28], [34, 'columns', ['none'], 35], [39, 'columns', ['none'], 39], [41, 'answer', 7, 42]]);
+  assert.deepEqual(questions('costs'), [[10, 'costs', 5, 11], [17, 'costs', 0, 19], [22, 'costs', 4, 23], [28, 'costs', 7, 29],
+    [31, 'costs', 4, 33], [36, 'costs', 0, 38], [41, 'answer', 7, 42]]);
+  assert.deepEqual(questions('cuts').map(([n, kind, right]) => [n, kind, right]), [[8, 'cuts', ['no']], [13, 'cuts', ['no']],
+    [20, 'cuts', ['no']], [25, 'cuts', ['no']], [41, 'answer', 7]]);
+  // All of them in turn: a column the search comes to asks which row takes
+  // it; one it comes back to, what becomes of each row.
+  assert.deepEqual(lines('all'), [8, 10, 13, 17, 20, 22, 25, 28, 31, 34, 35, 36, 39, 41]);
+  // The bound cuts a row over it, in a search where it does.
+  const dense = decoded(traceOf(readFileSync(new URL('../../examples/dense6.txt', import.meta.url))));
+  const denseTime = PageState.timeline(dense);
+  const cut = PageExercise.questionAt(dense, PageState.stateAt(dense, denseTime, 145), 145, 'cuts');
+  assert.deepEqual([cut.right, cut.rightWords], [['yes'], '227 + 40 = 267 is over the bound 251: the row is turned down.']);
+  // Graded: a choice by its id, a number typed as text; what is not a number is not graded.
+  const at = (n, kind) => PageExercise.questionAt(t, PageState.stateAt(t, time, n), n, kind);
+  assert.deepEqual(PageExercise.grade(at(25, 'rows'), 'takes'), { correct: true, words: PageExercise.CHOICES[0].words });
+  assert.deepEqual(PageExercise.grade(at(13, 'columns'), 'row 2'), { correct: false, words: 'Row 2' });
+  assert.deepEqual(PageExercise.grade(at(10, 'costs'), ' +5 '), { correct: true, words: '5' });
+  assert.equal(PageExercise.grade(at(41, 'costs'), 'seven'), null);
+  const answers = new Map([['rows@8', { correct: true }], ['rows@13', { correct: false }], ['costs@10', { correct: true }]]);
+  assert.equal(PageExercise.scoreText(PageExercise.scoreOf(answers)), '2 of 3 right');
+  assert.deepEqual([PageExercise.nextQuestion(t, time, 16, 'all'), PageExercise.nextQuestion(t, time, 41, 'all'),
+    PageExercise.nextQuestion(t, time, 0, 'costs')], [17, 0, 10]);
+  // A search the trace does not show whole asks no answer at its end.
+  const cutTrace = decoded(Buffer.from(readFileSync(join(cases, 'worked.err')).toString().slice(0, 160)));
+  assert.equal(PageExercise.nextQuestion(cutTrace, PageState.timeline(cutTrace), 30, 'costs'), 0);
 });
 
 test('the ending says the answer and why', () => {
@@ -241,15 +273,32 @@ test('the ending says the answer and why', () => {
     return text(PageWords.step(t, PageState.stateAt(t, time, t.held)));
   };
   const read = (name) => readFileSync(join(cases, `${name}.err`));
+  // The answer first, at the start of the last line's words.
   const cases_ = [
     ['worked', 'The program writes 7 and the rows 2 1: column 1 takes row 2 (cost 4), column 2 takes row 1 (cost 3).'],
-    ['no_rows', 'No assignment totals below the ceiling 100000 (a total of 100000 or more counts as none), so the program writes -1.'],
-    ['ceiling_exact_is_no_result', 'so the program writes -1.'],
+    ['no_rows', 'The program writes -1: no assignment exists at all, as there is no row to give a column.'],
+    ['ceiling_exact_is_no_result', 'The program writes -1: the only total the search reached is exactly the ceiling 100000, '
+      + 'and a total of 100000 or more counts as none.'],
     ['no_columns_still_searches_column_1', 'The program writes 4 and an empty line of rows: there is no column to give a row to (M is 0, yet column 1 was searched).'],
-    ['negative_cost_misses_cheaper', 'Yet the cheapest assignment costs 6: column 1 takes row 3 (cost 11), column 2 takes row 1 (cost -5). '
+    ['negative_cost_misses_cheaper', 'The program writes 10 and the rows 1 2: column 1 takes row 1 (cost 5), column 2 takes row 2 (cost 5). '
+      + 'Yet the cheapest assignment costs 6: column 1 takes row 3 (cost 11), column 2 takes row 1 (cost -5). '
       + 'The search lost it at line 32, where its cut turned row 3 down for column 1. The cut is safe only when no cost is negative.'],
   ];
-  for (const [name, words] of cases_) assert.ok(endOf(read(name)).includes(words), `${name}: ${endOf(read(name))}`);
+  for (const [name, words] of cases_) assert.ok(endOf(read(name)).startsWith(words), `${name}: ${endOf(read(name))}`);
+  // No result, for each of its reasons.
+  const none = [
+    ['2 2\n1 1 5\n1 1 4\n', 'no assignment exists at all, as no row has a cost for column 2.'],
+    ['1 2\n2 1 5 2 3\n', 'no assignment exists at all, as 1 row cannot give 2 columns a row each.'],
+    ['3 3\n1 1 1\n1 1 1\n3 1 1 2 1 3 1\n', 'no assignment exists at all, as the rows with a cost cannot give every column a row of its own.'],
+    ['2 2\n1 1 60000\n1 2 60000\n', 'no assignment came within the bound, which stays at the ceiling 100000 until one does, '
+      + 'so the search cut every one on its way.'],
+    ['2 1\n1 1 100000\n1 1 100000\n', 'each of the 2 totals the search reached is exactly the ceiling 100000'],
+    ['2 0\n1 1 200000\n0\n', 'no row has a cost of at most 100000 for column 1, which the search tries although M is 0.'],
+  ];
+  for (const [problem, why] of none) {
+    const words = endOf(traceOf(problem));
+    assert.ok(words.startsWith(`The program writes -1: ${why}`), `${JSON.stringify(problem)}: ${words}`);
+  }
   const worked = read('worked').toString();
   const cut = endOf(Buffer.from(worked.slice(0, worked.indexOf('ITT7') + 5)));
   assert.ok(cut.includes('The trace stops here, at line 31, before the search ended: the best so far is total 7'), cut);

@@ -131,6 +131,47 @@ test('a cost edited in the table is written into the problem, and runs as the na
   await page.tab.click('#edit-mode');
   assert.equal(await page.tab.isVisible('#problem'), true);
   assert.equal(await page.tab.inputValue('#problem'), text);
+  // A text the program refuses does not open as a table, and the result of
+  // the problem before goes with it.
+  assert.equal(await page.tab.isVisible('#result-box'), true);
+  await page.tab.fill('#problem', '2 2\n2 1 5 25 3\n1 1 4\n');
+  await page.tab.click('#edit-mode');
+  await page.tab.waitForFunction(() => document.getElementById('run-status').classList.contains('error'));
+  assert.match(await page.tab.textContent('#run-status'), /^hozzarendeles: line 2, row 1, pair 2: .*found 25\. The table shows what the program reads/);
+  assert.equal(await page.tab.isVisible('#result-box'), false, 'the result of the problem before');
+  assert.equal(await page.tab.isVisible('#problem-grid'), false);
+  await closePage(page, pageUrl);
+});
+
+test('the table closes into its own text, and sizes out of range are said so and change nothing', async () => {
+  const page = await openPage(browser, pageUrl);
+  const { tab } = page;
+  // The worked example written another way, its pairs in another order:
+  // opened as a table and closed without an edit, it is written as the
+  // table is.
+  await tab.fill('#problem', '2 2\n2 2 3 1 5\n1 1 4\n');
+  await tab.click('#edit-mode');
+  await tab.waitForSelector('#grid-scroll input');
+  await tab.click('#edit-mode');
+  assert.equal(await tab.inputValue('#problem'), worked);
+  await tab.click('#edit-mode');
+  await tab.waitForSelector('#grid-scroll input');
+  const cells = () => tab.evaluate(() => document.querySelectorAll('#grid-scroll input').length);
+  for (const [field, typed, words] of [['#grid-n', '21', /^A table has at most 20 rows: 21 is too many; the table keeps its 2\.$/],
+    ['#grid-m', '-3', /^A table has at least 1 column: -3 is too few; the table keeps its 2\.$/],
+    ['#grid-m', '0', /^A table has at least 1 column: 0 is too few/]]) {
+    await tab.fill(field, typed);
+    await tab.dispatchEvent(field, 'change');
+    assert.match(await tab.textContent('#run-status'), words, `${field} ${typed}`);
+    assert.equal(await tab.getAttribute(field, 'aria-invalid'), 'true');
+    assert.equal(await cells(), 4, `${field} ${typed}: the table keeps its size`);
+  }
+  await tab.fill('#grid-n', '3');
+  await tab.dispatchEvent('#grid-n', 'change');
+  assert.equal(await cells(), 6);
+  assert.equal(await tab.getAttribute('#grid-n', 'aria-invalid'), null);
+  await tab.click('#edit-mode');
+  assert.equal(await tab.inputValue('#problem'), '3 2\n2 1 5 2 3\n1 1 4\n0\n');
   await closePage(page, pageUrl);
 });
 
@@ -144,8 +185,8 @@ test('a refused problem: its message whole at every width, the result before cle
     await run(page.tab, refused);
     const after = await played(page.tab, 25);
     const message = native(refused).err.split('\n')[1];
-    assert.ok(after.status.startsWith(message), after.status);
-    assert.match(after.status, /still show the problem run before/);
+    // The message ends before the next sentence begins.
+    assert.ok(after.status.startsWith(`${message}. The table, the trace and the tree still show the problem run before.`), after.status);
     assert.equal(after.error, true);
     assert.equal(await page.tab.isVisible('#result-box'), false, 'the result of the problem before');
     // Whole: the status box is not cut.
@@ -224,10 +265,107 @@ test('a link with a problem and a line opens that problem at that line', async (
   await closePage(page, url);
 });
 
-test('the time of a Run of a 6 x 6 and of a 20 x 20 problem', async () => {
-  // A dense 20 x 20 whose search is far longer than the page holds.
+// A dense 20 x 20 whose traced search is far longer than the page holds,
+// and than anyone waits for.
+const twenty = (() => {
   const row = (r) => Array.from({ length: 20 }, (_, c) => `${c + 1} ${((r * 7 + c * 13) % 50) + 1}`).join(' ');
-  const twenty = `20 20\n${Array.from({ length: 20 }, (_, r) => `20 ${row(r)}`).join('\n')}\n`;
+  return `20 20\n${Array.from({ length: 20 }, (_, r) => `20 ${row(r)}`).join('\n')}\n`;
+})();
+
+test('a Run of an endless search: the answer at once, keys answered while it runs, Stop plays the trace so far', async () => {
+  // A page that holds a hundred million lines: its Run goes on for far
+  // longer than the test, until Stop ends it.
+  const made = spawnSync(fa, ['--html', '--max-lines', '100000000'], { input: native(worked).err, maxBuffer: 1 << 30 });
+  const roomy = join(dir, 'roomy.html');
+  writeFileSync(roomy, made.stdout);
+  const url = pathToFileURL(roomy).href + '#L1';
+  // The page as shipped, under its own Content-Security-Policy.
+  const page = await openPage(browser, url, 1000, 800, { csp: true });
+  const { tab } = page;
+  await tab.fill('#problem', twenty);
+  await tab.click('#run');
+  const lines = () => tab.evaluate(() => Number(document.getElementById('run-progress').textContent.replace(/[^\d]/g, '')) || 0);
+  await tab.waitForFunction(() => document.getElementById('result').textContent !== '' && /\d/.test(document.getElementById('run-progress').textContent));
+  assert.equal(await tab.textContent('#result'), native(twenty, false).out, 'the answer, from the run without a trace');
+  // While it runs the page plays the search it played, by key and by click.
+  assert.equal(await tab.isVisible('#stop'), true);
+  await tab.keyboard.press('ArrowRight');
+  assert.equal(await tab.textContent('#line-number'), '2');
+  await tab.click('#next-forward');
+  assert.equal(await tab.textContent('#line-number'), '10');
+  const before = await lines();
+  await tab.waitForFunction((n) => Number(document.getElementById('run-progress').textContent.replace(/[^\d]/g, '')) > n, before);
+  assert.equal(await tab.isVisible('#stop'), true, 'the run goes on');
+  await tab.click('#stop');
+  await tab.waitForFunction(() => document.getElementById('run-status').textContent.startsWith('Stopped after'));
+  // The trace written until Stop, played as a cut trace, line for line the program's.
+  const held = Number(await tab.textContent('#line-count'));
+  assert.ok(held >= before, `${held} lines held, ${before} written before`);
+  const first = spawnSync(program, [], { input: twenty, maxBuffer: 1 << 22 }).stderr.toString().split('\n');
+  for (const n of [1, Math.min(held, first.length - 2)]) {
+    const s = await played(tab, n);
+    assert.equal(s.text, first[n - 1], `line ${n}`);
+    assert.equal(s.result, native(twenty, false).out);
+  }
+  assert.match(await tab.textContent('#notice'), /This run was stopped/);
+  assert.equal(await tab.isVisible('#stop'), false);
+  assert.equal(await tab.evaluate(() => location.hash.startsWith('#P=20+20')), true);
+  await closePage(page, url);
+});
+
+test('Back after a Run returns to the problem and the line before it, Forward to the run', async () => {
+  const page = await openPage(browser, pageUrl + '#L25');
+  const { tab } = page;
+  const edited = worked.replace('2 1 5 2 3', '2 1 5 2 1');
+  await run(tab, edited);
+  await tab.keyboard.press('ArrowRight');  // a step, which replaces the address
+  const ran = { count: Number(await tab.textContent('#line-count')), line: await tab.textContent('#line-number') };
+  await tab.goBack();
+  await tab.waitForFunction(() => document.getElementById('line-number').textContent === '25' && location.hash === '#L25');
+  assert.equal(Number(await tab.textContent('#line-count')), lines(native(worked).err).length, 'the page\'s own trace');
+  assert.equal(await tab.inputValue('#problem'), worked, 'its problem in the box');
+  assert.equal(await tab.isVisible('#result-box'), false, 'no result of the run');
+  await tab.goForward();
+  await tab.waitForFunction((want) => Number(document.getElementById('line-count').textContent) === want.count
+    && document.getElementById('line-number').textContent === want.line, ran);
+  assert.equal(await tab.inputValue('#problem'), edited);
+  await closePage(page, pageUrl + '#L25');
+});
+
+test('the exercise\'s new problem: a small random problem, run, and the exercise started on it', async () => {
+  const page = await openPage(browser, pageUrl + '#L1');
+  const { tab } = page;
+  await tab.click('#exercise');
+  const seen = new Set();
+  for (let k = 0; k < 3; ++k) {
+    await tab.click('#quiz-new');
+    await tab.waitForFunction(() => document.getElementById('run-status').textContent.startsWith('Ran in'));
+    const text = await tab.inputValue('#problem');
+    seen.add(text);
+    // 3 to 5 columns and as many rows or more, up to 5, each row its pairs
+    // in column order with costs of 1 to 9, as the table editor writes them.
+    const [sizes, ...rows] = text.trim().split('\n');
+    const [n, m] = sizes.split(' ').map(Number);
+    assert.ok(m >= 3 && m <= 5 && n >= m && n <= 5 && rows.length === n, text);
+    for (const row of rows) {
+      const [count, ...pairs] = row.split(' ').map(Number);
+      const columns = pairs.filter((_, k) => k % 2 === 0), costs = pairs.filter((_, k) => k % 2 === 1);
+      assert.ok(count === columns.length && columns.every((c, k) => c >= 1 && c <= m && (k === 0 || c > columns[k - 1]))
+        && costs.every((c) => c >= 1 && c <= 9), row);
+    }
+    // Its search is played, and the exercise asks its first question.
+    const want = native(text);
+    assert.equal(Number(await tab.textContent('#line-count')), lines(want.err).length);
+    assert.equal(await tab.textContent('#result'), want.out);
+    assert.equal(await tab.getAttribute('#exercise', 'aria-pressed'), 'true');
+    assert.match(await tab.textContent('#quiz-question'), /^Jo_eset_kereses looks for a row for column 1, from row 1\./);
+    assert.equal(await tab.textContent('#quiz-score'), '0 of 0 right');
+  }
+  assert.ok(seen.size > 1, 'the same problem each time');
+  await closePage(page, pageUrl + '#L1');
+});
+
+test('the time of a Run of a 6 x 6 and of a 20 x 20 problem', async () => {
   const page = await openPage(browser, pageUrl);
   for (const [name, text] of [['6 x 6', readFileSync(dense6Input, 'utf8')], ['20 x 20', twenty]]) {
     const started = Date.now();

@@ -129,12 +129,20 @@ firstShard('Run plays a search longer than the page holds up to its cap, with th
   const problem = readFileSync(join(cases, 'worked.in'));  // any problem whose trace passes the caps below
   const traced = native(program, [], problem);
   const fullData = JSON.parse(native(fa, ['--page-data'], traced.err).out);
-  const whole = await PageRun.search(programs, problem.toString());
+  // The answer comes before the trace, and the trace is followed as it is written.
+  const heard = [];
+  const whole = await PageRun.search(programs, problem.toString(), {
+    onAnswer: (result) => heard.push(['answer', result]),
+    watch: (io) => { if (heard.length < 2) heard.push(['trace', io.err.size > 0 && io.err.size <= traced.err.length]); },
+  });
+  assert.deepEqual(heard, [['answer', traced.out.toString()], ['trace', true]]);
   assert.equal(whole.capped, false);
   assert.equal(whole.result, traced.out.toString());
   assert.deepEqual(whole.data, fullData);
+  // A trace cut anywhere, as a run stopped by hand leaves it, is read as the companion reads it.
+  assert.deepEqual(await PageRun.replay(programs, traced.err.subarray(0, 100)), { data: JSON.parse(native(fa, ['--page-data'], traced.err.subarray(0, 100)).out) });
 
-  for (const limits of [{ maxBytes: 200 }, { maxLines: 30 }]) {
+  for (const limits of [{ maxBytes: 200 }, { maxLines: 30, maxBytes: 1 << 20 }]) {
     const held = await PageRun.search(programs, problem.toString(), limits);
     assert.equal(held.capped, true, JSON.stringify(limits));
     assert.equal(held.result, traced.out.toString());
