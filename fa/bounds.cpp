@@ -23,7 +23,7 @@ struct Search {
 struct Walk {
     int n = 0, m = 0;
     bound::Table table{};
-    Rows x{};  // x[c]: the row column c holds
+    ColumnRows x{};  // x[c]: the row column c holds
     bound::RowSet free{};
     std::vector<Search> searches;
     long long work = 0;   // units left

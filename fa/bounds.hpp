@@ -38,7 +38,7 @@ struct Tally {
     long long complete = 0;  // complete assignments reached
     bool found = false;      // some complete assignment totals below the ceiling
     std::int64_t total = 0;  // the lowest, and its rows, the first found
-    Rows rows{};
+    ColumnRows rows{};
     bool done = true;        // the search ran to its end within its work
 };
 

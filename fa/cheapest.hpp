@@ -12,7 +12,7 @@
 struct Cheapest {
     bool found = false;     // some assignment totals below the ceiling
     std::int64_t total = 0;
-    Rows rows{};            // rows[c]: the row of column c, 1..m
+    ColumnRows rows{};      // rows[c]: the row of column c, 1..m
 };
 
 // The first assignment of the lowest total in the search's order (rows in

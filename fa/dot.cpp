@@ -88,7 +88,7 @@ void DotSink::back(int i) {
                 "style=dashed, color=gray60, arrowhead=tee");
 }
 
-void DotSink::complete(std::int64_t total, bool improves, const Rows& rows) {
+void DotSink::complete(std::int64_t total, bool improves, const ColumnRows& rows) {
     ++complete_;
     long long leaf = -1;
     if (drawing() && addNode(i_ - 1, "label=\"total " + std::to_string(total) + "\", shape=ellipse"))

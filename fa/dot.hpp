@@ -20,7 +20,7 @@ public:
     void candidate(int i, int j, Fate fate) override;
     void forward(int i, int j) override;
     void back(int i) override;
-    void complete(std::int64_t total, bool improves, const Rows& rows) override;
+    void complete(std::int64_t total, bool improves, const ColumnRows& rows) override;
     void end(long line) override;
     void cut(long line, bool inEcho) override;
     // The whole graph, once the trace has ended or been cut.
@@ -46,7 +46,7 @@ private:
     std::array<std::vector<int>, 4> turnedDown_{};  // rows of the current scan, by reason
     long long bestLeaf_ = -1;
     std::int64_t best_ = Ceiling;
-    Rows bestRows_{};
+    ColumnRows bestRows_{};
     int m_ = 0;
     Problem problem_;  // as echoed, for the cheapest assignment
     long long complete_ = 0;

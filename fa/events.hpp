@@ -16,7 +16,7 @@ using traceformat::Ceiling;  // no total at or above it is a result
 
 using TableRow = std::array<std::int64_t, MaxM + 1>;
 using Table = std::array<TableRow, MaxN + 1>;
-using Rows = std::array<int, MaxM + 2>;  // rows[c]: the row that column c holds, 0 for none
+using ColumnRows = std::array<int, MaxM + 2>;  // [c]: the row that column c holds, 0 for none
 
 // The problem as the table echo gives it.
 struct Problem {
@@ -102,7 +102,7 @@ public:
     virtual void forward(int /*i*/, int /*j*/) {}             // "melyik: "
     virtual void back(int /*i*/) {}                           // "vissza"
     // "ITT": a complete assignment; improves when it becomes the best.
-    virtual void complete(std::int64_t /*total*/, bool /*improves*/, const Rows& /*rows*/) {}
+    virtual void complete(std::int64_t /*total*/, bool /*improves*/, const ColumnRows& /*rows*/) {}
     virtual void end(long /*line*/) {}  // the search ended at this line, the last
     // The trace stops after this line, the last whole one, before the
     // search ended; inEcho when it stops inside the table echo.

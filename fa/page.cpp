@@ -131,7 +131,7 @@ void PageSink::back(int i) {
     step(letterOf("back"));
 }
 
-void PageSink::complete(std::int64_t total, bool improves, const Rows& rows) {
+void PageSink::complete(std::int64_t total, bool improves, const ColumnRows& rows) {
     ++traced_.complete;
     if (improves) {
         traced_.found = true;

@@ -35,7 +35,7 @@ public:
     void check(int k) override;
     void forward(int i, int j) override;
     void back(int i) override;
-    void complete(std::int64_t total, bool improves, const Rows& rows) override;
+    void complete(std::int64_t total, bool improves, const ColumnRows& rows) override;
     void end(long line) override;
     void cut(long line, bool inEcho) override;
     // The data the page plays, as JSON: the echo, the sizes, the steps.
@@ -71,7 +71,7 @@ private:
     // The problem as the echo gives it, for the program's own answer where
     // the page holds less than the whole trace (1..m_ of its columns).
     bound::Table problem_{};
-    Rows x_{};  // the rows the columns hold, as the search goes
+    ColumnRows x_{};  // the rows the columns hold, as the search goes
     // The problem as echoed, the program's search as its trace shows it,
     // for the bounds compared (bounds.hpp), and its steps forward that the
     // page holds.

@@ -33,7 +33,7 @@ void ProfileSink::back(int i) {
     ++columns_[static_cast<std::size_t>(i)].back;
 }
 
-void ProfileSink::complete(std::int64_t total, bool improves, const Rows& rows) {
+void ProfileSink::complete(std::int64_t total, bool improves, const ColumnRows& rows) {
     ++complete_;
     if (!improves) return;
     ++improvements_;

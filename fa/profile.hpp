@@ -16,7 +16,7 @@ public:
     void candidate(int i, int j, Fate fate) override;
     void forward(int i, int j) override;
     void back(int i) override;
-    void complete(std::int64_t total, bool improves, const Rows& rows) override;
+    void complete(std::int64_t total, bool improves, const ColumnRows& rows) override;
     void end(long line) override;
     void cut(long line, bool inEcho) override;
     // The lines of the trace that ended in CR LF, to be named in the profile.
@@ -38,7 +38,7 @@ private:
     std::array<Counts, MaxM + 2> columns_{};
     long long complete_ = 0, improvements_ = 0;
     std::int64_t best_ = Ceiling;
-    Rows bestRows_{};
+    ColumnRows bestRows_{};
     long lines_ = 0;  // the last line read, as end or cut tell it
     long crlf_ = 0;
     enum { Running, Finished, Cut, CutInEcho } state_ = Running;

@@ -147,7 +147,7 @@ bool passesUnechoed(Reader& in, int j) {
 void search(Reader& in, Sink& sink, const Problem& p) {
     const int N = p.n;
     const int M = p.m;
-    Rows X{};                                      // row of each column
+    ColumnRows X{};                                // row of each column
     std::array<std::int64_t, MaxM + 2> added{};    // what each column added to the total
     int i = 1;
     std::int64_t total = 0;
