@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "cheapest.hpp"
 #include "lib/bound.hpp"
 
 namespace {
@@ -35,7 +36,7 @@ struct Walk {
 
 // The cheapest cost of a column among the free rows, the row that has it,
 // and the next cheapest: what the column costs at least without that row.
-struct Cheapest {
+struct CheapestFree {
     std::int64_t first = none, second = none;
     int row = 0;
 };
@@ -54,10 +55,10 @@ std::int64_t optimum(Walk& w, int from, const bound::RowSet& free) {
     return s.feasible ? s.value : none;
 }
 
-void cheapestOf(Walk& w, int from, std::array<Cheapest, MaxM + 2>& columns) {
+void cheapestOf(Walk& w, int from, std::array<CheapestFree, MaxM + 2>& columns) {
     for (int c = from; c <= w.m; ++c) {
-        Cheapest& k = columns[static_cast<std::size_t>(c)];
-        k = Cheapest{};
+        CheapestFree& k = columns[static_cast<std::size_t>(c)];
+        k = CheapestFree{};
         for (int n = 0; n < w.free.count; ++n) {
             const int r = w.free.list[n];
             const std::int64_t cost = w.table[r][c];
@@ -76,10 +77,10 @@ void cheapestOf(Walk& w, int from, std::array<Cheapest, MaxM + 2>& columns) {
 
 // What columns from..m cost at least, each at its cheapest free row but row
 // j (0: none left out); none where a column has no such row.
-std::int64_t restOfColumns(const std::array<Cheapest, MaxM + 2>& columns, int from, int m, int j) {
+std::int64_t restOfColumns(const std::array<CheapestFree, MaxM + 2>& columns, int from, int m, int j) {
     std::int64_t sum = 0;
     for (int c = from; c <= m; ++c) {
-        const Cheapest& k = columns[static_cast<std::size_t>(c)];
+        const CheapestFree& k = columns[static_cast<std::size_t>(c)];
         const std::int64_t cost = k.row == j ? k.second : k.first;
         if (cost == none) return none;
         sum += cost;
@@ -111,7 +112,7 @@ void visit(Walk& w, int i, std::int64_t running, unsigned mask) {
     bool needColumns = w.beside != nullptr && (mask & bit(0)) != 0;
     for (std::size_t s = 0; s < w.searches.size(); ++s)
         if ((mask & bit(s)) != 0 && w.searches[s].cut != Cut::Running && w.searches[s].cut != Cut::None) needColumns = true;
-    std::array<Cheapest, MaxM + 2> columns;
+    std::array<CheapestFree, MaxM + 2> columns;
     if (needColumns) cheapestOf(w, i + 1, columns);
 
     for (int j = 1; j <= w.n; ++j) {
@@ -172,9 +173,7 @@ Walk walkOf(const Problem& problem, long long work) {
     Walk w;
     w.n = problem.n;
     w.m = problem.m;
-    for (int r = 1; r <= w.n; ++r)
-        for (int c = 1; c <= w.m; ++c)
-            w.table[r][c] = static_cast<int>(problem.cost[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+    w.table = tableOf(problem);
     bound::allRows(w.free, w.n);
     w.work = work;
     return w;
@@ -198,7 +197,7 @@ Beside besideTheProgram(const Problem& problem, long long steps, long long work)
     w.stepsWanted = steps;
     for (Cut cut : {Cut::Running, Cut::Columns, Cut::Assignment}) w.searches.push_back(Search{cut, Ceiling, Tally{}});
     // Before any step: what all the columns cost at least.
-    std::array<Cheapest, MaxM + 2> columns;
+    std::array<CheapestFree, MaxM + 2> columns;
     cheapestOf(w, 1, columns);
     beside.better[0].rootRest = restOfColumns(columns, 1, w.m, 0);
     beside.better[1].rootRest = optimum(w, 1, w.free);

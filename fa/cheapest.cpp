@@ -11,15 +11,19 @@ bool hasNegativeCost(const Problem& problem) {
     return false;
 }
 
+bound::Table tableOf(const Problem& problem) {
+    bound::Table table{};
+    for (int r = 1; r <= problem.n; ++r)
+        for (int c = 1; c <= problem.m; ++c)
+            table[r][c] = static_cast<int>(problem.cost[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+    return table;
+}
+
 Cheapest cheapestAssignment(const Problem& problem) {
     Cheapest cheapest;
     const int n = problem.n, m = problem.m;
     if (m < 1 || n < 1) return cheapest;
-    bound::Table table{};
-    for (int r = 1; r <= n; ++r)
-        for (int c = 1; c <= m; ++c)
-            table[r][c] = static_cast<int>(problem.cost[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
-    const cheapest::Found found = cheapest::find(table, n, m);
+    const cheapest::Found found = cheapest::find(tableOf(problem), n, m);
     if (found.total >= Ceiling) return cheapest;
     cheapest.found = true;
     cheapest.total = found.total;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "events.hpp"
+#include "lib/bound/stage.hpp"
 
 struct Cheapest {
     bool found = false;     // some assignment totals below the ceiling
@@ -19,6 +20,10 @@ struct Cheapest {
 // increasing order, column by column), when it is below the ceiling; found
 // stays false where it is not, and where the echo shows no column.
 Cheapest cheapestAssignment(const Problem& problem);
+
+// The costs the echo shows, as the bounds and the table of the least slack
+// take them: tabla[row][column], rows 1..n and columns 1..m.
+bound::Table tableOf(const Problem& problem);
 
 // Whether some cost the echo shows is negative.
 bool hasNegativeCost(const Problem& problem);

@@ -91,9 +91,6 @@ void PageSink::echoEnd(const Problem& problem) {
     echoed_ = problem;
     // Only where some cost is negative can the search miss the cheapest.
     if (hasNegativeCost(problem)) cheapest_ = cheapestAssignment(problem);
-    for (int r = 1; r <= n_; ++r)
-        for (int c = 1; c <= m_; ++c)
-            problem_[r][c] = static_cast<int>(problem.cost[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
     step(letterOf("echoEnd"));
 }
 
@@ -156,11 +153,13 @@ namespace {
 // the page stops reading and the trace with it (lib/need.hpp): "null" where
 // the echo cannot tell it (no column echoed: with M = 0 the search takes
 // column 1, which the echo leaves out).
-std::string answerOf(const bound::Table& problem, int n, int m) {
+std::string answerOf(const Problem& problem) {
+    const int n = problem.n, m = problem.m;
     if (n < 0 || m < 1) return "null";
+    const bound::Table tabla = tableOf(problem);
     need::Table table;
-    if (!need::build(table, problem, n, m)) return "null";
-    const need::Answer answer = need::answer(table, problem);
+    if (!need::build(table, tabla, n, m)) return "null";
+    const need::Answer answer = need::answer(table, tabla);
     if (answer.total >= Ceiling) return "{\"total\":-1,\"rows\":[]}";
     std::string rows;
     for (int c = 1; c <= m; ++c) rows += (c > 1 ? "," : "") + std::to_string(answer.rows[c]);
@@ -224,7 +223,7 @@ std::string PageSink::data() const {
     if (bounds_ && m_ > 0) bounds = boundsData(echoed_, traced_, heldForward_);
     return "{\"labels\":" + labels + ",\"kinds\":" + kinds + ",\"fates\":" + fateList +
            ",\"ceiling\":" + std::to_string(Ceiling) + ",\"cheapest\":" + cheapest +
-           ",\"answer\":" + (ending_ == "capped" ? answerOf(problem_, n_, m_) : std::string("null")) +
+           ",\"answer\":" + (ending_ == "capped" ? answerOf(echoed_) : std::string("null")) +
            ",\"echo\":" + echo + ",\"n\":" + std::to_string(n_) + ",\"m\":" + std::to_string(m_) +
            ",\"maxLines\":" + std::to_string(maxLines_) + ",\"held\":" + std::to_string(held_) +
            ",\"lines\":" + std::to_string(lines_) + ",\"ending\":\"" + ending_ + "\",\"bounds\":" + bounds +

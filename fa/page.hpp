@@ -19,7 +19,6 @@
 #include "bounds.hpp"
 #include "cheapest.hpp"
 #include "events.hpp"
-#include "lib/bound/stage.hpp"
 #include "tour.hpp"
 
 class PageSink : public Sink {
@@ -68,9 +67,6 @@ private:
     // where the search's cut lost it (0: it did not, or not yet).
     Cheapest cheapest_;
     long lostAt_ = 0;
-    // The problem as the echo gives it, for the program's own answer where
-    // the page holds less than the whole trace (1..m_ of its columns).
-    bound::Table problem_{};
     ColumnRows x_{};  // the rows the columns hold, as the search goes
     // The problem as echoed, the program's search as its trace shows it,
     // for the bounds compared (bounds.hpp), and its steps forward that the
