@@ -109,7 +109,8 @@ sent)
     { echo "SKIPPED: GNU parallel is not installed"; exit 77; }
   command -v rsync >/dev/null || { echo "SKIPPED: rsync, by which parallel sends files, is not installed"; exit 77; }
   # The other machine is this one under another home directory, where ssh
-  # (parallel's, and rsync's through it) starts the command it is given.
+  # (parallel's, and rsync's through it) starts the command it is given,
+  # with the SHELL that a login sets, which parallel's job runs under.
   # The program is there only, at the path relative to that home that
   # --program names: the problems can only be solved there, as sent.
   there=$work/there
@@ -126,7 +127,7 @@ while [ $# -gt 0 ]; do
 done
 shift
 [ "${1:-}" != -- ] || shift
-cd "$THERE" && HOME=$THERE exec sh -c "$*"
+cd "$THERE" && HOME=$THERE SHELL=${THERE_SHELL-/bin/sh} exec sh -c "$*"
 END
   chmod +x "$work/ssh"
   export PARALLEL_SSH=$work/ssh THERE=$there
@@ -145,6 +146,14 @@ END
   [ -z "$left" ] || fail "sent: files left on the other machine: $left"
   check 1 "sent/worked.txt: cannot run nothing/hozzarendeles on elsewhere" \
     "$solve_many" --sshlogin elsewhere --program nothing/hozzarendeles sent/worked.txt
+  # A login whose shell does not start: parallel's job never runs there,
+  # and rsync, finding no result to bring back, says so first.
+  status=0
+  THERE_SHELL=/nowhere/sh "$solve_many" --sshlogin elsewhere --program bin/hozzarendeles sent/worked.txt \
+    2> "$work/err" || status=$?
+  (( status == 1 )) || fail "a job that never ran: status $status, not 1"
+  want="sent/worked.txt: no result came back from the machine it was sent to"
+  grep -qxF "$want" "$work/err" || fail "a job that never ran: not said as \"$want\": $(cat "$work/err")"
   ;;
 
 missing)
