@@ -124,6 +124,77 @@ void checkTable(const need::Table& t, const bound::Table& tabla) {
             HOZZA_CHECK(t.least(S) == plus, "D2, D4 (the least slack a set needs)");
     }
 }
+
+// What the full search leaves on stepping back out of the subtree below row
+// j of column before.i, which it enters with the running total withRowJ:
+// minKoltseg and, where that fell, the rows of the subtree's first
+// assignment of the new total.  Searched step by step as the traced search
+// does, for subtrees of at most `budget` steps forward; known is false for
+// a larger one, which is not checked.
+struct FullBelow {
+    const SearchState& before;
+    bool known = true;
+    bool improved = false;
+    std::int64_t minKoltseg;
+    bound::Assignment x{};
+    bound::Assignment rows{};
+    need::RowBits taken = 0;
+    int budget = 4096;
+
+    FullBelow(const SearchState& s, int j, std::int64_t withRowJ) : before(s), minKoltseg(s.minKoltseg) {
+        for (int c = 1; c < s.i; ++c) taken |= need::bit(s.X[c]);
+        x[s.i] = j;
+        taken |= need::bit(j);
+        from(s.i + 1, withRowJ);
+    }
+
+    void from(int c, std::int64_t running) {
+        if (c > before.M) {
+            if (running < minKoltseg) {
+                minKoltseg = running;
+                rows = x;
+                improved = true;
+            }
+            return;
+        }
+        for (int r = 1; r <= before.N && known; ++r) {
+            const int cost = before.tabla[r][c];
+            if (cost == 0 || running + cost > minKoltseg || (taken & need::bit(r)) != 0) continue;
+            if (--budget < 0) {
+                known = false;
+                return;
+            }
+            x[c] = r;
+            taken |= need::bit(r);
+            from(c + 1, running + cost);
+            taken &= ~need::bit(r);
+        }
+    }
+};
+
+// Every row passed by against the full search of its subtree (R0, where the
+// run relies on it): a row turned down leaves minKoltseg as it was, a
+// settled one leaves minKoltseg and Y as the full search leaves them (the
+// walk's T1 to T7, and the paths' P2 to P4, all end in this), and, with the
+// table, a row stepped into leads to an improvement (D3), on which the
+// bound on the steps rests.  before is the state as the row was weighed,
+// after as the run left it.
+void checkPassedBy(const SearchState& before, const SearchState& after, int j, std::int64_t withRowJ,
+                   bool down, bool tableMade) {
+    for (int c = 1; c < before.i; ++c)
+        if (before.X[c] == j) return;  // taken: no subtree, as Rossz_eset finds
+    const FullBelow full(before, j, withRowJ);
+    if (!full.known) return;
+    if (!down) {
+        HOZZA_CHECK(!tableMade || full.improved, "D3 (a row that fits leads to an improvement)");
+        return;
+    }
+    HOZZA_CHECK(full.minKoltseg == after.minKoltseg, "R0 (a row passed by leaves minKoltseg as the full search)");
+    if (!full.improved) return;
+    for (int c = 1; c <= before.M; ++c)
+        HOZZA_CHECK(after.Y[c] == (c < before.i ? before.X[c] : full.rows[c]),
+                    "R0 (a settled row leaves Y as the full search)");
+}
 #else
 inline void checkTable(const need::Table&, const bound::Table&) {}
 #endif
@@ -157,6 +228,17 @@ void Untraced::steppedForward(const SearchState& s) {
 }
 
 bool Untraced::turnsDown(SearchState& s, int j, std::int64_t withRowJ) {
+#ifdef HOZZA_CHECKS
+    const SearchState before = s;
+    const bool down = decide(s, j, withRowJ);
+    checkPassedBy(before, s, j, withRowJ, down, tableMade_);
+    return down;
+#else
+    return decide(s, j, withRowJ);
+#endif
+}
+
+bool Untraced::decide(SearchState& s, int j, std::int64_t withRowJ) {
     if (!tableMade_) return turnedDownByBounds(s, j, withRowJ);
     if ((taken_ & need::bit(j)) != 0) return true;  // taken
     // Reason 3, the table: the subtree below row j changes nothing when the

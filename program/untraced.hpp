@@ -51,6 +51,7 @@ public:
     double tableMs() const { return tableMs_; }
 
 private:
+    bool decide(SearchState& s, int j, std::int64_t withRowJ);
     bool turnedDownByBounds(SearchState& s, int j, std::int64_t withRowJ);
     void makeTable(const SearchState& s);
 
