@@ -42,8 +42,6 @@
 //   vissza           "back": in the trace, the search steps back a column
 //   ITT              "here": in the trace, a complete assignment and its total
 
-#include <algorithm>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>

@@ -138,13 +138,13 @@ struct FullBelow {
     std::int64_t minKoltseg;
     bound::Assignment x{};
     bound::Assignment rows{};
-    need::RowBits taken = 0;
+    need::RowBits taken;
     int budget = 4096;
 
-    FullBelow(const SearchState& s, int j, std::int64_t withRowJ) : before(s), minKoltseg(s.minKoltseg) {
-        for (int c = 1; c < s.i; ++c) taken |= need::bit(s.X[c]);
+    // earlier: the rows of the columns before s.i, of which j is not one.
+    FullBelow(const SearchState& s, need::RowBits earlier, int j, std::int64_t withRowJ)
+        : before(s), minKoltseg(s.minKoltseg), taken(earlier | need::bit(j)) {
         x[s.i] = j;
-        taken |= need::bit(j);
         from(s.i + 1, withRowJ);
     }
 
@@ -181,9 +181,10 @@ struct FullBelow {
 // after as the run left it.
 void checkPassedBy(const SearchState& before, const SearchState& after, int j, std::int64_t withRowJ,
                    bool down, bool tableMade) {
-    for (int c = 1; c < before.i; ++c)
-        if (before.X[c] == j) return;  // taken: no subtree, as Rossz_eset finds
-    const FullBelow full(before, j, withRowJ);
+    need::RowBits earlier = 0;
+    for (int c = 1; c < before.i; ++c) earlier |= need::bit(before.X[c]);
+    if ((earlier & need::bit(j)) != 0) return;  // taken: no subtree, as Rossz_eset finds
+    const FullBelow full(before, earlier, j, withRowJ);
     if (!full.known) return;
     if (!down) {
         HOZZA_CHECK(!tableMade || full.improved, "D3 (a row that fits leads to an improvement)");

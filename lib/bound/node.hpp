@@ -356,7 +356,6 @@ inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent,
     }
 }
 
-
 // Checks N1 to N4 for node, made for the rows X gives the columns before its
 // own: under HOZZA_CHECKS only.
 inline void checkNode([[maybe_unused]] const Node& node, [[maybe_unused]] const Assignment& X,
