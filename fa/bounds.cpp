@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "cheapest.hpp"
-#include "lib/bound.hpp"
+#include "lib/cheapest.hpp"
 
 namespace {
 
@@ -41,18 +41,15 @@ struct CheapestFree {
     int row = 0;
 };
 
-// The least that columns from..m cost with distinct rows of free: the value
-// of an optimal assignment of them, the sum of its duals (bound/stage.hpp:
-// one augmenting path a column, S7 making each exact); none where they
-// cannot all be given rows.
+// The least that columns from..m cost with distinct rows of free, as the
+// cheapest assignment finds it (lib/cheapest.hpp): the value of an optimal
+// assignment of them, the sum of its duals; none where they cannot all be
+// given rows.
 std::int64_t optimum(Walk& w, int from, const bound::RowSet& free) {
-    if (from > w.m) return 0;
-    bound::Stage s{};
-    s.feasible = true;
-    s.last = w.m;
-    for (int c = from; c <= w.m && s.feasible; ++c) s.feasible = bound::augment(s, free, c, w.table);
+    bool feasible = false;
+    const std::int64_t value = cheapest::detail::optimum(w.table, from, w.m, free, feasible);
     w.work -= static_cast<long long>(w.m - from + 1) * std::max(free.count, 1);
-    return s.feasible ? s.value : none;
+    return feasible ? value : none;
 }
 
 void cheapestOf(Walk& w, int from, std::array<CheapestFree, MaxM + 2>& columns) {
