@@ -30,7 +30,6 @@
 #include "events.hpp"
 
 enum class Cut { Running, Columns, Assignment, None };
-constexpr std::array<Cut, 4> cuts = {Cut::Running, Cut::Columns, Cut::Assignment, Cut::None};
 
 // What one way of cutting did.
 struct Tally {
