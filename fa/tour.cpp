@@ -18,7 +18,7 @@ std::size_t notUtf8(const std::string& line) {
     for (std::size_t at = 0; at < line.size();) {
         const auto b = static_cast<unsigned char>(line[at]);
         const int more = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-        if (more < 0 || (more == 1 && b < 0xc2) || at + static_cast<std::size_t>(more) >= line.size() + (more == 0))
+        if (more < 0 || (more == 1 && b < 0xc2) || at + static_cast<std::size_t>(more) >= line.size())
             return at;
         for (int k = 1; k <= more; ++k)
             if ((static_cast<unsigned char>(line[at + static_cast<std::size_t>(k)]) >> 6) != 2) return at;
