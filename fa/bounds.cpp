@@ -278,7 +278,7 @@ std::string betterJson(const Beside::Better& b) {
 
 }  // namespace
 
-std::string boundsData(const Problem& problem, const Tally& fromTrace, long long heldSteps) {
+std::string boundsData(const Problem& problem, const Tally& fromTrace) {
     const int m = problem.m;
     // The program's own: the trace's counts where it is whole (the recount
     // must agree), the recount's where the trace stops early.
@@ -297,7 +297,7 @@ std::string boundsData(const Problem& problem, const Tally& fromTrace, long long
     for (Cut cut : {Cut::Columns, Cut::Assignment, Cut::None})
         ways += "," + tallyJson(cut, countCut(problem, cut, countWork), m, "recount");
     ways += "]";
-    const Beside beside = besideTheProgram(problem, heldSteps, besideWork);
+    const Beside beside = besideTheProgram(problem, fromTrace.forward, besideWork);
     return "{\"ways\":" + ways + ",\"agrees\":" + agrees + ",\"steps\":{\"count\":" + std::to_string(beside.steps) +
            ",\"done\":" + (beside.done ? "true" : "false") + ",\"columns\":" + betterJson(beside.better[0]) +
            ",\"assignment\":" + betterJson(beside.better[1]) + "}}";

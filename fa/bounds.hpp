@@ -72,7 +72,7 @@ Beside besideTheProgram(const Problem& problem, long long steps, long long work)
 
 // The page's data of the four ways (JSON): the program's row counted from
 // its trace (fromTrace, whole when the trace is) and held to the recount,
-// the other three recounted; beside the first `heldSteps` steps forward of
-// the program's search, the two better bounds.  Each count is given about a
-// second's work, and says how far it came where that was not enough.
-std::string boundsData(const Problem& problem, const Tally& fromTrace, long long heldSteps);
+// the other three recounted; beside the steps forward of the program's
+// search that the trace shows, the two better bounds.  Each count is given
+// about a second's work, and says how far it came where that was not enough.
+std::string boundsData(const Problem& problem, const Tally& fromTrace);

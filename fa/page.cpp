@@ -70,7 +70,6 @@ std::string base64(const std::string& bytes) {
 }  // namespace
 
 void PageSink::step(char code, std::optional<std::int64_t> value) {
-    if (held_ >= maxLines_) return;
     ++held_;
     steps_ += code;
     if (!value) return;
@@ -119,7 +118,6 @@ void PageSink::check(int k) { step(letterOf("check"), k); }
 void PageSink::forward(int i, int j) {
     x_[static_cast<std::size_t>(i)] = j;
     ++traced_.forward;
-    if (held_ < maxLines_) ++heldForward_;
     step(letterOf("which"), j);
 }
 
@@ -220,7 +218,7 @@ std::string PageSink::data() const {
     // columns it searches and they are asked for; and the tour, if one was
     // given.
     std::string bounds = "null";
-    if (bounds_ && m_ > 0) bounds = boundsData(echoed_, traced_, heldForward_);
+    if (bounds_ && m_ > 0) bounds = boundsData(echoed_, traced_);
     return "{\"labels\":" + labels + ",\"kinds\":" + kinds + ",\"fates\":" + fateList +
            ",\"ceiling\":" + std::to_string(Ceiling) + ",\"cheapest\":" + cheapest +
            ",\"answer\":" + (ending_ == "capped" ? answerOf(echoed_) : std::string("null")) +

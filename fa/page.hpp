@@ -52,7 +52,8 @@ public:
 
 private:
     // Adds the step of the next trace line, with its number where it has
-    // one, unless the page is full.
+    // one.  Every line read is held: a full page reads no further
+    // (Reader::lastLine).
     void step(char code, std::optional<std::int64_t> value = std::nullopt);
 
     long long maxLines_;
@@ -68,11 +69,9 @@ private:
     Cheapest cheapest_;
     long lostAt_ = 0;
     ColumnRows x_{};  // the rows the columns hold, as the search goes
-    // The problem as echoed, the program's search as its trace shows it,
-    // for the bounds compared (bounds.hpp), and its steps forward that the
-    // page holds.
+    // The problem as echoed and the program's search as its trace shows it,
+    // for the bounds compared (bounds.hpp).
     Problem echoed_;
     Tally traced_;
-    long long heldForward_ = 0;
     std::vector<Stop> tour_;
 };
