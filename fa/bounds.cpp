@@ -47,7 +47,7 @@ struct CheapestFree {
 // given rows.
 std::int64_t optimum(Walk& w, int from, const bound::RowSet& free) {
     bool feasible = false;
-    const std::int64_t value = cheapest::detail::optimum(w.table, from, w.m, free, feasible);
+    const std::int64_t value = cheapest::optimum(w.table, from, w.m, free, feasible);
     w.work -= static_cast<long long>(w.m - from + 1) * std::max(free.count, 1);
     return feasible ? value : none;
 }

@@ -19,10 +19,10 @@ struct Found {
     bound::Assignment rows{};  // rows[c]: the row of column c
 };
 
-namespace detail {
 // The least cost of giving columns from..last distinct rows of free, by one
 // augmenting path a column (S7: the assignment of the columns so far is
 // optimal as each comes); feasible says whether they can all be given rows.
+// The companion's bounds compared take it for the assignment bound too.
 inline std::int64_t optimum(const bound::Table& tabla, int from, int last, const bound::RowSet& free,
                             bool& feasible) {
     bound::Stage s{};
@@ -32,7 +32,6 @@ inline std::int64_t optimum(const bound::Table& tabla, int from, int last, const
     feasible = s.feasible;
     return s.value;
 }
-}  // namespace detail
 
 // The first assignment of the lowest total in the search's order (rows in
 // increasing order, column by column), when it is below the ceiling: the
@@ -46,7 +45,7 @@ inline Found find(const bound::Table& tabla, int N, int M) {
     bound::RowSet free;
     bound::allRows(free, N);
     bool feasible = false;
-    const std::int64_t best = detail::optimum(tabla, 1, last, free, feasible);
+    const std::int64_t best = optimum(tabla, 1, last, free, feasible);
     if (!feasible || best >= traceformat::Ceiling) return found;
     // Column by column, the first row that the optimum of the columns after
     // it, with the rows left, makes up the lowest total with.
@@ -58,7 +57,7 @@ inline Found find(const bound::Table& tabla, int N, int M) {
             bound::RowSet left = free;
             bound::takeRow(left, r);
             bool rest = false;
-            const std::int64_t after = detail::optimum(tabla, c + 1, last, left, rest);
+            const std::int64_t after = optimum(tabla, c + 1, last, left, rest);
             if (!rest || fixed + tabla[r][c] + after != best) continue;
             fixed += tabla[r][c];
             found.rows[c] = r;
