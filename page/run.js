@@ -48,11 +48,16 @@ const PageRun = (() => {
 
   const text = (bytes) => new TextDecoder().decode(bytes);
 
-  // The program's own message in a standard error: its last line that
-  // starts "hozzarendeles: " (or the companion's), without the line end.
-  function message(err, prefix) {
-    const lines = text(err).split('\n').filter((line) => line.startsWith(prefix));
-    return lines.length > 0 ? lines[lines.length - 1] : '';
+  // Runs hozzarendeles on the bytes of input, with run's options.
+  const program = (programs, input, options) => run(programs.hozzarendeles.factory, programs.hozzarendeles.wasm, [], input, options);
+
+  // What a run of the program called name says when it ends with a status
+  // other than 0: { refused } with its own message, its last line that
+  // starts "name: " (without the line end); null for a run that went well.
+  function refusal(ran, name) {
+    if (ran.status === 0) return null;
+    const lines = text(ran.err).split('\n').filter((line) => line.startsWith(`${name}: `));
+    return { refused: lines.length > 0 ? lines[lines.length - 1] : `${name} ended with status ${ran.status}` };
   }
 
   // The page's data of a trace, as hozzarendeles-fa --page-data --max-lines
@@ -61,10 +66,7 @@ const PageRun = (() => {
   async function replay(programs, trace, maxLines = MAX_LINES, options = []) {
     const { companion } = programs;
     const replayed = await run(companion.factory, companion.wasm, ['--page-data', '--max-lines', String(maxLines), ...options], trace);
-    if (replayed.status !== 0) {
-      return { refused: message(replayed.err, 'hozzarendeles-fa: ') || `hozzarendeles-fa ended with status ${replayed.status}` };
-    }
-    return { data: JSON.parse(text(replayed.out)) };
+    return refusal(replayed, 'hozzarendeles-fa') || { data: JSON.parse(text(replayed.out)) };
   }
 
   // Searches the problem in text for the page, as the command line does:
@@ -81,14 +83,12 @@ const PageRun = (() => {
   // its trace, and whether the trace was longer than the page holds (the
   // program goes on without the rest, and its result is whole all the same).
   async function search(programs, problemText, { maxLines = MAX_LINES, maxBytes = maxLines * BYTES_A_LINE, onAnswer, watch } = {}) {
-    const { hozzarendeles } = programs;
     const input = new TextEncoder().encode(problemText);
-    const alone = await run(hozzarendeles.factory, hozzarendeles.wasm, [], input, { errNull: true });
+    const alone = await program(programs, input, { errNull: true });
     if (alone.status === 0 && onAnswer) onAnswer(text(alone.out));
-    const traced = await run(hozzarendeles.factory, hozzarendeles.wasm, [], input, { errLimit: maxBytes, watch });
-    if (traced.status !== 0) {
-      return { refused: message(traced.err, 'hozzarendeles: ') || `hozzarendeles ended with status ${traced.status}` };
-    }
+    const traced = await program(programs, input, { errLimit: maxBytes, watch });
+    const refused = refusal(traced, 'hozzarendeles');
+    if (refused) return refused;
     const found = await replay(programs, traced.err, maxLines);
     if (found.refused !== undefined) return found;
     const { data } = found;
@@ -100,11 +100,9 @@ const PageRun = (() => {
   // from the trace's echo (its first lines, all that is run for, with no
   // bounds counted).
   async function tableOf(programs, problemText) {
-    const { hozzarendeles } = programs;
-    const traced = await run(hozzarendeles.factory, hozzarendeles.wasm, [], new TextEncoder().encode(problemText), { errLimit: 64 * 1024 });
-    if (traced.status !== 0) {
-      return { refused: message(traced.err, 'hozzarendeles: ') || `hozzarendeles ended with status ${traced.status}` };
-    }
+    const traced = await program(programs, new TextEncoder().encode(problemText), { errLimit: 64 * 1024 });
+    const refused = refusal(traced, 'hozzarendeles');
+    if (refused) return refused;
     const found = await replay(programs, traced.err, 64, ['--no-bounds']);
     if (found.refused !== undefined) return found;
     return { echo: found.data.echo, n: found.data.n, m: found.data.m };
