@@ -18,6 +18,7 @@ const PageBounds = (() => {
     { cut: 'none', name: 'no cut', how: 'every assignment' },
   ];
   const BETTER = ['columns', 'assignment'];
+  const nameOf = (cut) => WAYS.find((w) => w.cut === cut).name;
   const number = (n) => n.toLocaleString('en-US');
 
   // The bounds of a decoded trace (page/state.js) whose tree is tree
@@ -146,7 +147,7 @@ const PageBounds = (() => {
   function atNode(trace, b, tree, n) {
     const node = n >= 1 ? tree.at[n] : 0;
     return BETTER.map((cut) => {
-      const name = WAYS.find((w) => w.cut === cut).name;
+      const name = nameOf(cut);
       const s = b.steps[cut];
       if (node === 0) {
         const text = cut === 'columns'
@@ -178,7 +179,7 @@ const PageBounds = (() => {
     });
   }
 
-  return { WAYS, BETTER, decode, negative, rows, summary, bestBefore, visits, greyedCount, atNode };
+  return { WAYS, BETTER, nameOf, decode, negative, rows, summary, bestBefore, visits, greyedCount, atNode };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageBounds;

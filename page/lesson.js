@@ -261,9 +261,8 @@ const PageLesson = (() => {
       if (grey === '') {
         greyed.textContent = 'The tree shows every step the program takes.';
       } else {
-        const name = PageBounds.WAYS.find((w) => w.cut === grey).name;
         const c = PageBounds.greyedCount(bounds, page.tree(), grey);
-        greyed.textContent = `The tree greys the ${c.greyed} of the program\u2019s ${c.of} steps forward that the ${name} never takes`
+        greyed.textContent = `The tree greys the ${c.greyed} of the program\u2019s ${c.of} steps forward that the ${PageBounds.nameOf(grey)} never takes`
           + (c.known < c.of ? ` (of the first ${c.known}, as far as it was counted).` : '.');
       }
     }
@@ -302,13 +301,13 @@ const PageLesson = (() => {
       // Why tree node id is greyed ('' where it is not).
       unvisited(id) {
         if (grey === '' || bounds === null || PageBounds.visits(bounds, page.tree(), grey, id) !== false) return '';
-        return `never taken by the ${PageBounds.WAYS.find((w) => w.cut === grey).name}`;
+        return `never taken by the ${PageBounds.nameOf(grey)}`;
       },
       // The tree's note on what it greys, up to line n.
       treeNote(n) {
         if (grey === '' || bounds === null) return '';
         const c = PageBounds.greyedCount(bounds, page.tree(), grey, n);
-        return `Greyed: ${c.greyed} of the ${c.of} steps forward so far, which the ${PageBounds.WAYS.find((w) => w.cut === grey).name} never takes.`;
+        return `Greyed: ${c.greyed} of the ${c.of} steps forward so far, which the ${PageBounds.nameOf(grey)} never takes.`;
       },
     };
   }
