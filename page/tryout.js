@@ -111,8 +111,7 @@ const PageTry = (() => {
       let ending = found.capped ? 'capped' : 'whole';
       if (found.stopped) {
         ending = 'stopped';
-        const trace = new Uint8Array(thisRun.chunks.reduce((size, c) => size + c.length, 0));
-        thisRun.chunks.reduce((at, c) => { trace.set(c, at); return at + c.length; }, 0);
+        const trace = new Uint8Array(await new Blob(thisRun.chunks).arrayBuffer());
         found = trace.length === 0 ? { refused: '' } : await runner.start({ kind: 'replay', trace, maxLines }).done;
         if (!current()) return false;
       }
