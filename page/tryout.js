@@ -83,8 +83,10 @@ const PageTry = (() => {
       } else if (message.type === 'trace') {
         run.chunks.push(message.bytes);
         run.lines = message.lines;
+        // The bytes the page takes can hold more lines than it reads: it
+        // holds maxLines of them at most.
         progress(message.full
-          ? `${count(run.lines)} trace lines, all the page holds: the program finishes its search without the rest.`
+          ? `${count(Math.min(run.lines, maxLines))} trace lines, all the page holds: the program finishes its search without the rest.`
           : `${count(run.lines)} trace lines so far.`);
       }
     }
