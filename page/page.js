@@ -391,6 +391,24 @@
     // it asks about.
     const answered = focusIn && focusIn.id === 'quiz' && (['quiz-next', 'quiz-new'].includes(focused.id) || focused.closest('#quiz-form'));
     if (focusIn && (answered || !focusIn.contains(document.activeElement))) keepFocusIn(focusIn);
+    if (focused && focused.tagName === 'BUTTON' && focused.disabled) handOnFocus(focused);
+  }
+
+  // A button that the line drawn disabled (a step that can go no further,
+  // the tour's last stop, its exercise started) hands the focus to the
+  // nearest button of its group that still works, so that the focus is not
+  // dropped on the page, unseen and out of the keys' order.
+  function handOnFocus(button) {
+    const group = button.closest('[role="group"], .tour-buttons');
+    const buttons = group ? [...group.querySelectorAll('button')] : [];
+    const at = buttons.indexOf(button);
+    for (let d = 1; d < buttons.length; ++d) {
+      const near = [buttons[at - d], buttons[at + d]].find((b) => b && !b.disabled && !b.hidden);
+      if (near) {
+        near.focus({ preventScroll: true });
+        return;
+      }
+    }
   }
 
   // Gives the focus back to the panel whose focused element a redraw

@@ -116,6 +116,8 @@ test('a tour written in author mode opens from its link in a fresh browser, and 
   // The exercise, from a stop.
   await student.click('#tour-exercise');
   assert.equal(await student.getAttribute('#exercise', 'aria-pressed'), 'true');
+  // Its button, disabled now, hands the focus on to the tour's next that works.
+  assert.equal(await student.evaluate(() => document.activeElement.matches('.tour-buttons button:enabled')), true);
   assert.equal(await student.isVisible('#quiz'), true);
   // The exercise asks what the search does: the bounds' answers wait for its end.
   const answers = () => student.evaluate(() => [...document.querySelectorAll('#bounds-table td.answer')].map((td) => td.innerText.trim()));

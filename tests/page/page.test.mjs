@@ -152,6 +152,11 @@ test('the steps a learner thinks in: each with its key, the buttons that can do 
     assert.equal(s.line, line, key);
     if (words !== null) assert.equal(s.step, words, key);
   }
+  // A button that its own press disables hands the focus on to the
+  // nearest one of its group that still works, rather than drop it.
+  await tab.focus('#end');
+  await tab.keyboard.press('Enter');
+  assert.equal(await tab.evaluate(() => document.activeElement.id), 'play');
   await tab.keyboard.press('End');
   assert.deepEqual(await disabled(), ['end', 'next', 'next-back', 'next-complete', 'next-forward', 'next-improvement', 'next-rejected']);
   // Every button says in words what it does, and shows its key.
