@@ -558,7 +558,7 @@
     return PageRunner.create(block('page-worker').textContent, { hozzarendeles: bytes('wasm-hozzarendeles'), companion: bytes('wasm-companion') });
   }
   const runner = readPrograms();
-  const tryout = runner && PageTry.create({ runner, maxLines: ownData.maxLines || 1000000, play: playRun });
+  const tryout = runner && PageTry.create({ runner, maxLines: ownData.maxLines, play: playRun });
 
   // ---- The page as an exercise (page/quiz.js, page/exercise.js): the
   // learner says what the search decides before the page shows it; a new
