@@ -8,12 +8,17 @@
 # README.md runs in order, each as one bash script that stops at the first
 # command that fails (as for a user, a pipeline's status is its last's):
 # first the set-up command that builds the program, then the tour.  The test
-# command is left out (it is what runs this).  Then every "$ " line of the
-# manual pages' EXAMPLES, with the programs just built on PATH, as the pages
-# say.  Last, the copy must be as git left it, but for what it ignores: the
-# commands write nothing else in the checkout.  Exit status 0 when every
-# command succeeded and left it so, 1 with the failing block or the files
-# left shown otherwise.
+# command is left out (it is what runs this).  Where a plain ``` block follows
+# a ```sh block with nothing but blank lines between, it is what the block
+# prints: the last lines of its output (standard output and error together)
+# must be exactly those.  Then every "$ " line of the manual pages' EXAMPLES,
+# with the programs just built on PATH, as the pages say; the lines after it,
+# up to the next command, are its whole output, but for trailing blanks,
+# which a manual page does not show.  Last, the copy must be as git left it,
+# but for what it ignores: the commands write nothing else in the checkout.
+# Exit status 0 when every command succeeded, printed what its doc shows and
+# left the checkout so, 1 with the failing block, the difference or the
+# files left shown otherwise.
 set -euo pipefail
 
 source_dir=$(cd "$1" && pwd)
@@ -35,8 +40,10 @@ git -C "$copy" init -q && git -C "$copy" add -A
 test_command=$(grep -m1 -E '^cmake .*ctest ' "$source_dir/README.md")
 
 # Runs one block of commands in the copy; on failure shows it and its output.
+# With EXPECTED (what the doc shows the block printing), the output must end
+# with exactly it, or with HOW "whole", be it but for trailing blanks.
 run_block() {
-  local where=$1 block=$2
+  local where=$1 block=$2 expected=${3-} how=${4-tail} got want
   printf '== %s\n%s\n' "$where" "$block"
   if ! (cd "$copy" && PATH="$copy/build:$PATH" bash -e -c "$block") > "$work/out" 2>&1; then
     cat "$work/out"
@@ -44,36 +51,62 @@ run_block() {
     exit 1
   fi
   tail -n 5 "$work/out"
+  [ -n "$expected" ] || return 0
+  if [ "$how" = whole ]; then
+    got=$(sed 's/[[:blank:]]*$//' "$work/out")
+    want=$(printf '%s' "$expected" | sed 's/[[:blank:]]*$//')
+  else
+    got=$(tail -n "$(printf '%s' "$expected" | wc -l)" "$work/out")
+    want=$(printf '%s' "$expected")
+  fi
+  if [ "$got" != "$want" ]; then
+    diff <(printf '%s\n' "$want") <(printf '%s\n' "$got") | sed 's/^/  /' || true
+    echo "FAILED: the commands of $where above print otherwise than the doc shows (< the doc, > the output)" >&2
+    exit 1
+  fi
 }
 
-# The ```sh blocks of a Markdown file, each ended by a NUL.
+# The ```sh blocks of a Markdown file, each followed by what it prints where
+# a plain ``` block comes right after it (else nothing), each ended by a NUL.
 sh_blocks() {
-  awk '/^```sh$/ {inside = 1; block = ""; next}
-       /^```$/ && inside {inside = 0; printf "%s%c", block, 0; next}
-       inside {block = block $0 "\n"}' "$1"
+  awk 'function emit(out) {printf "%s%c%s%c", block, 0, out, 0; state = 0}
+       state == 1 && /^```$/ {state = 2; next}
+       state == 1 {block = block $0 "\n"; next}
+       state == 2 && /^$/ {next}
+       state == 2 && /^```$/ {state = 3; out = ""; next}
+       state == 2 {emit("")}
+       state == 3 && /^```$/ {emit(out); next}
+       state == 3 {out = out $0 "\n"; next}
+       /^```sh$/ {state = 1; block = ""; next}
+       END {if (state == 2) emit("")}' "$1"
 }
 
 count=0
-while IFS= read -r -d '' block; do
+while IFS= read -r -d '' block && IFS= read -r -d '' expected; do
   count=$((count + 1))
   [ "${block%$'\n'}" = "$test_command" ] && continue
-  run_block "README.md, block $count" "$block"
+  run_block "README.md, block $count" "$block" "$expected"
 done < <(sh_blocks "$source_dir/README.md")
 (( count >= 2 )) || { echo "FAILED: README.md has no commands" >&2; exit 1; }
 
-# The "$ " lines of a manual page's EXAMPLES section, with the roff escapes
-# the pages use undone.
+# The "$ " lines of a manual page's EXAMPLES section, each followed by the
+# lines shown after it up to the next command or request (what it prints),
+# each ended by a NUL, with the roff escapes the pages use undone.
 man_commands() {
-  awk '/^\.SH/ {examples = ($0 ~ /EXAMPLE/); next}
-       examples && /^\$ / {print substr($0, 3)}' "$1" |
+  awk 'function emit() {if (command != "") printf "%s%c%s%c", command, 0, out, 0; command = ""}
+       /^\.SH/ {emit(); examples = ($0 ~ /EXAMPLE/); next}
+       examples && /^\$ / {emit(); command = substr($0, 3); out = ""; next}
+       examples && /^\./ {emit(); next}
+       examples && command != "" {out = out $0 "\n"}
+       END {emit()}' "$1" |
     sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\e/\\/g' -e 's/\\(dq/"/g'
 }
 
 for page in "$source_dir"/man/*.1; do
   n=0
-  while IFS= read -r command; do
+  while IFS= read -r -d '' command && IFS= read -r -d '' expected; do
     n=$((n + 1))
-    run_block "$(basename "$page"), example $n" "$command"
+    run_block "$(basename "$page"), example $n" "$command" "$expected" whole
   done < <(man_commands "$page")
   (( n > 0 )) || { echo "FAILED: $(basename "$page") has no examples" >&2; exit 1; }
 done
