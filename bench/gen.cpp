@@ -40,6 +40,15 @@
 //                                     negated to -HIGH..-LOW: the best totals
 //                                     come in an order that only following
 //                                     them reveals
+//   bench-gen chain ROWS COLUMNS BASE LENGTH SEED
+//                                     column 1 costs 1..99, then LENGTH columns
+//                                     of geometric negative costs, row j in the
+//                                     chain's column p costing about
+//                                     -j * BASE^(LENGTH-p), one in eight left
+//                                     out and one in twenty positive, then
+//                                     costs 1 (one in eight left out): every
+//                                     complete assignment the search reaches is
+//                                     a little cheaper than the last
 // The random problems depend only on the seed: mt19937's sequence is the same
 // everywhere, and it is reduced with % rather than a library distribution.
 #include <algorithm>
@@ -60,6 +69,7 @@ const char* const usage =
     "       bench-gen nearneg ROWS COLUMNS PERCENT K SEED\n"
     "       bench-gen geomneg ROWS COLUMNS SEED\n"
     "       bench-gen brink ROWS COLUMNS PERCENT LOW HIGH SEED\n"
+    "       bench-gen chain ROWS COLUMNS BASE LENGTH SEED\n"
     "\n"
     "Writes a benchmark problem of ROWS rows (0 to 20) and COLUMNS columns (1 to 20)\n"
     "on standard output, in hozzarendeles's input format.  The kinds:\n"
@@ -81,6 +91,8 @@ const char* const usage =
     "  nearneg    costs within PERCENT % of 100000 / COLUMNS, K of the last three columns' negated\n"
     "  geomneg    costs 2^0..2^16, one in ten negated\n"
     "  brink      costs within 1 of 100000 / COLUMNS, PERCENT of them negated to -HIGH..-LOW\n"
+    "  chain      column 1 costs 1..99, then LENGTH columns costing about -row * BASE^(LENGTH-p),\n"
+    "             BASE 2..60, a few left out or positive, then costs 1: each total a little below the last\n"
     "The same arguments give the same problem on every machine.\n";
 
 [[noreturn]] void refuse() {
@@ -101,6 +113,7 @@ int extraArguments(const std::string& kind) {
     if (kind == "full" || kind == "dear" || kind == "geometric") return 0;
     if (kind == "sparse" || kind == "lastneg" || kind == "fivesix" || kind == "lastfew") return 2;
     if (kind == "nearneg") return 3;
+    if (kind == "chain") return 3;
     if (kind == "brink") return 4;
     if (kind == "dense" || kind == "ties" || kind == "negative" || kind == "near" ||
         kind == "above" || kind == "nocolumn" || kind == "wide" || kind == "tiesneg" || kind == "geomneg")
@@ -123,11 +136,14 @@ int main(int argc, char** argv) {
     if (argc != 4 + extra) refuse();
     const bool sparse = extra == 2 && kind != "lastfew";
     const int perRow = sparse ? number(argv[4], 1, 20) : columns;
-    const int percent = extra >= 3 ? number(argv[4], 0, 100) : 0;
+    const int percent = extra >= 3 && kind != "chain" ? number(argv[4], 0, 100) : 0;
     // How many of the last three columns' costs are negated (lastfew, nearneg).
     const int negatives = kind == "lastfew" ? number(argv[4], 0, 60) : kind == "nearneg" ? number(argv[5], 0, 60) : 0;
+    const bool chain = kind == "chain";
     const int low = extra == 4 ? number(argv[5], 0, 1 << 30) : 0;
     const int high = extra == 4 ? number(argv[6], low, 1 << 30) : 0;
+    const int base = chain ? number(argv[4], 2, 60) : 0;
+    const int length = chain ? number(argv[5], 1, columns) : 0;
     std::mt19937 rng(extra == 0 ? 1u : static_cast<unsigned>(number(argv[argc - 1], 0, 1 << 30)));
     const int share = 100000 / columns;  // a column's share of the ceiling
 
@@ -159,6 +175,18 @@ int main(int argc, char** argv) {
             const long spread = static_cast<long>(share) * percent / 100;
             return share - spread + static_cast<long>(rng() % (2 * spread + 1));
         }
+        if (chain) {
+            if (rng() % 8 == 0 && c > 1) return 0;
+            const int p = c - 2;  // the place in the chain
+            if (p < 0) return rng() % 99 + 1;
+            if (p >= length) return 1;
+            if (rng() % 20 == 0) return rng() % 99 + 1;
+            // row * base^(length-1-p), kept within what a cost may be
+            // with 20 of them summed
+            long weight = r;
+            for (int e = p + 1; e < length && weight < (1L << 26); ++e) weight *= base;
+            return -std::min(weight, 1L << 26) - static_cast<long>(rng() % 3);
+        }
         if (kind == "geomneg") {
             const long g = 1L << (rng() % 17);
             return rng() % 10 == 0 ? -g : g;
@@ -180,6 +208,7 @@ int main(int argc, char** argv) {
         }
         if (kind == "nocolumn") --k;  // the last column is left out
         for (int i = 0; i < k; ++i) table[r][chosen[i]] = cost(r, chosen[i]);
+        if (chain && table[r][1] == 0) table[r][1] = 1;
     }
     if (rows > 0 && kind == "lastneg")
         for (int c = std::max(1, columns - 2); c <= columns; ++c)
