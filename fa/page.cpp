@@ -1,7 +1,7 @@
 // The page that plays a search (see page.hpp).
 #include "page.hpp"
 
-#include "lib/need.hpp"
+#include "lib/pieces.hpp"
 
 #include "cheapest.hpp"
 
@@ -148,7 +148,7 @@ void PageSink::cut(long line, bool inEcho) {
 namespace {
 
 // The program's answer to the echoed problem, as its search gives it once
-// the page stops reading and the trace with it (lib/need.hpp): "null" where
+// the page stops reading and the trace with it (lib/pieces.hpp): "null" where
 // the echo cannot tell it (no column echoed: with M = 0 the search takes
 // column 1, which the echo leaves out).
 std::string answerOf(const Problem& problem) {

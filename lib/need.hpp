@@ -4,8 +4,9 @@
 // still finds something that improves its result.  One number per row set,
 // so that a search without a trace can turn down, at a glance, every row
 // whose subtree would change nothing.  The program's run without a trace
-// asks it row by row (program/untraced.cpp); the companion takes the whole
-// result from it (answer, below).  Nothing here reads or writes a stream.
+// asks it row by row (program/untraced.cpp), and what a subtree ends with
+// is worked out from it (lib/pieces.hpp, D6 on).  Nothing here reads or
+// writes a stream.
 //
 // What the table says, cited by number:
 // D1. Along a completion of S (rows for columns |S|+1..M, free and with a
@@ -191,48 +192,6 @@ inline bool build(Table& t, const bound::Table& tabla, int N, int M) {
     t.wide.reset(static_cast<std::int64_t*>(std::malloc(sets * sizeof(std::int64_t))));
     if (t.wide) detail::fill(t.wide.get(), tabla, t.rows, t.columns, rows);
     return t.wide != nullptr;
-}
-
-// The result of the search, as the traced search ends with it: the lowest
-// total it keeps and its rows, or the ceiling where it keeps none.
-struct Answer {
-    std::int64_t total = traceformat::Ceiling;
-    bound::Assignment rows{};
-};
-
-namespace detail {
-struct Walk {
-    const Table& t;
-    const bound::Table& tabla;
-    bound::Assignment path{};
-    Answer best;
-};
-
-// Column c onwards, with the rows `taken` and the running total `running`:
-// the search in its order, stepping only into the rows that lead to an
-// improvement (D3), so that every path it takes ends in one.
-inline void descend(Walk& w, int c, RowBits taken, std::int64_t running) {
-    for (int j = 1; j <= w.t.rows; ++j) {
-        if (w.tabla[j][c] == 0 || (taken & bit(j)) != 0) continue;
-        if (!fits(w.t, taken, j, w.tabla[j][c], w.best.total - running)) continue;
-        w.path[c] = j;
-        const std::int64_t with = running + w.tabla[j][c];
-        if (c == w.t.columns) {
-            w.best.total = with;
-            w.best.rows = w.path;
-        } else {
-            descend(w, c + 1, taken | bit(j), with);
-        }
-    }
-}
-}  // namespace detail
-
-// The traced search's result, from the table alone: a walk that visits only
-// the paths to its improvements, at most N rows a column of each.
-inline Answer answer(const Table& t, const bound::Table& tabla) {
-    detail::Walk w{t, tabla, {}, {}};
-    detail::descend(w, 1, 0, 0);
-    return w.best;
 }
 
 }  // namespace need

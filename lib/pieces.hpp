@@ -21,14 +21,13 @@
 //     G_{S+j}(cur - c) relative to its own running total; a row that does
 //     not fit changes nothing (D3), turned down or searched in vain.
 // D7. A piece of G_S is an interval [lo, hi] of slacks on which the fold
-//     makes the same decisions: the same first row that fits, entered on
-//     one piece of its own G, and so the same value.  While cur is still s
-//     each row that does not fit holds s below its threshold c + need+,
-//     the first that fits holds s at least at its threshold and s - c
-//     within its child's piece; after that first improvement cur is a
-//     number, and nothing that follows depends on s.  So the piece is the
-//     intersection of those intervals, the rows that fit before the
-//     first one... none, and every s in it folds alike.
+//     makes the same decisions, and so ends with the same value.  While cur
+//     is still s, a row that does not fit holds s below its threshold
+//     c + need+(S + j), and the first row that fits holds s at its
+//     threshold or above and s - c on one piece of its child's G; after
+//     that first improvement cur is a number that no longer depends on s,
+//     nor does anything after it.  So the piece is the intersection of
+//     those intervals: every s in it folds alike.
 // D8. The first improvement lowers cur strictly (an improvement lowers
 //     minKoltseg), and with it every later one; the last row that fits is
 //     the one of the last improvement, whose assignment the search leaves

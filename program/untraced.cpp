@@ -26,7 +26,24 @@
 
 namespace {
 
-const std::uint64_t tableAfter = HOZZA_TABLE_AFTER;
+// When the table pays: a step forward of the bounds costs about as much as
+// a thousand of the table's 2^N * N steps (on the benchmark's machine: 0.34
+// us a step forward at 20 rows, 7.5 ms the table).  Taking the bounds for
+// as long as their steps have cost what the table would, then the table,
+// never costs more than twice the better of the two: a search that ends
+// with the bounds alone before then is the better choice and costs what it
+// costs; one that ends later has spent at most the table's cost besides
+// the table, which is what it would have paid for it at the start.  The
+// table's search after it, bounded by the pieces, is not counted.
+std::uint64_t tableAfter(int N) {
+#ifdef HOZZA_TABLE_AFTER
+    (void)N;
+    return HOZZA_TABLE_AFTER;
+#else
+    const int rows = std::max(N, 5);  // the table has at least 2^5 sets
+    return (std::uint64_t{1} << rows) * static_cast<std::uint64_t>(rows) / 1000;
+#endif
+}
 
 // Built with HOZZA_EXHAUSTIVE defined (the benchmark does, to time the full
 // search), the run without a trace passes no row by.
@@ -206,12 +223,13 @@ void Untraced::beforeScan(const SearchState& s) {
     if (!begun_) {
         begun_ = true;
         tracedAtStart_ = traceIsOn();
+        tableAfter_ = tableAfter(s.N);
     }
     on_ = skipping && !traceIsOn();
     if (!on_) return;
     // A trace that stopped mid-way goes on as fast as it can: a reader that
     // left must not keep the program waiting for the rest of the search.
-    if (!tableMade_ && !tableRefused_ && (tracedAtStart_ || steps_ + 1 > tableAfter)) makeTable(s);
+    if (!tableMade_ && !tableRefused_ && (tracedAtStart_ || steps_ + 1 > tableAfter_)) makeTable(s);
     if (tableMade_) {
         taken_ = 0;
         for (int c = 1; c < s.i; ++c) taken_ |= need::bit(s.X[c]);
@@ -247,16 +265,39 @@ bool Untraced::decide(SearchState& s, int j, std::int64_t withRowJ) {
     // the slack (lib/need.hpp, D3).  Then minKoltseg stays as it was in there,
     // every test the full search makes there fails as it would have, and
     // nothing is taken: skipping it leaves the state the full search leaves,
-    // which keeps R0.  A row that fits leads to the next improvement.
+    // which keeps R0.
+    const int cost = s.tabla[j][s.i];
+    const std::int64_t slack = s.minKoltseg - s.koltsegLehetoseg;
+    if (!need::fits(table_, taken_, j, cost, slack)) return true;
+    // Reason 4, the pieces: a row that fits is settled by what the full
+    // search leaves its subtree with, G of its row set at the slack it is
+    // entered with, and the rows of the last improvement in there
+    // (lib/pieces.hpp, D6 to D8): minKoltseg becomes the running total with
+    // row j plus G, and Y those rows after X's, as the full search leaves
+    // them on stepping back out of it; which keeps R0.  Where the memory for
+    // the pieces runs out, the search steps into the row instead, which the
+    // table bounds by improvements * M steps forward, each on the way to
+    // the first improvement below it.
     //
-    // Why the search is then bounded: it steps only into rows that fit, so
-    // every step forward is on the way to an improvement, the first that
-    // comes below it; each improvement has at most M steps on its way, and
-    // each step scans at most N rows, each tested at once.  So at most
-    // improvements * M steps and improvements * N * M tests, whatever the
-    // costs; the complete assignments it reaches all improve (at the last
-    // column, fitting means a total below minKoltseg).
-    return !need::fits(table_, taken_, j, s.tabla[j][s.i], s.minKoltseg - s.koltsegLehetoseg);
+    // Why the search is then bounded: once the table is made every row a
+    // scan meets is turned down or settled, so each column is scanned once
+    // more on the way back, at most N * M rows in all, and each settled row
+    // costs one look-up of a piece, or the folds that make the pieces it
+    // needs (D9): at most pieces * N steps of folds in the whole run,
+    // however many improvements the full search would make.
+#ifdef HOZZA_NO_PIECES
+    return false;
+#else
+    if (pieces_.failed) return false;
+    std::int64_t value = 0;
+    bound::Assignment rows{};
+    if (!need::outcome(table_, s.tabla, pieces_, taken_ | need::bit(j), slack - cost, value, rows)) return false;
+    s.minKoltseg = withRowJ + value;
+    for (int c = 1; c < s.i; ++c) s.Y[c] = s.X[c];
+    s.Y[s.i] = j;
+    for (int c = s.i + 1; c <= table_.columns; ++c) s.Y[c] = rows[c];
+    return true;
+#endif
 }
 
 // The bounds' reasons, in the order of their cost: a row that an earlier

@@ -10,25 +10,27 @@
 //     a subtree without a visit.  Nearly every problem ends with them alone
 //     in about a millisecond;
 //   - the table of the least slack each row set needs (lib/need.hpp), made
-//     once a search has gone on for `tableAfter` steps forward without a
-//     trace, or at once when a trace that was being written stops.  With
-//     it, the search steps only into rows that lead to an improvement: at
-//     most 2^N * N steps for the table and improvements * N * M for the
-//     search, whatever the costs.
+//     once the steps the bounds have taken cost as much as making it would
+//     (about 2^N * N / 1000 steps forward), or at once when a trace that was
+//     being written stops; with it, what each row's subtree ends with, a
+//     piece of a step function of the slack (lib/pieces.hpp).  Every row is
+//     then settled without a visit: at most 2^N * N steps for the table and
+//     pieces * N for the folds, whatever the costs and however many
+//     improvements the full search would make.
 #pragma once
 
 #include <cstdint>
 
 #include "lib/bound.hpp"
-#include "lib/need.hpp"
+#include "lib/pieces.hpp"
 #include "state.hpp"
 
-// Steps forward that a search without a trace from its start takes with the
-// bounds alone before it makes the table.  Built with HOZZA_TABLE_AFTER
-// (the tests' builds, with 0: the table from the first step), another.
-#ifndef HOZZA_TABLE_AFTER
-#define HOZZA_TABLE_AFTER 2000
-#endif
+// Built with HOZZA_TABLE_AFTER defined (the tests' builds, with 0: the
+// table from the first step), the steps forward that a search without a
+// trace from its start takes with the bounds alone before it makes the
+// table; otherwise as many as the table would cost (untraced.cpp).
+// Built with HOZZA_NO_PIECES (a test's build), the search steps into every
+// row that the table lets through, as it did before the pieces.
 
 class Untraced {
 public:
@@ -61,8 +63,10 @@ private:
     bool tableMade_ = false;
     bool tableRefused_ = false;  // no memory for it: the bounds go on alone
     std::uint64_t steps_ = 0;
+    std::uint64_t tableAfter_ = 0;  // steps forward with the bounds alone before the table
     double tableMs_ = 0;         // the time making the table took
     need::RowBits taken_ = 0;    // the rows of columns 1..i-1, once the table is made
     need::Table table_;
+    need::Pieces pieces_;  // what the subtrees of row sets end with, found as the run needs them
     bound::Bounds bounds_;  // not value-initialized: that would clear 144 KB of nodes and stages first
 };

@@ -1,13 +1,16 @@
 // The run without a trace against the traced search at 14 to 20 rows, where
 // its shortcuts act: the bounds, and the table of the least slack each row
-// set needs (lib/need.hpp), which the program makes after its first few
-// thousand steps and the test build hozzarendeles-table-first at once.  The
+// set needs (lib/need.hpp) with its pieces (lib/pieces.hpp), which the
+// program makes once the bounds have cost what it would and the test build
+// hozzarendeles-table-first at once.  The
 // reference is the traced search's result, by a plain recursion written
 // here: the rows of each column in increasing order, a row taken when it
 // has a cost, is free and keeps the running total within the best total so
 // far, a complete assignment kept when it is below that.  A problem whose
 // full search passes a few million steps is left out; each shard must
-// compare most of its problems.
+// compare most of its problems.  Chains, whose full search makes one
+// improvement after another, are held to it up to 12 rows and beyond that
+// to the table's run without the pieces (hozzarendeles-table-walk).
 
 #include <gtest/gtest.h>
 
@@ -168,6 +171,81 @@ TEST_P(Differential, UntracedSameAsTracedAtLargeSizes) {
     }
     std::printf("compared %d of %d problems, %d pages capped\n", compared, made, cappedPages);
     EXPECT_GE(compared * 3, made * 2) << "most problems must be small enough to search in full";
+}
+
+// A chain: column 1 costs 1..99, then `length` columns of geometric
+// negative costs, row j of the chain's column p costing about
+// -j * base^(length-1-p), a few left out and a few positive, then costs 1:
+// each complete assignment the full search reaches is a little cheaper than
+// the last, and it makes one improvement after another; the run without a
+// trace takes them from the pieces of lib/pieces.hpp.
+Problem chainOf(int rows, int columns, int base, int length, const std::function<int(int, int)>& pick) {
+    Problem p;
+    p.n = rows;
+    p.m = columns;
+    p.cost.assign(p.n + 1, std::vector<int>(p.m + 1, 0));
+    p.given.assign(p.n + 1, std::vector<bool>(p.m + 1, false));
+    for (int r = 1; r <= p.n; ++r)
+        for (int c = 1; c <= p.m; ++c) {
+            if (c > 1 && pick(1, 8) == 1) continue;
+            const int place = c - 2;
+            int cost = 1;
+            if (place < 0 || (place < length && pick(1, 20) == 1)) {
+                cost = pick(1, 99);
+            } else if (place < length) {
+                std::int64_t weight = r;
+                for (int e = place + 1; e < length && weight < (1 << 24); ++e) weight *= base;
+                cost = -static_cast<int>(std::min<std::int64_t>(weight, 1 << 24)) - pick(0, 2);
+                p.negative = true;
+            }
+            p.given[r][c] = true;
+            p.cost[r][c] = cost;
+        }
+    return p;
+}
+
+TEST_P(Differential, ChainsSameAsFullSearchAndTableWalk) {
+    std::mt19937 rng(20270102 + GetParam());
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int small = 0, smallCompared = 0, large = 0, largeCompared = 0;
+    // Up to 12 rows, against the full search written here.
+    for (int round = 0; round < 24; ++round) {
+        const int rows = pick(6, 12), columns = pick(std::max(3, rows - 4), rows);
+        const Problem p = chainOf(rows, columns, pick(4, 60), pick(2, columns - 1), pick);
+        ++small;
+        FullSearch full(p, 3000000);
+        const std::string want = full.result();
+        if (want.empty()) continue;
+        ++smallCompared;
+        const std::string input = inputOf(p);
+        for (const char* program : {HOZZA_PROGRAM, HOZZA_TABLE_FIRST}) {
+            Outcome untraced = runTool(program, {"--no-trace"}, input);
+            ASSERT_EQ(untraced.status, 0) << program << "\n" << input;
+            ASSERT_EQ(untraced.out, want) << program << "\n" << input;
+        }
+    }
+    // 14 to 20 rows, against the table's run without the pieces, which
+    // steps into every row on the way to an improvement: chains short
+    // enough for it to end in well under a second.
+    for (int round = 0; round < 4; ++round) {
+        const int rows = pick(14, 20), columns = pick(rows - 6, rows);
+        const int length = rows <= 16 ? pick(3, 5) : pick(3, 4);
+        const Problem p = chainOf(rows, columns, pick(4, 60), length, pick);
+        ++large;
+        const std::string input = inputOf(p);
+        const Outcome walk = runTool(HOZZA_TABLE_WALK, {"--no-trace"}, input, {}, 60);
+        if (walk.timedOut) continue;
+        ASSERT_EQ(walk.status, 0) << input;
+        ++largeCompared;
+        for (const char* program : {HOZZA_PROGRAM, HOZZA_TABLE_FIRST}) {
+            Outcome untraced = runTool(program, {"--no-trace"}, input);
+            ASSERT_EQ(untraced.status, 0) << program << "\n" << input;
+            ASSERT_EQ(untraced.out, walk.out) << program << "\n" << input;
+        }
+    }
+    std::printf("compared %d of %d small chains, %d of %d large\n", smallCompared, small, largeCompared, large);
+    EXPECT_GE(smallCompared * 3, small * 2) << "most small chains must be small enough to search in full";
+    EXPECT_GE(largeCompared * 2, large) << "most large chains must end without the pieces";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, Differential, testing::Range(0, 8));
