@@ -48,6 +48,7 @@
 #include <type_traits>
 
 #include "lib/cheapest.hpp"
+#include "lib/problem.hpp"
 #include "lib/trace_format.hpp"
 #include "program/arguments.hpp"
 #include "program/input.hpp"
@@ -56,8 +57,8 @@
 #include "program/trace.hpp"
 #include "program/untraced.hpp"
 
-const int MaxN = traceformat::MaxRows;     // highest row number
-const int MaxM = traceformat::MaxColumns;  // highest column number
+const int MaxN = problem::Rows;     // highest row number
+const int MaxM = problem::Columns;  // highest column number
 
 // tabla[r][c]: the cost of giving column c to row r, 0 meaning not allowed.
 // Column 0 holds each row's pair count; row 0 stays all zero.
@@ -67,8 +68,8 @@ using TombTipus = std::array<int, MaxM + 1>;
 
 // The search's state (program/state.hpp), the run without a trace and the
 // bounds work on the program's own table and assignments.
-static_assert(std::is_same_v<TablaTipus, bound::Table>);
-static_assert(std::is_same_v<TombTipus, bound::Assignment>);
+static_assert(std::is_same_v<TablaTipus, problem::CostTable>);
+static_assert(std::is_same_v<TombTipus, problem::Assignment>);
 
 // ---------------------------------------------------------------------------
 // The search.
@@ -90,13 +91,15 @@ bool Rossz_eset(int i, const TombTipus& X, int j) {
 // the order that decides the trace (a row without a cost for the column, or
 // one that would take the running total past minKoltseg, is turned down
 // before Rossz_eset runs, so only the rows that pass both get "  k:" lines).
+// The cut itself is lib/problem.hpp's overTheBound, which everything that
+// works out what this search does asks too.
 // Without a trace, the run asks untraced instead of Rossz_eset, which then
 // would write nothing: whether the row is taken, or cannot change the
 // result (program/untraced.cpp gives the reasons).
 bool turnedDown(SearchState& s, Untraced& untraced, int j) {
     if (s.tabla[j][s.i] == 0) return true;  // no cost
     const std::int64_t withRowJ = s.koltsegLehetoseg + s.tabla[j][s.i];
-    if (withRowJ > s.minKoltseg) return true;  // over the bound
+    if (problem::overTheBound(s.koltsegLehetoseg, s.tabla[j][s.i], s.minKoltseg)) return true;  // the cut
     if (!untraced.on()) return Rossz_eset(s.i, s.X, j);  // taken
     return untraced.turnsDown(s, j, withRowJ);
 }
@@ -144,7 +147,7 @@ int main(int argc, char** argv) {
     trace(traceformat::Banner);
 
     SearchState s;
-    const std::int64_t maxOsszeg = traceformat::Ceiling;
+    const std::int64_t maxOsszeg = problem::Ceiling;
     s.minKoltseg = maxOsszeg;
     if (!readProblem(s.tabla, s.N, s.M)) return 1;
     echoTable(s.tabla, s.N, s.M);

@@ -17,13 +17,13 @@ struct Search {
     Tally tally;
 };
 
-// The walk through the search tree, shared by every search it carries: a
+// The sweep through the search tree, shared by every search it carries: a
 // row is stepped into when some search that is at its node lets it through,
 // and each search counts the steps it takes itself.  mask: the searches at
 // a node, a bit each.
-struct Walk {
+struct Sweep {
     int n = 0, m = 0;
-    bound::Table table{};
+    problem::CostTable table{};
     ColumnRows x{};  // x[c]: the row column c holds
     bound::RowSet free{};
     std::vector<Search> searches;
@@ -45,14 +45,14 @@ struct CheapestFree {
 // cheapest assignment finds it (lib/cheapest.hpp): the value of an optimal
 // assignment of them, the sum of its duals; none where they cannot all be
 // given rows.
-std::int64_t optimum(Walk& w, int from, const bound::RowSet& free) {
+std::int64_t optimum(Sweep& w, int from, const bound::RowSet& free) {
     bool feasible = false;
     const std::int64_t value = cheapest::optimum(w.table, from, w.m, free, feasible);
     w.work -= static_cast<long long>(w.m - from + 1) * std::max(free.count, 1);
     return feasible ? value : none;
 }
 
-void cheapestOf(Walk& w, int from, std::array<CheapestFree, MaxM + 2>& columns) {
+void cheapestOf(Sweep& w, int from, std::array<CheapestFree, MaxM + 2>& columns) {
     for (int c = from; c <= w.m; ++c) {
         CheapestFree& k = columns[static_cast<std::size_t>(c)];
         k = CheapestFree{};
@@ -85,7 +85,7 @@ std::int64_t restOfColumns(const std::array<CheapestFree, MaxM + 2>& columns, in
     return sum;
 }
 
-void visit(Walk& w, int i, std::int64_t running, unsigned mask) {
+void visit(Sweep& w, int i, std::int64_t running, unsigned mask) {
     const auto bit = [](std::size_t s) { return 1u << s; };
     if (i > w.m) {  // a complete assignment
         for (std::size_t s = 0; s < w.searches.size(); ++s) {
@@ -130,13 +130,15 @@ void visit(Walk& w, int i, std::int64_t running, unsigned mask) {
             sought = true;
             return restAssignment;
         };
-        const auto within = [&](std::int64_t rest, std::int64_t best) { return rest != none && withRowJ + rest <= best; };
+        const auto within = [&](std::int64_t rest, std::int64_t best) {
+            return rest != none && !problem::overTheBound(withRowJ, rest, best);
+        };
         unsigned into = 0;
         for (std::size_t s = 0; s < w.searches.size(); ++s) {
             if ((mask & bit(s)) == 0) continue;
             const Search& search = w.searches[s];
             const bool passes = search.cut == Cut::None      ? true
-                                : search.cut == Cut::Running ? withRowJ <= search.best
+                                : search.cut == Cut::Running ? !problem::overTheBound(running, cost, search.best)
                                 : search.cut == Cut::Columns ? within(restColumns, search.best)
                                                              : within(restColumns, search.best) && within(assignment(), search.best);
             if (passes) into |= bit(s);
@@ -166,8 +168,8 @@ void visit(Walk& w, int i, std::int64_t running, unsigned mask) {
     }
 }
 
-Walk walkOf(const Problem& problem, long long work) {
-    Walk w;
+Sweep walkOf(const Problem& problem, long long work) {
+    Sweep w;
     w.n = problem.n;
     w.m = problem.m;
     w.table = tableOf(problem);
@@ -179,7 +181,7 @@ Walk walkOf(const Problem& problem, long long work) {
 }  // namespace
 
 Tally countCut(const Problem& problem, Cut cut, long long work) {
-    Walk w = walkOf(problem, work);
+    Sweep w = walkOf(problem, work);
     w.searches.push_back(Search{cut, Ceiling, Tally{}});
     visit(w, 1, 0, 1u);
     Tally tally = w.searches[0].tally;
@@ -189,7 +191,7 @@ Tally countCut(const Problem& problem, Cut cut, long long work) {
 
 Beside besideTheProgram(const Problem& problem, long long steps, long long work) {
     Beside beside;
-    Walk w = walkOf(problem, work);
+    Sweep w = walkOf(problem, work);
     w.beside = &beside;
     w.stepsWanted = steps;
     for (Cut cut : {Cut::Running, Cut::Columns, Cut::Assignment}) w.searches.push_back(Search{cut, Ceiling, Tally{}});

@@ -11,8 +11,8 @@ bool hasNegativeCost(const Problem& problem) {
     return false;
 }
 
-bound::Table tableOf(const Problem& problem) {
-    bound::Table table{};
+problem::CostTable tableOf(const Problem& problem) {
+    problem::CostTable table{};
     for (int r = 1; r <= problem.n; ++r)
         for (int c = 1; c <= problem.m; ++c)
             table[r][c] = static_cast<int>(problem.cost[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);

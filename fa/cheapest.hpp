@@ -8,7 +8,7 @@
 #include <string>
 
 #include "events.hpp"
-#include "lib/bound/stage.hpp"
+#include "lib/problem.hpp"
 
 struct Cheapest {
     bool found = false;     // some assignment totals below the ceiling
@@ -23,7 +23,7 @@ Cheapest cheapestAssignment(const Problem& problem);
 
 // The costs the echo shows, as the bounds and the table of the least slack
 // take them: tabla[row][column], rows 1..n and columns 1..m.
-bound::Table tableOf(const Problem& problem);
+problem::CostTable tableOf(const Problem& problem);
 
 // Whether some cost the echo shows is negative.
 bool hasNegativeCost(const Problem& problem);

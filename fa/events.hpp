@@ -8,21 +8,25 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lib/problem.hpp"
 #include "lib/trace_format.hpp"
 
-const int MaxN = traceformat::MaxRows;  // as in hozzarendeles: the highest row and column numbers
-const int MaxM = traceformat::MaxColumns;
-using traceformat::Ceiling;  // no total at or above it is a result
+const int MaxN = problem::Rows;  // as in hozzarendeles: the highest row and column numbers
+const int MaxM = problem::Columns;
+using problem::Ceiling;  // no total at or above it is a result
 
-using TableRow = std::array<std::int64_t, MaxM + 1>;
-using Table = std::array<TableRow, MaxN + 1>;
+// The costs as the table echo shows them, [row][column] (0: not allowed):
+// read as 64-bit, so that a cost past the program's 32 bits is refused
+// rather than wrapped.
+using EchoedRow = std::array<std::int64_t, MaxM + 1>;
+using EchoedCosts = std::array<EchoedRow, MaxN + 1>;
 using ColumnRows = std::array<int, MaxM + 2>;  // [c]: the row that column c holds, 0 for none
 
 // The problem as the table echo gives it.
 struct Problem {
     int n = 0;  // rows (0 when the echo shows none: N was 0 or below)
     int m = 0;  // columns
-    Table cost{};
+    EchoedCosts cost{};
 };
 
 // What becomes of a row considered for a column (a " j:" line).
@@ -91,7 +95,7 @@ class Sink {
 public:
     virtual ~Sink() = default;
     virtual void banner() {}                                    // "Feloz"
-    virtual void echoRow(int /*row*/, const TableRow& /*values*/, int /*width*/) {}
+    virtual void echoRow(int /*row*/, const EchoedRow& /*values*/, int /*width*/) {}
     virtual void echoEnd(const Problem& /*problem*/) {}       // the empty line
     virtual void column(int /*i*/) {}                         // "i:"
     virtual void runningCost(std::int64_t /*total*/) {}       // "koltsegLehetoseg:"

@@ -79,7 +79,7 @@ void PageSink::step(char code, std::optional<std::int64_t> value) {
 
 void PageSink::banner() { step(letterOf("banner")); }
 
-void PageSink::echoRow(int row, const TableRow& values, int width) {
+void PageSink::echoRow(int row, const EchoedRow& values, int width) {
     echo_.emplace_back(values.begin(), values.begin() + width);
     step(letterOf("echoRow"), row);
 }
@@ -154,8 +154,8 @@ namespace {
 std::string answerOf(const Problem& problem) {
     const int n = problem.n, m = problem.m;
     if (n < 0 || m < 1) return "null";
-    const bound::Table tabla = tableOf(problem);
-    need::Table table;
+    const problem::CostTable tabla = tableOf(problem);
+    need::NeedTable table;
     if (!need::build(table, tabla, n, m)) return "null";
     const need::Answer answer = need::answer(table, tabla);
     if (answer.total >= Ceiling) return "{\"total\":-1,\"rows\":[]}";

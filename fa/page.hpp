@@ -26,7 +26,7 @@ public:
     // bounds: whether the data holds the bounds compared (bounds.hpp).
     PageSink(long long maxLines, bool bounds) : maxLines_(maxLines), bounds_(bounds) {}
     void banner() override;
-    void echoRow(int row, const TableRow& values, int width) override;
+    void echoRow(int row, const EchoedRow& values, int width) override;
     void echoEnd(const Problem& problem) override;
     void column(int i) override;
     void runningCost(std::int64_t total) override;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-void ProfileSink::echoRow(int /*row*/, const TableRow& /*values*/, int width) {
+void ProfileSink::echoRow(int /*row*/, const EchoedRow& /*values*/, int width) {
     ++echoRows_;
     echoWidth_ = width;
 }

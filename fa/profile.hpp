@@ -11,7 +11,7 @@
 
 class ProfileSink : public Sink {
 public:
-    void echoRow(int row, const TableRow& values, int width) override;
+    void echoRow(int row, const EchoedRow& values, int width) override;
     void echoEnd(const Problem& problem) override;
     void candidate(int i, int j, Fate fate) override;
     void forward(int i, int j) override;

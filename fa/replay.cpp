@@ -11,7 +11,7 @@ namespace {
 std::string found(const Reader& in) {
     if (in.readError != 0)
         return "an error reading standard input (" + std::string(std::strerror(in.readError)) + ")";
-    return in.atEnd ? std::string("the end of the input") : shown(in);
+    return in.atEnd ? std::string("the end of the input") : quotedLine(in);
 }
 
 [[noreturn]] void refuse(const Reader& in, const std::string& expected) {
@@ -45,7 +45,7 @@ bool isNumbers(std::string_view text) {
 void expectBanner(Reader& in) {
     take(in);
     if (!in.tooLong && lineText(in) == Banner) return;
-    const std::string message = "line 1: expected \"" + std::string(Banner) + "\", found " + shown(in);
+    const std::string message = "line 1: expected \"" + std::string(Banner) + "\", found " + quotedLine(in);
     std::int64_t total = 0;
     const bool oneNumber = !in.tooLong && parseInt(lineText(in), total);
     const bool numbers = !in.tooLong && isNumbers(lineText(in));
@@ -108,7 +108,7 @@ void readEcho(Reader& in, Sink& sink, Problem& p) {
         if (s.empty()) break;
         if (rows > MaxN) refuse(in, "the empty line that ends the table echo");
         // Values, each followed by a TAB.
-        TableRow values{};
+        EchoedRow values{};
         int c = 0;
         while (!s.empty()) {
             std::size_t tab = s.find('\t');
@@ -172,7 +172,7 @@ void search(Reader& in, Sink& sink, const Problem& p) {
             if (echoed) {
                 const std::int64_t c = p.cost[static_cast<std::size_t>(j)][column];
                 fate = c == 0 ? Fate::NoCost : Fate::OverBound;
-                passes = c != 0 && total + c <= bound;
+                passes = c != 0 && !problem::overTheBound(total, c, bound);
             } else {
                 passes = passesUnechoed(in, j);
             }
@@ -233,7 +233,7 @@ void search(Reader& in, Sink& sink, const Problem& p) {
         const bool result = !in.tooLong && parseInt(lineText(in), total);
         const std::string expected = "the end of the trace after \"i:0\"";
         if (!result) refuse(in, expected);
-        throw Refusal{"line " + std::to_string(in.number) + ": expected " + expected + ", found " + shown(in) +
+        throw Refusal{"line " + std::to_string(in.number) + ": expected " + expected + ", found " + quotedLine(in) +
                       ", the program's result: 2>&1 alone sends it down the pipe too; leave it out with " +
                       traceRecipe};
     }

@@ -31,7 +31,7 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // A line as a message shows it: quoted, anything unprintable escaped, and
 // shortened when long.
-std::string shown(const std::string& line) {
+std::string quotedLine(const std::string& line) {
     std::size_t cut = std::min<std::size_t>(line.size(), 60);
     while (cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xc0) == 0x80) --cut;  // not inside a character
     std::string out = "\"";
@@ -66,7 +66,7 @@ std::vector<Stop> readTour(const std::string& text, const std::string& name) {
         }
         if (at == digits || at - digits > 15 || stop < 1 || (at < line.size() && !blank(line[at])))
             throw TourRefusal{where + "expected a trace line number (1 or more), then the stop's note, found " +
-                              shown(line)};
+                              quotedLine(line)};
         // The note: its blanks at the ends dropped, each run of them within
         // it one space, as the page keeps a note.
         std::string note;

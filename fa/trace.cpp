@@ -67,7 +67,7 @@ void take(Reader& in) {
 
 std::string_view lineText(const Reader& in) { return {in.text.data(), in.size}; }
 
-std::string shown(const Reader& in) {
+std::string quotedLine(const Reader& in) {
     std::string s = "\"";
     for (unsigned char c : lineText(in)) {
         if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {

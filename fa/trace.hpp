@@ -40,7 +40,7 @@ void take(Reader& in);
 std::string_view lineText(const Reader& in);
 // The line as it stands, quoted, with anything unprintable escaped and a long
 // line shortened.
-std::string shown(const Reader& in);
+std::string quotedLine(const Reader& in);
 
 // A decimal integer as the program writes it: optional minus, no leading
 // zeros, at most 18 digits.

@@ -15,15 +15,15 @@ namespace cheapest {
 struct Found {
     // The lowest total of any assignment, or the ceiling where none is
     // below it (then rows mean nothing).
-    std::int64_t total = traceformat::Ceiling;
-    bound::Assignment rows{};  // rows[c]: the row of column c
+    std::int64_t total = problem::Ceiling;
+    problem::Assignment rows{};  // rows[c]: the row of column c
 };
 
 // The least cost of giving columns from..last distinct rows of free, by one
 // augmenting path a column (S7: the assignment of the columns so far is
 // optimal as each comes); feasible says whether they can all be given rows.
 // The companion's bounds compared take it for the assignment bound too.
-inline std::int64_t optimum(const bound::Table& tabla, int from, int last, const bound::RowSet& free,
+inline std::int64_t optimum(const problem::CostTable& tabla, int from, int last, const bound::RowSet& free,
                             bool& feasible) {
     bound::Stage s{};
     s.feasible = true;
@@ -38,7 +38,7 @@ inline std::int64_t optimum(const bound::Table& tabla, int from, int last, const
 // search's own result wherever no cost is negative.  Over the columns the
 // search gives rows: 1..M, or column 1 alone when M is 0, as the search
 // then holds an assignment complete after column 1.
-inline Found find(const bound::Table& tabla, int N, int M) {
+inline Found find(const problem::CostTable& tabla, int N, int M) {
     Found found;
     const int last = std::max(M, 1);
     if (N < last) return found;
@@ -46,7 +46,7 @@ inline Found find(const bound::Table& tabla, int N, int M) {
     bound::allRows(free, N);
     bool feasible = false;
     const std::int64_t best = optimum(tabla, 1, last, free, feasible);
-    if (!feasible || best >= traceformat::Ceiling) return found;
+    if (!feasible || best >= problem::Ceiling) return found;
     // Column by column, the first row that the optimum of the columns after
     // it, with the rows left, makes up the lowest total with.
     std::int64_t fixed = 0;

@@ -17,6 +17,10 @@
 //     running total on the way (relative to where S was entered) and more
 //     than its total: s >= need of the completion, with
 //       need = max(highest running total on the way, total + 1).
+//     "Within" and "at least" are the cut's (lib/problem.hpp), which lets a
+//     total equal to minKoltseg pass: fits asks the cut itself, and the 1
+//     is the improvement's margin there, so that a change to the cut is a
+//     change to the table too.
 // D2. need(S) is the least of that over the completions of S:
 //       need(S) = 1                             when |S| = M
 //       need(S) = min over free rows j with a cost c for column |S|+1 of
@@ -57,12 +61,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "lib/bound/stage.hpp"
+#include "lib/problem.hpp"
 
 namespace need {
 
-constexpr int Rows = bound::Rows;
-constexpr int Columns = bound::Columns;
+constexpr int Rows = problem::Rows;
+constexpr int Columns = problem::Columns;
 
 // A set of rows: row r is bit r - 1.
 using RowBits = std::uint32_t;
@@ -87,7 +91,7 @@ using Numbers = std::unique_ptr<V[], Free>;
 
 // The table keeps 2^N numbers, each need+ of one row set (D4), 32 or 64
 // bits wide.
-struct Table {
+struct NeedTable {
     int rows = 0;     // N, or 0 when the problem has none
     int columns = 0;  // the columns the search gives rows: M, or 1 when M is 0 (D5)
     Numbers<std::int32_t> narrow;  // one of the two is taken
@@ -98,8 +102,8 @@ struct Table {
 
 // Whether row j, with cost `cost` for the column after the rows `taken`,
 // leads to something that improves when the slack is `slack` (D3).
-inline bool fits(const Table& t, RowBits taken, int j, std::int64_t cost, std::int64_t slack) {
-    return cost + t.least(taken | bit(j)) <= slack;
+inline bool fits(const NeedTable& t, RowBits taken, int j, std::int64_t cost, std::int64_t slack) {
+    return !problem::overTheBound(cost, t.least(taken | bit(j)), slack);
 }
 
 namespace detail {
@@ -115,7 +119,7 @@ constexpr int Lanes = 1 << Low;
 // Fills least[0 .. 2^rows) with need+ of every set (D2, D4), the rows
 // beyond the problem's never free.  V is the width of the numbers.
 template <class V>
-void fill(V* least, const bound::Table& tabla, int N, int columns, int rows) {
+void fill(V* least, const problem::CostTable& tabla, int N, int columns, int rows) {
     typedef V Vector __attribute__((vector_size(16)));
     constexpr int Width = sizeof(Vector) / sizeof(V);
     constexpr V never = V{1} << (sizeof(V) * 8 - 3);  // as its sums with a cost stay in V (D4)
@@ -160,7 +164,9 @@ void fill(V* least, const bound::Table& tabla, int N, int columns, int rows) {
             V least = set[lane];
             for (int j = 0; j < Low; ++j)
                 if ((lane >> j & 1) == 0) least = std::min<V>(least, cost[held + 1][j] + set[lane | 1 << j]);
-            set[lane] = held < columns ? std::clamp<V>(least, 0, never) : held == columns ? 1 : never;
+            set[lane] = held < columns    ? std::clamp<V>(least, 0, never)
+                        : held == columns ? V{problem::improvementMargin}
+                                          : never;
         }
     }
 }
@@ -171,10 +177,10 @@ void fill(V* least, const bound::Table& tabla, int N, int columns, int rows) {
 // after every block it reaches.  About 2^N * N steps, most of them four at a
 // time, and 2^N numbers of 32 bits (at N = 20, 4 MB), or 64 where some slack
 // can pass 2^29.  Returns false, with t empty, when the memory cannot be had.
-inline bool build(Table& t, const bound::Table& tabla, int N, int M) {
+inline bool build(NeedTable& t, const problem::CostTable& tabla, int N, int M) {
     t.rows = std::max(N, 0);
     t.columns = std::max(M, 1);
-    std::int64_t most = traceformat::Ceiling;  // most(columns), D4
+    std::int64_t most = problem::Ceiling;  // most(columns), D4
     for (int c = 1; c <= t.columns; ++c) {
         std::int64_t lowest = 0;
         for (int r = 1; r <= t.rows; ++r)

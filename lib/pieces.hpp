@@ -53,8 +53,8 @@ namespace need {
 // The result of the search, as the traced search ends with it: the lowest
 // total it keeps and its rows, or the ceiling where it keeps none.
 struct Answer {
-    std::int64_t total = traceformat::Ceiling;
-    bound::Assignment rows{};
+    std::int64_t total = problem::Ceiling;
+    problem::Assignment rows{};
 };
 
 // One piece of G_S (D7, D8): on the slacks lo..hi, G_S is value; the
@@ -125,8 +125,8 @@ inline std::int32_t find(const Pieces& p, RowBits set, std::int64_t s) {
 constexpr std::int64_t Unbounded = std::numeric_limits<std::int64_t>::max() / 4;
 
 struct Fold {
-    const Table& t;
-    const bound::Table& tabla;
+    const NeedTable& t;
+    const problem::CostTable& tabla;
     Pieces& p;
 };
 
@@ -142,8 +142,8 @@ inline std::int32_t piece(Fold& f, RowBits S, int column, std::int64_t s) {
         const int c = f.tabla[j][column];
         if (c == 0 || (S & bit(j)) != 0) continue;
         const RowBits with = S | bit(j);
-        const std::int64_t threshold = c + f.t.least(with);
-        if (threshold > cur) {
+        const std::int64_t threshold = problem::leastBound(c + f.t.least(with));  // the least slack it fits
+        if (problem::overTheBound(c, f.t.least(with), cur)) {  // not fitting (lib/need.hpp)
             if (!improved) made.hi = std::min(made.hi, threshold - 1);
             continue;
         }
@@ -192,15 +192,15 @@ inline std::int32_t piece(Fold& f, RowBits S, int column, std::int64_t s) {
 // column |S|+1 with slack s: G_S(s) (D6), and in rows[|S|+1 .. columns] the
 // last improvement's rows where it holds one (D8).  False where the memory
 // for the pieces ran out: then nothing is known.
-inline bool outcome(const Table& t, const bound::Table& tabla, Pieces& p, RowBits S, std::int64_t s,
-                    std::int64_t& value, bound::Assignment& rows) {
+inline bool outcome(const NeedTable& t, const problem::CostTable& tabla, Pieces& p, RowBits S, std::int64_t s,
+                    std::int64_t& value, problem::Assignment& rows) {
     int column = rowsIn(S) + 1;
     value = s;
     if (column > t.columns) {
         if (s >= 1) value = 0;
         return true;
     }
-    if (s < t.least(S)) return true;
+    if (problem::overTheBound(0, t.least(S), s)) return true;  // nothing fits (D3)
     detail::Fold f{t, tabla, p};
     std::int32_t k = detail::piece(f, S, column, s);
     if (k < 0) return false;
@@ -220,13 +220,13 @@ inline bool outcome(const Table& t, const bound::Table& tabla, Pieces& p, RowBit
 
 // The traced search's result, from the table and its pieces alone (D6 to
 // D9), without a walk through its improvements.
-inline Answer answer(const Table& t, const bound::Table& tabla) {
+inline Answer answer(const NeedTable& t, const problem::CostTable& tabla) {
     Answer best;
     Pieces p;
     std::int64_t value = 0;
-    bound::Assignment rows{};
-    if (!outcome(t, tabla, p, 0, traceformat::Ceiling, value, rows)) return best;
-    if (value < traceformat::Ceiling) {
+    problem::Assignment rows{};
+    if (!outcome(t, tabla, p, 0, problem::Ceiling, value, rows)) return best;
+    if (value < problem::Ceiling) {
         best.total = value;
         best.rows = rows;
     }

@@ -1,21 +1,16 @@
 // trace_format.hpp - the trace of hozzarendeles, as the program writes it and
-// as hozzarendeles-fa reads it: its labels, and the limits of the problems it
-// can describe.  Written once here, so that the two cannot drift apart.
+// as hozzarendeles-fa reads it: its labels.  Written once here, so that the
+// two cannot drift apart; the limits of the problems it can describe are
+// lib/problem.hpp's.
 //
 // Apart from the table echo and the bare words (Banner, Back), each trace
 // line is a label immediately followed by one decimal integer; the spaces
 // that begin Candidate and Check and the one that ends Which belong to them.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 namespace traceformat {
-
-constexpr int MaxRows = 20;     // the highest row number
-constexpr int MaxColumns = 20;  // the highest column number
-// No total at or above the ceiling is a result: -1 instead.
-constexpr std::int64_t Ceiling = 100000;
 
 constexpr std::string_view Banner = "Feloz";               // the first line of every run
 constexpr std::string_view Column = "i:";                  // the current column

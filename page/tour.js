@@ -20,8 +20,8 @@ const PageTour = (() => {
       if (/^[ \t\r]*$/.test(line)) continue;
       const found = /^[ \t\r]*(\d{1,15})(?:[ \t\r]+(.*))?$/.exec(line);
       if (!found || Number(found[1]) < 1) {
-        const shown = line.length > 60 ? line.slice(0, 60) + '...' : line;
-        return { error: `line ${k + 1}: expected a trace line number (1 or more), then the stop's note, found "${shown}"` };
+        const clipped = line.length > 60 ? line.slice(0, 60) + '...' : line;
+        return { error: `line ${k + 1}: expected a trace line number (1 or more), then the stop's note, found "${clipped}"` };
       }
       stops.push({ line: Number(found[1]), note: noteOf(found[2] || '') });
     }

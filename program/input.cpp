@@ -235,7 +235,7 @@ inline bool readNumber(Input& in, Place place, Field field, std::int64_t lo, std
 
 }  // namespace
 
-bool readProblem(bound::Table& tabla, int& N, int& M) {
+bool readProblem(problem::CostTable& tabla, int& N, int& M) {
     const std::int64_t intMin = std::numeric_limits<int>::min();
     const std::int64_t intMax = std::numeric_limits<int>::max();
     const Field rows{"the number of rows (an integer of at most 20)", "the number of rows"};
@@ -245,7 +245,7 @@ bool readProblem(bound::Table& tabla, int& N, int& M) {
     const Field cost{"the cost (a 32-bit integer)", "the cost"};
     Input in;
     skipByteOrderMark(in);
-    if (!readNumber(in, {}, rows, intMin, bound::Rows, N) || !readNumber(in, {}, columns, 0, bound::Columns, M))
+    if (!readNumber(in, {}, rows, intMin, problem::Rows, N) || !readNumber(in, {}, columns, 0, problem::Columns, M))
         return false;
     int pairColumn = 0;  // the column of the pair being read
     for (int r = 1; r <= N; ++r) {
@@ -254,7 +254,7 @@ bool readProblem(bound::Table& tabla, int& N, int& M) {
         // changes it.  The counter is 64-bit so that it can pass a count of
         // INT_MAX without overflowing.
         for (std::int64_t p = 1; p <= tabla[r][0]; ++p) {
-            if (!readNumber(in, {r, p}, column, 0, bound::Columns, pairColumn) ||
+            if (!readNumber(in, {r, p}, column, 0, problem::Columns, pairColumn) ||
                 !readNumber(in, {r, p}, cost, intMin, intMax, tabla[r][pairColumn]))
                 return false;
         }

@@ -4,9 +4,9 @@
 // where, and what was found.
 #pragma once
 
-#include "lib/bound/stage.hpp"
+#include "lib/problem.hpp"
 
 // Reads the problem into tabla (the pair counts into column 0), N and M.
 // Returns false when the input is refused, after saying why on standard
 // error.
-bool readProblem(bound::Table& tabla, int& N, int& M);
+bool readProblem(problem::CostTable& tabla, int& N, int& M);

@@ -7,7 +7,7 @@
 
 #include "lines.hpp"
 
-bool writeResult(std::int64_t total, std::int64_t ceiling, int M, const bound::Assignment& Y) {
+bool writeResult(std::int64_t total, std::int64_t ceiling, int M, const problem::Assignment& Y) {
     Line first;
     Line rows;
     if (total < ceiling) {

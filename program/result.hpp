@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "lib/bound/stage.hpp"
+#include "lib/problem.hpp"
 
 // Writes the result: total and Y[1..M] when total is below the ceiling, -1
 // otherwise.  Returns false when it cannot be written, after saying so on
 // standard error.
-bool writeResult(std::int64_t total, std::int64_t ceiling, int M, const bound::Assignment& Y);
+bool writeResult(std::int64_t total, std::int64_t ceiling, int M, const problem::Assignment& Y);

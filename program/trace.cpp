@@ -41,7 +41,7 @@ void trace(std::string_view word) {
     traceWrite(line);
 }
 
-void echoTable(const bound::Table& tabla, int N, int M) {
+void echoTable(const problem::CostTable& tabla, int N, int M) {
     for (int r = 0; r <= N && on; ++r) {
         Line line;
         for (int c = 0; c <= M; ++c) {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lib/bound/stage.hpp"
+#include "lib/problem.hpp"
 
 bool traceIsOn();
 void traceOff();
@@ -22,7 +22,7 @@ void trace(std::string_view word);
 
 // The echo of the table: rows 0..N, columns 0..M, each value followed by a
 // TAB, then an empty line.
-void echoTable(const bound::Table& tabla, int N, int M);
+void echoTable(const problem::CostTable& tabla, int N, int M);
 
 // Whether standard error is /dev/null: the same device and inode.
 bool standardErrorIsDevNull();

@@ -95,7 +95,7 @@ bool settledWithoutVisit(bound::Bounds& bounds, SearchState& s, int j, std::int6
     if (settled.verdict != bound::Verdict::Settled) return settled.verdict == bound::Verdict::Skip;
     s.minKoltseg = settled.total;
     for (int c = 1; c < i; ++c) s.Y[c] = s.X[c];
-    for (int c = i; c <= bound::Columns; ++c) s.Y[c] = settled.rows[c];
+    for (int c = i; c <= problem::Columns; ++c) s.Y[c] = settled.rows[c];
     return true;
 }
 
@@ -105,8 +105,8 @@ constexpr std::int64_t noCompletion = std::int64_t{1} << 62;
 // need(S) by every completion of S, as D1 of lib/need.hpp defines it: the
 // least over them of the highest running total on the way and the total
 // plus 1; noCompletion where there is none.
-std::int64_t needByEveryCompletion(const need::Table& t, const bound::Table& tabla, int c, need::RowBits taken) {
-    if (c > t.columns) return 1;
+std::int64_t needByEveryCompletion(const need::NeedTable& t, const problem::CostTable& tabla, int c, need::RowBits taken) {
+    if (c > t.columns) return problem::improvementMargin;
     std::int64_t least = noCompletion;
     for (int j = 1; j <= t.rows; ++j) {
         if (tabla[j][c] == 0 || (taken & need::bit(j)) != 0) continue;
@@ -120,9 +120,9 @@ std::int64_t needByEveryCompletion(const need::Table& t, const bound::Table& tab
 // few columns are left, where that is quick: each holds max(0, need), or a
 // number above the largest slack its sets can be entered with where that
 // is above it too.  A broken table aborts the program.
-void checkTable(const need::Table& t, const bound::Table& tabla) {
-    std::array<std::int64_t, bound::Columns + 1> most{};  // most(k) of D4
-    most[0] = traceformat::Ceiling;
+void checkTable(const need::NeedTable& t, const problem::CostTable& tabla) {
+    std::array<std::int64_t, problem::Columns + 1> most{};  // most(k) of D4
+    most[0] = problem::Ceiling;
     for (int k = 1; k <= t.columns; ++k) {
         std::int64_t lowest = 0;
         for (int r = 1; r <= t.rows; ++r)
@@ -153,8 +153,8 @@ struct FullBelow {
     bool known = true;
     bool improved = false;
     std::int64_t minKoltseg;
-    bound::Assignment x{};
-    bound::Assignment rows{};
+    problem::Assignment x{};
+    problem::Assignment rows{};
     need::RowBits taken;
     int budget = 4096;
 
@@ -176,7 +176,7 @@ struct FullBelow {
         }
         for (int r = 1; r <= before.N && known; ++r) {
             const int cost = before.tabla[r][c];
-            if (cost == 0 || running + cost > minKoltseg || (taken & need::bit(r)) != 0) continue;
+            if (cost == 0 || problem::overTheBound(running, cost, minKoltseg) || (taken & need::bit(r)) != 0) continue;
             if (--budget < 0) {
                 known = false;
                 return;
@@ -214,7 +214,7 @@ void checkPassedBy(const SearchState& before, const SearchState& after, int j, s
                     "R0 (a settled row leaves Y as the full search)");
 }
 #else
-inline void checkTable(const need::Table&, const bound::Table&) {}
+inline void checkTable(const need::NeedTable&, const problem::CostTable&) {}
 #endif
 
 }  // namespace
@@ -290,7 +290,7 @@ bool Untraced::decide(SearchState& s, int j, std::int64_t withRowJ) {
 #else
     if (pieces_.failed) return false;
     std::int64_t value = 0;
-    bound::Assignment rows{};
+    problem::Assignment rows{};
     if (!need::outcome(table_, s.tabla, pieces_, taken_ | need::bit(j), slack - cost, value, rows)) return false;
     s.minKoltseg = withRowJ + value;
     for (int c = 1; c < s.i; ++c) s.Y[c] = s.X[c];

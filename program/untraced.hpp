@@ -66,7 +66,7 @@ private:
     std::uint64_t tableAfter_ = 0;  // steps forward with the bounds alone before the table
     double tableMs_ = 0;         // the time making the table took
     need::RowBits taken_ = 0;    // the rows of columns 1..i-1, once the table is made
-    need::Table table_;
+    need::NeedTable table_;
     need::Pieces pieces_;  // what the subtrees of row sets end with, found as the run needs them
     bound::Bounds bounds_;  // not value-initialized: that would clear 144 KB of nodes and stages first
 };

@@ -22,12 +22,12 @@
 
 namespace {
 
-using bound::Table;
+using problem::CostTable;
 
 struct Problem {
     int n = 0;
     int m = 0;
-    Table tabla{};
+    CostTable tabla{};
 };
 
 // The cheapest way to give the columns from..last distinct free rows, with
@@ -119,7 +119,7 @@ Problem randomProblem(std::mt19937& rng, int kind) {
 // search's nodes have theirs in the pool; a copy gets room of its own too.
 struct OwnNode {
     bound::Node node;
-    std::vector<bound::Stage> room = std::vector<bound::Stage>(bound::Columns);
+    std::vector<bound::Stage> room = std::vector<bound::Stage>(problem::Columns);
     OwnNode() { node.own = room.data(); }
     OwnNode(const OwnNode&) = delete;
     OwnNode& operator=(const OwnNode& other) {
@@ -154,12 +154,12 @@ std::vector<bound::Stage> stagesOf(const bound::Node& node) {
 }
 
 // Checks the node for `column` below the rows in `taken`, then each child.
-class Walk {
+class NodeChecks {
 public:
     // putOff: settle as if completing clamped stages had never paid, so that
     // it completes them only where their bound is at the point of turning a
     // row down, and nodes below have stages with paths put off.
-    Walk(const Problem& p, std::mt19937& rng, bool putOff) : p_(p), rng_(rng) {
+    NodeChecks(const Problem& p, std::mt19937& rng, bool putOff) : p_(p), rng_(rng) {
         plan_ = bound::makePlan(p.n, p.m, p.tabla);
         if (putOff) learnt_.made.fill(1000);
     }
@@ -327,7 +327,7 @@ private:
                 bound::settle({plan_, p_.tabla, learnt_}, node, {j, withRowJ, minKoltseg}, child.node);
             const bound::Verdict verdict = settlement.verdict;
             const std::int64_t total = settlement.total;
-            const bound::Assignment& settled = settlement.rows;
+            const problem::Assignment& settled = settlement.rows;
             // What settle made of row j's node is what solveChild makes, but
             // for a clamped stage with paths put off, whose value is lower.
             made = verdict == bound::Verdict::Visit;
@@ -425,7 +425,7 @@ TEST_P(Bounds, AgreeWithBruteForce) {
     for (int round = 0; round < 250; ++round) {
         const Problem p = randomProblem(rng, round % 4);
         SCOPED_TRACE("problem (table by rows):\n" + inputOf(p));
-        Walk(p, rng, round % 8 >= 4).run();
+        NodeChecks(p, rng, round % 8 >= 4).run();
         if (HasFatalFailure()) return;
     }
 }
@@ -479,7 +479,7 @@ TEST(Plan, StagesEndAtColumnsWithANegativeCost) {
 // row 4 and 4 takes row 1, the one column 1 held; every cost is 1 and every
 // pair tight.
 TEST(Paths, TakingOutFollowsTheWholePath) {
-    bound::Table tabla{};
+    problem::CostTable tabla{};
     for (int k = 1; k <= 4; ++k) tabla[k][k] = 1;
     tabla[2][1] = tabla[3][2] = tabla[4][3] = tabla[1][4] = 1;
     bound::Stage stage{};
@@ -509,21 +509,21 @@ TEST(Paths, TakingOutFollowsTheWholePath) {
 // every column after its own: the most there can be.  Their own stages, one
 // for each at most, all fit in the pool, nodes of the deepest path together.
 TEST(Pool, TheDeepestPathFitsIn) {
-    bound::Table tabla{};
-    for (int r = 1; r <= bound::Rows; ++r)
-        for (int c = 1; c <= bound::Columns; ++c) tabla[r][c] = -1 - (r * c) % 7;
+    problem::CostTable tabla{};
+    for (int r = 1; r <= problem::Rows; ++r)
+        for (int c = 1; c <= problem::Columns; ++c) tabla[r][c] = -1 - (r * c) % 7;
     auto bounds = std::make_unique<bound::Bounds>();
-    bound::Assignment X{};
+    problem::Assignment X{};
     int held = 0;  // the clamped stages of the nodes so far, each one place at most
-    for (int i = 1; i <= bound::Columns; ++i) {
-        bound::solve(tabla, bound::Rows, bound::Columns, X, i, *bounds);
+    for (int i = 1; i <= problem::Columns; ++i) {
+        bound::solve(tabla, problem::Rows, problem::Columns, X, i, *bounds);
         const bound::Node& node = bounds->node[i];
         ASSERT_LE(node.ownCount, node.clampedCount);
         held += node.clampedCount;
         X[i] = i;
     }
-    EXPECT_EQ(bounds->plan.stageCount, bound::Columns);  // 19 clamped and the final one
+    EXPECT_EQ(bounds->plan.stageCount, problem::Columns);  // 19 clamped and the final one
     EXPECT_LE(held, static_cast<int>(bounds->pool.size()));
-    const bound::Node& last = bounds->node[bound::Columns];
+    const bound::Node& last = bounds->node[problem::Columns];
     EXPECT_LE(last.own + last.ownCount, bounds->pool.data() + bounds->pool.size());
 }

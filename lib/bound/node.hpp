@@ -155,7 +155,7 @@ inline Node& nextNode(Bounds& bounds, int i) {
 
 // Returns the plan of a problem: its rows and columns, whether some cost is
 // negative, and the stages.
-inline Plan makePlan(int N, int M, const Table& tabla) {
+inline Plan makePlan(int N, int M, const CostTable& tabla) {
     Plan plan;
     plan.rows = N;
     plan.columns = std::max(M, 1);
@@ -182,7 +182,7 @@ inline Plan makePlan(int N, int M, const Table& tabla) {
 // at a time, and after column k the assignment is optimal for columns 1..k, so
 // that each stage is taken as the columns reach its last and completed with
 // dummies that hold the rows left over, at potential 0 (the rows' v are 0).
-inline void solveRoot(const Plan& plan, const Table& tabla, Node& node) {
+inline void solveRoot(const Plan& plan, const CostTable& tabla, Node& node) {
     node.solved = true;
     node.staged = false;
     node.column = 1;
@@ -282,7 +282,7 @@ inline void beginChild(const Node& parent, int j, Node& child) {
 // moved by how much shorter than that path each column's own is, no more
 // than its length: that keeps every pair at or above its potentials, the
 // path's pairs and the held ones tight, and the sum the new optimum.
-inline bool finalBelow(const Table& tabla, const Node& parent, int j, std::int64_t most, Stage& out) {
+inline bool finalBelow(const CostTable& tabla, const Node& parent, int j, std::int64_t most, Stage& out) {
     const int i = parent.column;
     const Stage& from = parent.final;
     const int k = from.holder[j];
@@ -332,7 +332,7 @@ inline bool finalBelow(const Table& tabla, const Node& parent, int j, std::int64
 // (below) and completed where that leaves a path put off, and the final one
 // by finalBelow.  Stages that end at the new column are
 // left out, as they bound nothing there, except the final one.
-inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent, int j, Node& child) {
+inline void solveChild(const Plan& plan, const CostTable& tabla, const Node& parent, int j, Node& child) {
     const int i = parent.column;
     beginChild(parent, j, child);
     child.solved = true;
@@ -359,7 +359,7 @@ inline void solveChild(const Plan& plan, const Table& tabla, const Node& parent,
 // Checks N1 to N4 for node, made for the rows X gives the columns before its
 // own: under HOZZA_CHECKS only.
 inline void checkNode([[maybe_unused]] const Node& node, [[maybe_unused]] const Assignment& X,
-                      [[maybe_unused]] const Table& tabla) {
+                      [[maybe_unused]] const CostTable& tabla) {
 #ifdef HOZZA_CHECKS
     HOZZA_CHECK(node.solved, "N1 (the node is made)");
     std::array<bool, Rows + 1> held{};
@@ -389,7 +389,7 @@ inline void checkNode([[maybe_unused]] const Node& node, [[maybe_unused]] const 
 // Makes bounds.node[i] (and those of the columns before it that are not made
 // yet) for the rows that X gives to columns 1..i-1 (N1).  The first call
 // plans the problem.
-inline void solve(const Table& tabla, int N, int M, const Assignment& X, int i, Bounds& bounds) {
+inline void solve(const CostTable& tabla, int N, int M, const Assignment& X, int i, Bounds& bounds) {
     if (!bounds.planned) {
         bounds.planned = true;
         bounds.plan = makePlan(N, M, tabla);

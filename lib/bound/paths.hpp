@@ -56,7 +56,7 @@ struct PathsToRow {
 // rows held as holder says (s's own holders or, in the walk to a first
 // optimum, those it had at a column passed).
 inline void beginPaths(const Stage& s, const std::array<int, Rows + 1>& holder, const RowSet& free,
-                       int target, const Table& tabla, PathsToRow& paths) {
+                       int target, const CostTable& tabla, PathsToRow& paths) {
     paths.openCount = 0;
     paths.nearest = 0;
     paths.target = target;
@@ -79,7 +79,7 @@ inline void beginPaths(const Stage& s, const std::array<int, Rows + 1>& holder, 
 }
 
 // Starts the paths of stage s with its own holders.
-inline void beginPaths(const Stage& s, const RowSet& free, int target, const Table& tabla,
+inline void beginPaths(const Stage& s, const RowSet& free, int target, const CostTable& tabla,
                        PathsToRow& paths) {
     beginPaths(s, s.holder, free, target, tabla, paths);
 }
@@ -88,7 +88,7 @@ inline void beginPaths(const Stage& s, const RowSet& free, int target, const Tab
 // pair's reduced cost without y's potential, where that is shorter than
 // what it had, and finds the nearest of them again (the first, on a tie;
 // relaxPlace).
-inline void relaxFrom(const Stage& s, const Table& tabla, PathsToRow& paths, int y, std::int64_t offset) {
+inline void relaxFrom(const Stage& s, const CostTable& tabla, PathsToRow& paths, int y, std::int64_t offset) {
     static_assert(Ids <= Columns + 1, "a dummy's number must index the table's row");
     const auto& costs = tabla[y];
     const int last = s.last;  // held in a register: the byte stores below may alias s
@@ -118,7 +118,7 @@ inline void relaxFrom(const Stage& s, const Table& tabla, PathsToRow& paths, int
 // paths' target, with exact true; or, with exact false, a lower bound on it
 // of at least enough, when that is all that is asked.  A column with no path
 // gets the length `far`, exact.
-inline std::int64_t pathLength(const Stage& s, const Table& tabla, PathsToRow& paths, int k,
+inline std::int64_t pathLength(const Stage& s, const CostTable& tabla, PathsToRow& paths, int k,
                                std::int64_t enough, bool& exact) {
     for (;;) {
         if (paths.done[k]) {

@@ -88,7 +88,7 @@ struct PassedOver {
 // What settle works with: the problem, and what it has learnt in this run.
 struct Context {
     const Plan& plan;
-    const Table& tabla;
+    const CostTable& tabla;
     Learnt& learnt;
 };
 
@@ -109,7 +109,7 @@ struct Walk {
           firstPaths(child.finalPaths), firstBegun(child.finalPathsBegun) {}
 
     const Plan& plan;
-    const Table& tabla;
+    const CostTable& tabla;
     int i;
     Stage s;        // on A's way (T2)
     RowSet free;    // its free rows
@@ -152,14 +152,15 @@ struct Walk {
         passed[passedCount++] = p;
     }
 
-    // Whether no row passed over may total below running (T5): the bounds
+    // Whether no row passed over may total below running, so that the cut
+    // would turn it down had that total become minKoltseg (T5): the bounds
     // that do not say so are raised by their paths, lowest first.
     bool clear(std::int64_t running) {
-        while (passedCount > 0 && lowest < running) {
+        while (passedCount > 0 && problem::overTheBound(running, 0, lowest)) {
             PassedOver* low = &passed[0];
             for (int n = 1; n < passedCount; ++n)
                 if (passed[n].bound < low->bound) low = &passed[n];
-            if (low->bound >= running) {
+            if (!problem::overTheBound(running, 0, low->bound)) {
                 lowest = low->bound;
                 break;
             }
@@ -167,9 +168,10 @@ struct Walk {
                 blockedAt = low->column;
                 return false;
             }
+            // Long enough once the bound no longer turns running down.
             const std::int64_t length =
                 pathLength(s, tabla, pathsAt(low->column), wayHolder[low->column][low->row],
-                           running - low->base, low->exact);
+                           problem::leastBound(running) - low->base, low->exact);
             if (length == far)  // no assignment below it at all: it lowers nothing
                 *low = passed[--passedCount];
             else
@@ -264,9 +266,10 @@ inline Way reachesFirstOptimum(const Context& context, int i, const Candidate& r
     for (int column = i + 1; column <= context.plan.columns; ++column) {
         const int r = walk.rowAt(column, running);
         if (r == 0) return way;  // not reached: s is feasible
+        const bool over = problem::overTheBound(running, context.tabla[r][column], row.minKoltseg);
         running += context.tabla[r][column];
         way.rows[column] = r;
-        if (running > row.minKoltseg) {
+        if (over) {
             way.stuckAt = column;
             return way;
         }
@@ -302,7 +305,7 @@ struct Settlement {
 // search's order (T5).  Otherwise Visit, with the node of row j made in
 // child (N6).  Adds to learnt what completing clamped stages and walking did.
 inline Settlement settle(const Context& context, const Node& node, const Candidate& row, Node& child) {
-    const Table& tabla = context.tabla;
+    const CostTable& tabla = context.tabla;
     Learnt& learnt = context.learnt;
     const int j = row.j;
     Settlement settlement;
@@ -319,13 +322,13 @@ inline Settlement settle(const Context& context, const Node& node, const Candida
     // going by how much doing so has raised it so far; otherwise its paths
     // stay put off, its value a lower bound, for the rows below to complete
     // where they need it.
-    const std::int64_t most = row.minKoltseg - row.withRowJ;
+    const std::int64_t most = problem::room(row.withRowJ, row.minKoltseg);
     for (int n = 0; n < node.clampedCount; ++n) {
         const StageRef& from = node.clamped[n];
         if (from.last <= i) continue;
         const bool kept = keptInChild(from.last, i);
         StageRef ref = below(node, from, j);
-        if (!ref.feasible || ref.value > most) return settlement;
+        if (!ref.feasible || problem::overTheBound(row.withRowJ, ref.value, row.minKoltseg)) return settlement;
         if (!ref.exact && worthCompleting(learnt, ref.last, most - ref.value)) {
             Stage spare;
             Stage& clamped = kept ? child.own[child.ownCount] : spare;

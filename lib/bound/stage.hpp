@@ -41,11 +41,13 @@
 //     With columns pending (putOff), S1 to S4 still hold, and value is a
 //     lower bound on that optimum.
 // S6. With its last column q clamped, a stage costs a negative cost at q as
-//     0, and with the strict clamp a positive one as itself plus 1: the
-//     larger of the running totals before and after q is the running total
-//     before it plus the clamped cost, so a stage that ends at q bounds
-//     every running total up to q.  The strict clamp, at the final column,
-//     makes a total that is within minKoltseg exactly one that is below it.
+//     0, and with the strict clamp a positive one as itself plus the
+//     improvement's margin (lib/problem.hpp: 1, as the cut lets a total at
+//     minKoltseg pass): the larger of the running totals before and after q
+//     is the running total before it plus the clamped cost, so a stage that
+//     ends at q bounds every running total up to q.  The strict clamp, at
+//     the final column, makes a total that passes the cut under minKoltseg
+//     exactly one that is below it.
 // S7. While solveRoot builds a stage column by column, a row that no column
 //     has held has v = 0, and no v ever rises: the assignment of the columns
 //     so far is then optimal before the dummies come.
@@ -58,38 +60,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 
-#include "../trace_format.hpp"
-
-// Under HOZZA_CHECKS (a build of the tests, and one of CI's), the invariants
-// are checked where the code relies on them; a broken one ends the program
-// with a message, so that no test can take it for a result.
-#ifdef HOZZA_CHECKS
-#include <cstdio>
-#define HOZZA_CHECK(condition, what)                                                              \
-    do {                                                                                          \
-        if (!(condition)) {                                                                       \
-            std::fprintf(stderr, "hozzarendeles: broken invariant %s at %s:%d\n", what, __FILE__, \
-                         __LINE__);                                                               \
-            std::abort();                                                                         \
-        }                                                                                         \
-    } while (false)
-#else
-#define HOZZA_CHECK(condition, what) \
-    do {                             \
-    } while (false)
-#endif
+#include "../problem.hpp"
 
 namespace bound {
 
-constexpr int Rows = traceformat::MaxRows;
-constexpr int Columns = traceformat::MaxColumns;
-// [row][column], 0 meaning not allowed; column 0 and row 0 are not costs.
-using Table = std::array<std::array<int, Columns + 1>, Rows + 1>;
-// [column]: the row it holds, 0 for none.
-using Assignment = std::array<int, Columns + 1>;
+using problem::Assignment;
+using problem::Columns;
+using problem::CostTable;
+using problem::Rows;
 
 // The length of a path not found: only ever compared, never added to.
 constexpr std::int64_t far = std::numeric_limits<std::int64_t>::max();
@@ -150,10 +130,11 @@ struct Stage {
 };
 
 // A cost of a stage's clamped last column as the stage counts it (S6): a
-// negative cost as 0, a positive one as itself, plus 1 where the clamp is
-// strict.  Written without a branch, for the scans that select.
+// negative cost as 0, a positive one as itself, plus the improvement's
+// margin where the clamp is strict.  Written without a branch, for the scans
+// that select.
 inline std::int64_t clampedCost(int raw, bool strict) {
-    return std::max<std::int64_t>(raw, 0) + (strict & (raw > 0));
+    return std::max<std::int64_t>(raw, 0) + problem::improvementMargin * (strict & (raw > 0));
 }
 
 // The cost of the pair (r, column) as stage s counts it (S6); raw is its cost
@@ -165,7 +146,7 @@ inline std::int64_t costIn(const Stage& s, int column, int raw) {
 
 // The cost of the pair (row, column) as stage s counts it, and whether the
 // row may take the column at all: dummies cost 0 for every row.
-inline bool pairCost(const Stage& s, const Table& tabla, int row, int column, std::int64_t& cost) {
+inline bool pairCost(const Stage& s, const CostTable& tabla, int row, int column, std::int64_t& cost) {
     if (column > s.last) {  // a dummy
         cost = 0;
         return true;
@@ -186,7 +167,7 @@ inline std::int64_t restOf(const Stage& s, int column, int j) {
 // Checks S1 to S3 for stage s over the free rows free and its columns from
 // first on: under HOZZA_CHECKS only, where it costs a scan of every pair.
 inline void checkStage([[maybe_unused]] const Stage& s, [[maybe_unused]] const RowSet& free,
-                       [[maybe_unused]] int first, [[maybe_unused]] const Table& tabla) {
+                       [[maybe_unused]] int first, [[maybe_unused]] const CostTable& tabla) {
 #ifdef HOZZA_CHECKS
     if (!s.feasible) return;
     std::int64_t sum = 0;
@@ -280,7 +261,7 @@ inline void beginTree(const Stage& s, const RowSet& free, PathTree& t) {
 // shorter than what it had.  Returns the place of the nearest row outside
 // (the first of them, on a tie), -1 when none is reached, with its length
 // in nearestDist (relaxPlace).
-inline int relaxRows(const Stage& s, const Table& tabla, PathTree& t, int column, int from, std::int64_t base,
+inline int relaxRows(const Stage& s, const CostTable& tabla, PathTree& t, int column, int from, std::int64_t base,
                      std::int64_t& nearestDist) {
     const std::int64_t offset = base - s.u[column];
     Nearest nearest{-1, far};
@@ -343,7 +324,7 @@ inline void applyPath(Stage& s, const PathTree& t, int start, int next, std::int
 // cannot all be given rows.  Also returns false, leaving s unfinished, as
 // soon as value is sure to end above most: the lengths of the paths it
 // finds only grow.
-inline bool augment(Stage& s, const RowSet& free, int start, const Table& tabla,
+inline bool augment(Stage& s, const RowSet& free, int start, const CostTable& tabla,
                     std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
     PathTree t;
     beginTree(s, free, t);
@@ -391,7 +372,7 @@ inline void putOff(Stage& s, int i, int j) {
 // rows in free.  Returns whether the stage is feasible with its value at most
 // most; false as soon as either is sure to fail (then s is left unfinished,
 // and feasible false may mean only that it was given up on).
-inline bool complete(Stage& s, const RowSet& free, const Table& tabla,
+inline bool complete(Stage& s, const RowSet& free, const CostTable& tabla,
                      std::int64_t most = std::numeric_limits<std::int64_t>::max()) {
     while (s.feasible && s.pendingCount > 0)
         s.feasible = augment(s, free, s.pending[--s.pendingCount], tabla, most);

@@ -317,3 +317,14 @@ test('the ending says the answer and why', () => {
   const negTime = PageState.timeline(negative);
   assert.ok(text(PageWords.step(negative, PageState.stateAt(negative, negTime, 32))).includes('Here the search loses the cheapest assignment, of total 6'));
 });
+
+// The code panel quotes the cut as the program makes it: the comparison in
+// lib/problem.hpp's overTheBound, which every part of the program and the
+// companion asks, is the one the page shows.
+test('the code panel quotes the cut of lib/problem.hpp', () => {
+  const header = readFileSync(join(dirname(fileURLToPath(import.meta.url)), '../../lib/problem.hpp'), 'utf8');
+  const rule = /overTheBound\(std::int64_t koltsegLehetoseg, std::int64_t cost, std::int64_t minKoltseg\) \{\s*return koltsegLehetoseg \+ cost (\S+) minKoltseg;/.exec(header);
+  assert.ok(rule, 'lib/problem.hpp: overTheBound as one comparison of koltsegLehetoseg + cost with minKoltseg');
+  const quoted = PageCode.STATEMENTS.filter((s) => s.gloss === 'over the bound').map((s) => s.code);
+  assert.deepEqual(quoted, [`    || koltsegLehetoseg + tabla[j][i] ${rule[1]} minKoltseg`]);
+});
