@@ -29,6 +29,10 @@ inline const BadInput badInputs[] = {
      "line 2, row 1: expected the row's pair count (a 32-bit integer), found -2147483649"},
     {"CostPast32Bits", "1 1\n1 1 2147483648\n",
      "line 2, row 1, pair 1: expected the cost (a 32-bit integer), found 2147483648"},
+    // Past 64 bits too: 2^64 + 5, which a magnitude that kept on growing
+    // would wrap to 5.
+    {"CostPast64Bits", "1 1\n1 1 18446744073709551621\n",
+     "line 2, row 1, pair 1: expected the cost (a 32-bit integer), found 18446744073709551621"},
     {"LongNumberShortened", "1 1\n1 1 " + std::string(40, '9') + "\n",
      "line 2, row 1, pair 1: expected the cost (a 32-bit integer), found " + std::string(24, '9') +
          "..."},
