@@ -13,8 +13,9 @@
 namespace cheapest {
 
 struct Found {
-    // The lowest total of any assignment, or the ceiling where none is
-    // below it (then rows mean nothing).
+    // The lowest total of any assignment, or the ceiling where there is
+    // none (then rows mean nothing).  A total at the ceiling or past it is
+    // no result: the callers say so, as the search does.
     std::int64_t total = problem::Ceiling;
     problem::Assignment rows{};  // rows[c]: the row of column c
 };
@@ -34,8 +35,8 @@ inline std::int64_t optimum(const problem::CostTable& tabla, int from, int last,
 }
 
 // The first assignment of the lowest total in the search's order (rows in
-// increasing order, column by column), when it is below the ceiling: the
-// search's own result wherever no cost is negative.  Over the columns the
+// increasing order, column by column): below the ceiling, the search's own
+// result wherever no cost is negative.  Over the columns the
 // search gives rows: 1..M, or column 1 alone when M is 0, as the search
 // then holds an assignment complete after column 1.
 inline Found find(const problem::CostTable& tabla, int N, int M) {
@@ -46,7 +47,7 @@ inline Found find(const problem::CostTable& tabla, int N, int M) {
     bound::allRows(free, N);
     bool feasible = false;
     const std::int64_t best = optimum(tabla, 1, last, free, feasible);
-    if (!feasible || best >= problem::Ceiling) return found;
+    if (!feasible) return found;
     // Column by column, the first row that the optimum of the columns after
     // it, with the rows left, makes up the lowest total with.
     std::int64_t fixed = 0;
