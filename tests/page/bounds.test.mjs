@@ -231,7 +231,8 @@ test('the table as the page shows it, and what it says of the node where the sea
   assert.match(PageBounds.summary(neg.t, neg.b), /the program\u2019s bound is the one that is not a bound at all.*Its search answers 10 \(rows 1 2\), while they find the cheapest assignment, 6: rows 3 1\./);
   const d = pageOf(dense6);
   assert.match(PageBounds.summary(d.t, d.b), /^The same search, cut four ways: a row is turned down where its bound is above the best total so far\. No cost is negative/);
-  const at = (n) => PageBounds.atNode(d.t, d.b, d.tree, n).map((s) => `${s.name}: ${s.text}`);
+  const atOf = (p) => (n) => PageBounds.atNode(p.t, p.b, p.tree, n).map((s) => `${s.name}: ${s.text}`);
+  const at = atOf(d);
   // Line 142: column 3 holds row 2 for a running cost of 227, and the best
   // so far is 251; both better bounds stop here.
   assert.deepEqual(at(142), ['cheapest free costs: 227 + 60 = 287 > 251: a better bound stops here.',
@@ -240,6 +241,14 @@ test('the table as the page shows it, and what it says of the node where the sea
     'assignment bound: 113 + 83 = 196 > 174: a better bound stops here.']);
   assert.deepEqual(at(1), ['cheapest free costs: Before any row is chosen, the columns at their cheapest rows cost at least 49.',
     'assignment bound: Before any row is chosen, the cheapest assignment of all the columns costs 82.']);
+  // Rows 1 and 2 alike, row 3 dearer for column 1.  Line 32: the best, 2,
+  // came just before this step forward.  Line 53: a step of the first
+  // column, which a better bound stops at itself.
+  const alike = atOf(pageOf('3 2\n2 1 1 2 1\n2 1 1 2 1\n1 1 2\n'));
+  assert.deepEqual(alike(32), ['cheapest free costs: 1 + 1 = 2, not above its best so far, 2: its search comes here too.',
+    'assignment bound: 1 + 1 = 2, not above its best so far, 2: its search comes here too.']);
+  assert.deepEqual(alike(53), ['cheapest free costs: 2 + 1 = 3 > 2: a better bound stops here.',
+    'assignment bound: 2 + 1 = 3 > 2: a better bound stops here.']);
   // No column echoed: nothing to compare.
   assert.equal(pageOf('2 0\n1 1 7\n1 1 4\n').b, null);
 });
@@ -267,6 +276,9 @@ test('a search too long to count in a second is counted as far as its work, and 
   // The program's row: the trace stops, so it is the recount's, unfinished.
   assert.equal(data.bounds.ways[0].from, 'recount');
   assert.equal(data.bounds.agrees, null);
+  // Beside the program's steps, the better bounds reach the last that the
+  // page holds, and stop there: as far as was asked, so done.
+  assert.deepEqual([data.bounds.steps.count, data.bounds.steps.done], [b.forwards, true]);
 });
 
 test('a tour is read alike by the page and the companion, and refused alike', () => {
@@ -277,6 +289,8 @@ test('a tour is read alike by the page and the companion, and refused alike', ()
   const data = pageData(fa, trace, ['--tour', file]);
   assert.deepEqual(data.tour, PageTour.parse(tour).stops);
   assert.deepEqual(data.tour.map((s) => s.line), [14, 31, 42]);
+  // The last stop is at the trace's last line, which the page walks too.
+  assert.equal(PageTour.refusal(data.tour, 42, true), '');
   assert.equal(data.tour[0].note, 'Column 2 finds row 1 taken: <b>column 1</b> holds it.');
   // The page's own words for the stops, from its address, are the same text.
   assert.deepEqual(PageTour.parse(PageTour.text(data.tour)).stops, data.tour);
