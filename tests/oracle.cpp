@@ -137,6 +137,8 @@ TEST_P(Oracle, TwentyByTwenty) {
 
 // With a negative cost the search can miss the cheapest assignment, and
 // --cheapest answers it: the same oracle, on the kinds with negative costs.
+// Without a trace to show, the search is not made at all: the stats build
+// writes after the result that it took no step.
 TEST_P(Oracle, CheapestWithNegativeCosts) {
     std::mt19937 rng(20261226 + GetParam());
     std::vector<const Kind*> withNegative;
@@ -151,6 +153,8 @@ TEST_P(Oracle, CheapestWithNegativeCosts) {
         Outcome run = runTool(HOZZA_PROGRAM, {"--no-trace", "--cheapest"}, input);
         ASSERT_EQ(run.status, 0) << kind.name << "\n" << input;
         ASSERT_EQ(run.out, oracle(p)) << kind.name << "\n" << input;
+        Outcome stats = runTool(HOZZA_STATS, {"--no-trace", "--cheapest"}, input);
+        ASSERT_EQ(stats.out.substr(0, run.out.size() + 8), run.out + "steps 0 ") << kind.name << "\n" << input;
     }
 }
 
