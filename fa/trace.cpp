@@ -11,7 +11,7 @@ namespace {
 // Notes in in why the input ended: a failed read, unless it failed because
 // an interrupt closed standard input (that is a cut trace).
 void noteEnd(Reader& in) {
-    if (std::ferror(stdin) && !interrupted && in.readError == 0) in.readError = errno != 0 ? errno : EIO;
+    if (std::ferror(in.file) && !interrupted && in.readError == 0) in.readError = errno != 0 ? errno : EIO;
 }
 
 // Reads the next line into in; false when the input has no whole line left
@@ -25,7 +25,7 @@ bool readLine(Reader& in) {
         return false;
     }
     errno = 0;
-    int c = std::getchar();
+    int c = std::getc(in.file);
     if (c == EOF) {
         noteEnd(in);
         return false;
@@ -35,7 +35,7 @@ bool readLine(Reader& in) {
         crBefore = c == '\r';
         if (in.size < in.text.size()) in.text[in.size++] = static_cast<char>(c);
         else in.tooLong = true;
-        c = std::getchar();
+        c = std::getc(in.file);
     }
     if (c == EOF) {  // a line without its end: the trace was cut inside it, and it is left out
         noteEnd(in);

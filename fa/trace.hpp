@@ -4,11 +4,13 @@
 
 #include <array>
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 struct Reader {
+    std::FILE* file = stdin;       // what is read
     long number = 0;               // of the line last read
     std::array<char, 512> text{};  // its first characters
     std::size_t size = 0;
