@@ -2,7 +2,8 @@
 // standard error of a run with its banner and table echo, checks it against
 // the search by replaying it, and shows it: as a profile of the search (the
 // default), as a Graphviz graph of the search tree (--dot), or as a page that
-// plays the search step by step (--html).
+// plays the search step by step (--html); or compares a student's trace
+// with the search's and says where and why they first differ (--compare).
 //
 // Whatever is shown is written only once the trace has been read to its end
 // and accepted: a text that is not a trace leaves nothing on standard output.
@@ -20,10 +21,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "compare.hpp"
 #include "dot.hpp"
 #include "page.hpp"
 #include "profile.hpp"
 #include "replay.hpp"
+#include "solve.hpp"
 #include "tour.hpp"
 
 #ifndef HOZZA_VERSION
@@ -36,6 +39,8 @@ const char* const usage =
     "usage: hozzarendeles-fa [--dot [--rejected] [--max-nodes N]] < trace\n"
     "       hozzarendeles-fa --html | --page-data [--max-lines N] [--tour FILE] [--no-bounds]\n"
     "                        < trace\n"
+    "       hozzarendeles-fa --compare STUDENT_TRACE [--result STUDENT_RESULT]\n"
+    "                        < trace-or-problem\n"
     "\n"
     "Reads a trace of hozzarendeles (its standard error: the banner, the table\n"
     "echo and the search) on standard input, for instance\n"
@@ -72,6 +77,13 @@ const char* const usage =
     "  --no-bounds    with --html or --page-data, leave out the bounds compared\n"
     "                 (the same search cut by better bounds and by none), which\n"
     "                 take up to about a second to count\n"
+    "  --compare FILE compare the trace in FILE, a student's, with the search's,\n"
+    "                 which standard input gives (or the problem, which it then\n"
+    "                 solves with hozzarendeles): the first line where they differ,\n"
+    "                 what the search does there and why, and how many lines are\n"
+    "                 the same before it\n"
+    "  --result FILE  with --compare, also compare FILE, the student's standard\n"
+    "                 output, with the search's result\n"
     "  --help         this text\n"
     "  --version      the name and version\n"
     "\n"
@@ -85,7 +97,10 @@ const char* const usage =
     "Exit status: 0 shown; 1 the text is not a trace of hozzarendeles (a message\n"
     "names the line), the program refused its input, the tour was refused, or\n"
     "standard input or output failed; 2 a bad option; 130 or 143 stopped by\n"
-    "SIGINT or SIGTERM (what was read, if a line was, is shown).\n";
+    "SIGINT or SIGTERM (what was read, if a line was, is shown).  With --compare:\n"
+    "0 the same, 1 different, 2 something could not be read (a file, or standard\n"
+    "input that is neither a whole trace nor a problem the program solves) or a\n"
+    "bad option.\n";
 
 [[noreturn]] void fail(const std::string& message, int status) {
     std::fprintf(stderr, "hozzarendeles-fa: %s\n", message.c_str());
@@ -133,6 +148,8 @@ struct Options {
     bool maxNodesGiven = false, maxLinesGiven = false;
     std::string tour;  // the tour's file, or none
     bool bounds = true;
+    std::string compare;  // the student's trace, or none
+    std::string result;   // the student's result, or none
 };
 
 // Reads the options; answers --help and --version itself.
@@ -171,6 +188,10 @@ Options parse(int argc, char** argv) {
         } else if (name == "--tour") {
             o.tour = value();
             if (o.tour.empty()) badOption("--tour needs a file name");
+        } else if (name == "--compare" || name == "--result") {
+            std::string& file = name == "--compare" ? o.compare : o.result;
+            file = value();
+            if (file.empty()) badOption(name + " needs a file name");
         } else if (arg.empty() || arg[0] != '-') {
             badOption("unexpected argument \"" + arg + "\": " + insteadOfNaming(argc, argv, a));
         } else {
@@ -187,6 +208,10 @@ Options parse(int argc, char** argv) {
     if (o.maxLinesGiven && !html && !pageData) badOption("--max-lines goes with --html or --page-data only");
     if (!o.tour.empty() && !html && !pageData) badOption("--tour goes with --html or --page-data only");
     if (!o.bounds && !html && !pageData) badOption("--no-bounds goes with --html or --page-data only");
+    if (!o.result.empty() && o.compare.empty()) badOption("--result goes with --compare only");
+    if (!o.compare.empty() && (dot || html || pageData || o.rejected || o.maxNodesGiven || o.maxLinesGiven ||
+                               !o.tour.empty() || !o.bounds))
+        badOption("--compare goes with --result only");
     o.show = dot ? Options::Dot : html ? Options::Html : pageData ? Options::PageData : Options::Profile;
     return o;
 }
@@ -258,8 +283,96 @@ std::vector<Stop> readTourFile(const std::string& file) {
     }
 }
 
+[[noreturn]] void unreadable(const std::string& file, int error) {
+    fail(file + ": cannot read it: " + std::strerror(error), 2);
+}
+
+std::string readWhole(std::FILE* in, const std::string& name) {
+    std::string text;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, got);
+    if (std::ferror(in) != 0) unreadable(name, errno);
+    return text;
+}
+
+// --compare: the student's trace against the search's, which standard input
+// gives, or the problem, which the program then solves.  Says the first
+// difference and what matched; with --result, the results too.
+int compare(const Options& options) {
+    std::FILE* student = std::fopen(options.compare.c_str(), "rb");
+    if (student == nullptr) unreadable("--compare " + options.compare, errno);
+    std::string studentResult;
+    if (!options.result.empty()) {
+        std::FILE* in = std::fopen(options.result.c_str(), "rb");
+        if (in == nullptr) unreadable("--result " + options.result, errno);
+        studentResult = readWhole(in, "--result " + options.result);
+        std::fclose(in);
+    }
+    const bool wantResult = !options.result.empty();
+    // A trace starts with its banner; anything else is taken for a problem.
+    const int first = std::getchar();
+    if (first == EOF && std::ferror(stdin) != 0) unreadable("standard input", errno);
+    if (first == EOF) fail("standard input is empty: expected the search's trace, or the problem", 2);
+    std::ungetc(first, stdin);
+    Reader in;
+    Comparison c;
+    try {
+        if (first == traceformat::Banner[0]) {
+            c = compareTraces(in, student, wantResult);
+        } else {
+            Solving run = startSolving(readWhole(stdin, "standard input"));
+            in.file = run.trace;
+            try {
+                c = compareTraces(in, student, false);
+            } catch (const Refusal&) {
+                try {
+                    finishSolving(run);
+                } catch (const SolveFailure&) {
+                }
+                throw;
+            }
+            const std::string result = finishSolving(run);
+            if (!c.resultKnown) {
+                c.result = result;
+                c.resultWhy = "that is the program's own result";
+                c.resultKnown = true;
+            }
+        }
+    } catch (const Refusal& refusal) {
+        fail("standard input: " + refusal.message, 2);
+    } catch (const StudentUnreadable& error) {
+        fail("--compare " + options.compare + ": cannot read it: " + error.message, 2);
+    } catch (const SolveFailure& failure) {
+        fail(failure.message, 2);
+    }
+    std::fclose(student);
+    std::string report;
+    auto lines = [](long n) { return n == 1 ? std::string("1 line is") : std::to_string(n) + " lines are"; };
+    if (c.same) {
+        report = "the traces are the same: all " + std::to_string(c.matched) + " lines\n";
+    } else {
+        report = c.difference + "\n" +
+                 (c.matched == 0 ? std::string("no line is the same before it") : lines(c.matched) + " the same before it") +
+                 "\n";
+    }
+    bool same = c.same;
+    if (wantResult) {
+        if (!c.resultKnown) {
+            report += "result: cannot be told, as the search's trace is not whole after the difference\n";
+        } else {
+            const std::string difference = resultDifference(c, studentResult);
+            report += difference.empty() ? "result: the same\n" : "result: " + difference + "\n";
+            same = same && difference.empty();
+        }
+    }
+    if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() || std::fflush(stdout) != 0)
+        fail(std::string("cannot write standard output: ") + std::strerror(errno), 2);
+    return same ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
+    if (!options.compare.empty()) return compare(options);
     const std::vector<Stop> tour = options.tour.empty() ? std::vector<Stop>{} : readTourFile(options.tour);
     catchPoliteStops();
     ProfileSink profile;
