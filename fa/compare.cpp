@@ -54,7 +54,7 @@ public:
     long lines = 0;  // of the search's trace so far
 
     void banner() override { line(std::string(Banner), "the trace starts with the banner"); }
-    void echoRow(int row, const TableRow& values, int width) override {
+    void echoRow(int row, const EchoedRow& values, int width) override {
         std::string text;
         for (int c = 0; c < width; ++c) text += number(values[static_cast<std::size_t>(c)]) + "\t";
         const int m = width - 1;
