@@ -2,11 +2,13 @@
 // the learner says what it decides before the page shows it, and the page
 // says whether that was right, keeps the score, and at the end sums it up
 // with each mistake's line.  What it asks about is the learner's to choose:
-// what becomes of a row considered, which row takes a column, the running
-// cost after a step, whether the bound cuts a row, or all but the last in
-// turn; at the end of a whole search, what the program writes.  Pure code,
-// no DOM (tests/page/): which lines ask, what they ask, what is right, where
-// the answer shows (page/state.js decides when a fate is shown), the score.
+// what becomes of a row considered (and whether a row is left after one
+// turned down), which row takes a column, the running cost after a step,
+// whether the bound cuts a row, or all but the last in turn.  No question
+// is asked whose answer the page shows already, and each can be answered
+// wrongly.  Pure code, no DOM (tests/page/): which lines ask, what they
+// ask, what is right, where the answer shows (page/state.js decides when a
+// fate is shown), the score.
 'use strict';
 
 const PageExercise = (() => {
@@ -21,14 +23,19 @@ const PageExercise = (() => {
     { id: 'cuts', words: 'whether the bound cuts a row' },
   ];
 
-  // What a learner may answer of a row, in the order the page offers it.
+  // What a learner may answer of a row considered, in the order the page
+  // offers it.
   const CHOICES = [
     { id: 'takes', words: 'It takes the column: the search steps forward.' },
     { id: 'completes', words: 'It takes the column, and the assignment is complete.' },
     { id: 'noCost', words: 'Turned down: it has no cost for this column.' },
     { id: 'overBound', words: 'Turned down: its cost takes the running cost past the bound.' },
     { id: 'taken', words: 'Turned down: a column before this one holds it.' },
-    { id: 'back', words: 'No row is left: the search steps back.' },
+  ];
+  // Whether a scan has a row left to consider.
+  const LEFT = [
+    { id: 'yes', words: 'Yes: the search considers the next row.' },
+    { id: 'no', words: 'No: no row is left, and the search steps back.' },
   ];
   const CUTS = [
     { id: 'yes', words: 'Yes: the running cost would pass the bound, and the row is turned down.' },
@@ -46,8 +53,7 @@ const PageExercise = (() => {
       case F.noCost: return ['noCost'];
       case F.overBound: return ['overBound'];
       case F.noCostOrOverBound: return ['noCost', 'overBound'];
-      case F.taken: return ['taken'];
-      default: return ['back'];
+      default: return ['taken'];
     }
   }
 
@@ -85,53 +91,109 @@ const PageExercise = (() => {
     return 0;
   }
 
-  // The kind of question line n asks (s the state after it) when the
-  // learner asks about kind, or ''.
+  // The line after n of the next row the scan considers (past the "  k:"
+  // lines of row n), or 0 where the trace stops before.
+  function nextCandidate(trace, n) {
+    for (let m = n + 1; m <= trace.held; ++m) {
+      const code = trace.codes[m - 1];
+      if (trace.fateOf[code]) return m;
+      if (code !== trace.kinds.check) return 0;
+    }
+    return 0;
+  }
+
+  // Whether the ceiling, the bound until a complete assignment improves on
+  // it, turns a row down anywhere in this search.  Where it does not,
+  // "does the bound cut" has one answer until then, and is not asked.
+  const ceilingCutsOf = new WeakMap();
+  function ceilingCuts(trace) {
+    if (!ceilingCutsOf.has(trace)) {
+      let cuts = false;
+      for (let m = 1; m <= trace.held && !cuts; ++m) {
+        const code = trace.codes[m - 1];
+        if (code === trace.kinds.improves) break;
+        cuts = code === trace.fate.overBound;
+      }
+      ceilingCutsOf.set(trace, cuts);
+    }
+    return ceilingCutsOf.get(trace);
+  }
+
+  // The kinds of question line n asks (s the state after it) when the
+  // learner asks about kind, in the order they are asked.  None whose
+  // answer the page already shows at line n: a line with no row left says
+  // so itself, and the running cost, the best total and the bound are on
+  // the page, so the program's answer is not asked at the end.
   function askedAt(trace, s, n, kind) {
-    if (n < 1 || n > trace.held) return '';
+    if (n < 1 || n > trace.held) return [];
     const K = trace.kinds;
     const code = trace.codes[n - 1];
-    const v = trace.values[n - 1];
     const next = (k) => (n + k <= trace.held ? trace.codes[n + k - 1] : '');
-    if (code === K.column && v === 0 && trace.whole) return 'answer';
+    const rowsAsked = (m) => kind === 'rows' || (kind === 'all' && !newColumn(trace, m));
     if (trace.fateOf[code]) {
-      const candidate = code !== trace.fate.noneLeft;
-      const starts = State.startsScan(trace, n);
-      if (kind === 'rows') return 'rows';
-      if (kind === 'columns') return starts && scanEnd(trace, n) > 0 ? 'columns' : '';
-      if (kind === 'cuts') return candidate && s.i <= trace.M && State.costOf(trace, s.j, s.i) !== 0 && n < trace.held ? 'cuts' : '';
-      if (kind === 'all') {
-        if (!newColumn(trace, n)) return 'rows';
-        return starts && scanEnd(trace, n) > 0 ? 'columns' : '';
+      if (code === trace.fate.noneLeft) return [];
+      if (rowsAsked(n)) {
+        // A row turned down: is another left?  Asked once its fate is known.
+        return State.rejects(trace, s.fate) && nextCandidate(trace, n) > 0 ? ['rows', 'left'] : ['rows'];
       }
-      return '';
+      if (kind === 'columns' || kind === 'all') return State.startsScan(trace, n) && scanEnd(trace, n) > 0 ? ['columns'] : [];
+      if (kind === 'cuts') {
+        const cuts = s.i <= trace.M && State.costOf(trace, s.j, s.i) !== 0 && n < trace.held
+          && (s.bound < trace.ceiling || ceilingCuts(trace));
+        return cuts ? ['cuts'] : [];
+      }
+      return [];
     }
-    if (kind !== 'costs' && kind !== 'all') return '';
-    if (code === K.which) return next(1) === K.running ? 'costs' : '';
+    // A column resumed after a step back or a complete assignment: is a
+    // row left after the one it held?  Its next line says.
+    if (code === K.running && trace.fateOf[next(1)] && rowsAsked(n + 1) && State.origin(trace, n) !== 'forward'
+        && State.origin(trace, n) !== 'start') return ['left'];
+    if (kind !== 'costs' && kind !== 'all') return [];
+    if (code === K.which) return next(1) === K.running ? ['costs'] : [];
     // After a step back, or a complete assignment, the "i:" line and then
     // the running cost; a step back past column 1 ends the search.
     if (code === K.back || code === K.complete || code === K.improves) {
-      return next(1) === K.column && trace.values[n] > 0 && next(2) === K.running ? 'costs' : '';
+      return next(1) === K.column && trace.values[n] > 0 && next(2) === K.running ? ['costs'] : [];
     }
-    return '';
+    return [];
   }
 
-  // The question line n asks, with s the state after it, or null:
-  // { kind, line, prompt, choices (null for a number to type), right (the
-  // ids that are right, or the number), rightWords (what is right, in
+  // What identifies a question: a line asks at most one of each kind.
+  const keyOf = (question) => `${question.kind}@${question.line}`;
+
+  // The questions line n asks, with s the state after it, in their order:
+  // { kind, line, key, prompt, choices (null for a number to type), right
+  // (the ids that are right, or the number), rightWords (what is right, in
   // words), subject (what it is about, short), shown (the line that shows
   // the answer) }.
-  function questionAt(trace, s, n, kind) {
-    const asked = askedAt(trace, s, n, kind);
-    if (asked === '') return null;
+  function questionsAt(trace, s, n, kind) {
+    return askedAt(trace, s, n, kind).map((asked) => {
+      const question = questionOf(trace, s, n, asked);
+      question.key = keyOf(question);
+      return question;
+    });
+  }
+
+  function questionOf(trace, s, n, asked) {
     const v = trace.values[n - 1];
     const base = { kind: asked, line: n };
     switch (asked) {
       case 'rows': {
         const right = rightAt(trace, s);
         return { ...base, right, choices: CHOICES, rightWords: wordsOf(CHOICES, right[0]), shown: shownAt(trace, n),
-          prompt: s.status === 'none' ? `Column ${s.i}: is a row left?` : `Row ${s.j} is considered for column ${s.i}. What becomes of it?`,
-          subject: s.status === 'none' ? `column ${s.i}, a row left` : `row ${s.j} at column ${s.i}` };
+          prompt: `Row ${s.j} is considered for column ${s.i}. What becomes of it?`, subject: `row ${s.j} at column ${s.i}` };
+      }
+      case 'left': {
+        const candidate = trace.fateOf[trace.codes[n - 1]] !== undefined;
+        const at = candidate ? nextCandidate(trace, n) : n + 1;
+        const none = trace.codes[at - 1] === trace.fate.noneLeft;
+        const after = candidate ? s.j : trace.values[n] - 1;
+        return { ...base, right: [none ? 'no' : 'yes'], choices: LEFT, shown: at,
+          prompt: candidate ? `Row ${s.j} is turned down. Is a row left for column ${s.i}?`
+            : `Column ${s.i} resumes after row ${after}, the row it held. Is a row left for it?`,
+          subject: `column ${s.i}, a row left after row ${after}`,
+          rightWords: none ? `No row is left for column ${s.i} after row ${after}: the search steps back.`
+            : `Row ${after + 1} is considered next for column ${s.i}.` };
       }
       case 'columns': {
         const end = scanEnd(trace, n);
@@ -157,7 +219,7 @@ const PageExercise = (() => {
         return { ...base, right, choices: null, shown: at, prompt, subject: `the running cost at line ${at}`,
           rightWords: `The running cost is ${right} (${s.cost} ${change < 0 ? '\u2212' : '+'} ${Math.abs(change)}).` };
       }
-      case 'cuts': {
+      default: {  // cuts
         const cost = State.costOf(trace, s.j, s.i);
         const total = s.cost + cost;
         const cut = s.fate === trace.fate.overBound;
@@ -166,12 +228,6 @@ const PageExercise = (() => {
           subject: `row ${s.j} at column ${s.i}, the bound`,
           rightWords: cut ? `${s.cost} + ${cost} = ${total} is over the bound ${s.bound}: the row is turned down.`
             : `${s.cost} + ${cost} = ${total} keeps within the bound ${s.bound}.` };
-      }
-      default: {
-        const right = s.best && s.bestTotal < trace.ceiling ? s.bestTotal : -1;
-        return { ...base, right, choices: null, shown: trace.held, subject: 'the program\u2019s answer',
-          prompt: 'The search is over. What total does the program write (-1 for none)?',
-          rightWords: right === -1 ? 'The program writes -1.' : `The program writes ${right}, the best total.` };
       }
     }
   }
@@ -182,7 +238,7 @@ const PageExercise = (() => {
     const s = State.stateAt(trace, time, Math.max(n, 0));
     for (let m = Math.max(n, 0) + 1; m <= trace.held; ++m) {
       State.apply(trace, s, m);
-      if (askedAt(trace, s, m, kind) !== '') return m;
+      if (askedAt(trace, s, m, kind).length > 0) return m;
     }
     return 0;
   }
@@ -199,7 +255,7 @@ const PageExercise = (() => {
     return { correct: question.right.includes(given), words: wordsOf(question.choices, given) };
   }
 
-  // The score of the answers given: a map from line to { correct }.
+  // The score of the answers given: a map from a question's key to { correct }.
   function scoreOf(answers) {
     let right = 0;
     for (const a of answers.values()) if (a.correct) ++right;
@@ -209,7 +265,7 @@ const PageExercise = (() => {
   // The score in words.
   const scoreText = (score) => `${score.right} of ${score.asked} right`;
 
-  return { KINDS, CHOICES, questionAt, nextQuestion, grade, scoreOf, scoreText };
+  return { KINDS, CHOICES, LEFT, questionsAt, keyOf, nextQuestion, grade, scoreOf, scoreText };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageExercise;

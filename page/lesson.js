@@ -252,7 +252,10 @@ const PageLesson = (() => {
         : PageBounds.summary(trace, bounds);
       const here = $('bounds-here');
       here.replaceChildren();
-      for (const said of PageBounds.atNode(trace, bounds, page.tree(), page.line())) {
+      // The node's figures hold the running cost after its step, which the
+      // exercise asks.
+      if (later) here.append(el('li', '', 'Shown at the last line while the exercise is on.'));
+      else for (const said of PageBounds.atNode(trace, bounds, page.tree(), page.line())) {
         const li = el('li', said.stops ? 'stops' : '');
         li.append(el('b', '', `${said.name}: `), said.text);
         here.append(li);

@@ -618,7 +618,7 @@
     readdress: () => history.replaceState(null, '', PageProblem.fragment(problemShown, current, lesson.text())),
     redraw: () => draw(),
     quizOn: () => exercise.isOn(),
-    exercise: () => { if (!exercise.isOn()) $('exercise').click(); },
+    exercise: () => { if (!exercise.isOn()) exercise.startHere(); },
     source: pageSource,
   });
 

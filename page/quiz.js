@@ -15,10 +15,11 @@ const PageQuiz = (() => {
   // newProblem: null, or an async function that plays a new problem and
   // says whether it did }.
   function create(page) {
+    // feedback: what the last answer was worth, shown at the line it took
+    // the page to ({ correct, text, question, at }) until the learner goes
+    // on: meanwhile no question is offered, so that no click meant for one
+    // answers the next, unseen.
     const quiz = { on: false, kind: PageExercise.KINDS[0].id, answers: new Map(), feedback: null };
-    // An answer is kept by its question's kind and line: a line may ask
-    // about a row and about the bound.
-    const keyOf = (question) => `${question.kind}@${question.line}`;
 
     for (const kind of PageExercise.KINDS) {
       const option = el('option', '', kind.words);
@@ -36,9 +37,12 @@ const PageQuiz = (() => {
       return ahead.to;
     }
 
-    function questionHere(s) {
+    // The questions of the line shown, and the first of them not answered
+    // (null where all are).
+    function questionsHere(s) {
       const { trace, current } = page.view();
-      return PageExercise.questionAt(trace, s, current, quiz.kind);
+      const all = PageExercise.questionsAt(trace, s, current, quiz.kind);
+      return { all, open: all.find((q) => !quiz.answers.has(q.key)) || null };
     }
 
     function drawChoices(question) {
@@ -54,7 +58,8 @@ const PageQuiz = (() => {
       for (const choice of question.choices) {
         const button = el('button', '', choice.words);
         button.type = 'button';
-        button.addEventListener('click', () => answer(question, choice.id));
+        // The second click of a double click is not an answer of its own.
+        button.addEventListener('click', (e) => { if (e.detail <= 1) answer(question, choice.id); });
         choices.append(button);
       }
     }
@@ -77,7 +82,7 @@ const PageQuiz = (() => {
         const li = el('li');
         const link = el('a', '', `line ${question.line}`);
         link.href = PageProblem.fragment(problem, question.line);
-        li.append(link, `, ${question.subject}: you said \u201c${words}\u201d ${question.rightWords}`);
+        li.append(link, `, ${question.subject}: you said \u201c${words}\u201d; right: ${question.rightWords}`);
         list.append(li);
       }
       if (mistakes.length > 0) box.append(list);
@@ -86,53 +91,71 @@ const PageQuiz = (() => {
     function draw(s) {
       $('quiz').hidden = !quiz.on;
       if (!quiz.on) return;
-      const question = questionHere(s);
-      const given = question && quiz.answers.get(keyOf(question));
-      const left = question === null ? nextQuestion() : 0;
-      $('quiz-question').textContent = question !== null ? question.prompt
-        : left > 0 ? 'Go to the next question (n), or move as you like: the search asks as it comes to what it decides.'
-          : 'No question is left after this line.';
+      const { current } = page.view();
+      // Moved away from an answer's line: its feedback has been read.
+      if (quiz.feedback && quiz.feedback.at !== current) quiz.feedback = null;
+      const { all, open } = questionsHere(s);
+      const waiting = quiz.feedback !== null;
+      const asked = waiting ? null : open;
+      const last = all.length > 0 ? all[all.length - 1] : null;
+      const given = !waiting && open === null && last !== null ? quiz.answers.get(last.key) : null;
+      const left = open === null ? nextQuestion() : 0;
+      $('quiz-question').textContent = waiting ? quiz.feedback.question.prompt
+        : asked !== null ? asked.prompt
+          : given ? last.prompt
+            : left > 0 ? 'Go to the next question (n), or move as you like: the search asks as it comes to what it decides.'
+              : 'No question is left after this line.';
       $('quiz-answered').textContent = given
-        ? `You answered \u201c${given.words}\u201d: ${given.correct ? 'right' : 'not right'}. ${question.rightWords}` : '';
-      drawChoices(question !== null && !given ? question : null);
-      if (question === null && left === 0) drawSummary();
+        ? `You answered \u201c${given.words}\u201d: ${given.correct ? 'right' : 'not right'}. ${last.rightWords}` : '';
+      drawChoices(asked);
+      if (open === null && left === 0) drawSummary();
       else $('quiz-summary').replaceChildren();
       const feedback = $('quiz-feedback');
-      feedback.className = quiz.feedback ? (quiz.feedback.correct ? 'right' : 'wrong') : '';
-      feedback.textContent = quiz.feedback ? quiz.feedback.text : '';
+      feedback.className = waiting ? (quiz.feedback.correct ? 'right' : 'wrong') : '';
+      feedback.textContent = waiting ? quiz.feedback.text + (open !== null ? ' Another question waits here: n.' : '') : '';
       $('quiz-score').textContent = PageExercise.scoreText(PageExercise.scoreOf(quiz.answers));
     }
 
+    // Scores an answer to the question offered (and only to it, once), and
+    // shows what it was worth where the answer shows: at the line that shows
+    // it, or here while another question of this line waits.
     function answer(question, given) {
-      if (quiz.answers.has(keyOf(question))) return;
+      if (quiz.answers.has(question.key) || quiz.feedback !== null) return;
       const graded = PageExercise.grade(question, given);
       if (graded === null) {
-        quiz.feedback = { correct: false, text: 'Type a whole number, such as 12 or -1.' };
-        page.draw();
+        $('quiz-feedback').className = 'wrong';
+        $('quiz-feedback').textContent = 'Type a whole number, such as 12 or -1.';
         return;
       }
-      quiz.answers.set(keyOf(question), { question, words: graded.words, correct: graded.correct });
-      quiz.feedback = { correct: graded.correct,
-        text: `${graded.correct ? 'Right' : 'Not this time'}: ${question.rightWords} The line above shows why.` };
-      if (question.shown === page.view().current) page.draw();
-      else page.go(question.shown);
+      quiz.answers.set(question.key, { question, words: graded.words, correct: graded.correct });
+      const { trace, current } = page.view();
+      const more = PageExercise.questionsAt(trace, page.stateAt(current), current, quiz.kind).some((q) => !quiz.answers.has(q.key));
+      const at = more ? current : question.shown;
+      quiz.feedback = { correct: graded.correct, question, at,
+        text: `${graded.correct ? 'Right' : 'Not this time'}: ${question.rightWords}${more ? '' : ' The line above shows why.'}` };
+      if (at === current) page.draw();
+      else page.go(at);
     }
 
+    // The next question: one that waits at this line once its feedback is
+    // read, or else the next line that asks.
     function next() {
-      const n = nextQuestion();
+      const waited = quiz.feedback !== null;
       quiz.feedback = null;
+      if (waited && questionsHere(page.stateAt(page.view().current)).open !== null) return page.draw();
+      const n = nextQuestion();
       if (n > 0) page.go(n);
       else page.draw();  // none left: the summary where it stands
     }
 
-    // Starts the exercise at the line shown, or at its next question.
-    function start() {
+    // Starts the exercise at the line shown, or at its next question; here
+    // true stays at the line shown (a tour's stop, its note in view).
+    function start(here = false) {
       quiz.on = true;
       $('exercise').setAttribute('aria-pressed', 'true');
       quiz.feedback = null;
-      const { trace, current } = page.view();
-      if (PageExercise.questionAt(trace, page.stateAt(current), current, quiz.kind) === null) next();
-      else page.draw();
+      if (here || questionsHere(page.stateAt(page.view().current)).open !== null) page.draw();
+      else next();
     }
 
     $('exercise').addEventListener('click', () => {
@@ -151,7 +174,7 @@ const PageQuiz = (() => {
     });
     $('quiz-form').addEventListener('submit', (e) => {
       e.preventDefault();
-      const question = questionHere(page.stateAt(page.view().current));
+      const question = quiz.feedback === null ? questionsHere(page.stateAt(page.view().current)).open : null;
       if (question !== null && question.choices === null) answer(question, $('quiz-number').value);
     });
     $('quiz-new').hidden = page.newProblem === null;
@@ -165,7 +188,7 @@ const PageQuiz = (() => {
       quiz.feedback = null;
     }
 
-    return { isOn: () => quiz.on, draw, next, reset };
+    return { isOn: () => quiz.on, draw, next, reset, startHere: () => start(true) };
   }
 
   return { create };

@@ -39,9 +39,10 @@ export async function launch() {
 
 // A page opened in a fresh tab, with every console error and every request
 // it makes kept for checking; its Content-Security-Policy set aside, unless
-// csp is true.
-export async function openPage(browser, url, width = 1280, height = 900, { csp = false } = {}) {
+// csp is true; init, if given, run in the page before its own script.
+export async function openPage(browser, url, width = 1280, height = 900, { csp = false, init = null } = {}) {
   const tab = await browser.newPage({ viewport: { width, height }, bypassCSP: !csp });
+  if (init) await tab.addInitScript(init);
   const problems = [];
   const requests = [];
   tab.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });

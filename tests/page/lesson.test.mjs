@@ -113,9 +113,12 @@ test('a tour written in author mode opens from its link in a fresh browser, and 
   // A stop is a jump: Back returns to where the student wandered off.
   await student.goBack();
   await lineShown(student, 16);
-  // The exercise, from a stop.
+  // The exercise, from a stop: it starts there, the stop's note in view.
+  await student.keyboard.press('r');
   await student.click('#tour-exercise');
   assert.equal(await student.getAttribute('#exercise', 'aria-pressed'), 'true');
+  s = await tourShown(student);
+  assert.deepEqual([s.line, s.where, s.note], [14, 'Stop 2 of 3, line 14', 'Column 2 finds row 1 <b>taken</b>: column 1 holds it.']);
   // Its button, disabled now, hands the focus on to the tour's next that works.
   assert.equal(await student.evaluate(() => document.activeElement.matches('.tour-buttons button:enabled')), true);
   assert.equal(await student.isVisible('#quiz'), true);

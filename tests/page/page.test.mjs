@@ -14,12 +14,14 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import { closePage, launch, openPage } from './browser.mjs';
+import { pageData } from './data.mjs';
 
 const [fa, program, workedTrace] = process.argv.slice(2);
 if (!fa || !program || !workedTrace) {
@@ -27,6 +29,7 @@ if (!fa || !program || !workedTrace) {
   process.exit(2);
 }
 
+const require = createRequire(import.meta.url);
 const browser = await launch();
 const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-page-'));
 
@@ -226,7 +229,9 @@ test('Back undoes a jump; single steps do not fill the history', async () => {
 
 // What the exercise shows: the line, the question, what was answered at it,
 // its choices (and whether any is marked or disabled), whether a number is
-// asked, the feedback, the score and the summary.
+// asked, the feedback, the score and the summary; and what else is on
+// screen that could say the answer: the last trace line and tree node
+// drawn, the step text's fates, the running cost and the bounds at the node.
 const quizShown = (tab) => tab.evaluate(() => {
   const choices = [...document.querySelectorAll('#quiz-choices button')];
   return {
@@ -240,62 +245,101 @@ const quizShown = (tab) => tab.evaluate(() => {
     score: document.getElementById('quiz-score').textContent,
     summary: document.getElementById('quiz-summary').textContent,
     lastShown: Math.max(...[...document.querySelectorAll('.tl')].map((e) => Number(e.dataset.line))),
+    lastNode: Math.max(0, ...[...document.querySelectorAll('#tree .node')].map((e) => Number(e.dataset.line))),
+    future: document.querySelectorAll('#tree .future').length,
+    step: document.getElementById('step-text').textContent,
+    fates: [...document.querySelectorAll('#step-text .fate')].map((e) => e.textContent),
+    runningValue: document.querySelectorAll('#variables dd:not(.gloss)')[[...document.querySelectorAll('#variables dt')].findIndex((e) => e.textContent === 'koltsegLehetoseg')].textContent,
+    boundsHere: document.getElementById('bounds-here').textContent,
   };
 });
 
-// Walked with a wrong answer to every question: each opens with nothing
-// marked and counts once, the page hides what comes next, and the summary
-// links each mistake to its line.
-test('the exercise walked with wrong answers: no question opens answered, each is scored once, a summary at the end', async () => {
+// The worked example's questions as the page's exercise module asks them,
+// by their line and prompt, with what is right.
+const PageState = require('../../page/state.js');
+const PageExercise = require('../../page/exercise.js');
+function questionsOf(trace, kind) {
+  const t = PageState.traceOf(pageData(fa, trace));
+  const time = PageState.timeline(t);
+  const found = new Map();
+  for (let n = 1; n <= t.held; ++n) {
+    for (const q of PageExercise.questionsAt(t, PageState.stateAt(t, time, n), n, kind)) found.set(`${n} ${q.prompt}`, q);
+  }
+  return found;
+}
+
+// A student who answers wrongly every other time, and double-clicks one
+// answer: no question opens answered, under an old answer's feedback, or
+// with its answer anywhere on screen; each counts once; the summary links
+// each mistake to its line.
+test('the exercise walked by a student wrong half the time: no question opens answered or with its answer on screen', async () => {
+  const expected = questionsOf(readFileSync(workedTrace), 'all');
   const url = worked.url + '#L1';
   const page = await open(url);
   const { tab } = page;
   await tab.click('#exercise');
   const asked = [];
-  for (let k = 0; k < 30; ++k) {
+  for (let k = 0; k < 40; ++k) {
     const q = await quizShown(tab);
     if (q.summary !== '') break;
     if (q.choices.length === 0 && !q.number) {
       await tab.keyboard.press('n');
       continue;
     }
-    assert.equal(q.marked, false, `line ${q.line}: a choice marked before an answer`);
-    assert.equal(q.answered, '', `line ${q.line}: answered before it was asked`);
-    assert.equal(q.lastShown, q.line, `line ${q.line}: the trace shows what comes next`);
-    assert.ok(q.score.endsWith(` of ${asked.length} right`), `line ${q.line}: ${q.score}`);
-    asked.push(q.line);
-    // A wrong answer: a number no step gives, or a choice that is not right.
+    const where = `line ${q.line}, "${q.question}"`;
+    const question = expected.get(`${q.line} ${q.question}`);
+    assert.ok(question, `${where}: not a question of the exercise`);
+    assert.equal(q.marked, false, `${where}: a choice marked before an answer`);
+    assert.equal(q.answered, '', `${where}: answered before it was asked`);
+    assert.equal(q.feedback, '', `${where}: opens under an answer's feedback`);
+    assert.ok(q.score.endsWith(` of ${asked.length} right`), `${where}: ${q.score}`);
+    // Nothing past the line: the trace, the tree, the step's fates, the
+    // running cost after the step, the bounds at its node.
+    assert.equal(q.lastShown, q.line, `${where}: the trace shows what comes next`);
+    assert.ok(q.lastNode <= q.line && q.future === 0, `${where}: the tree shows what comes next`);
+    if (question.kind !== 'costs') {
+      assert.deepEqual(q.fates, [], `${where}: the step text says what becomes of the row: ${q.step}`);
+      assert.doesNotMatch(q.step, /No row is left/, where);
+    } else {
+      assert.notEqual(q.runningValue, String(question.right), `${where}: the variables show the running cost`);
+    }
+    assert.match(q.boundsHere, /^Shown at the last line/, where);
+    const right = asked.length % 2 === 0;
+    asked.push([q.line, question.kind, right]);
     if (q.number) {
-      await tab.fill('#quiz-number', '99999');
+      await tab.fill('#quiz-number', right ? String(question.right) : '99999');
       await tab.press('#quiz-number', 'Enter');
     } else {
-      // The last choice: "no row" or "the search steps back", wrong but
-      // where no row is left (the score says which).
-      await tab.click(`#quiz-choices button >> nth=${q.choices.length - 1}`);
+      const choice = question.choices.find((c) => question.right.includes(c.id) === right);
+      // The first one double-clicked: its second click answers nothing.
+      if (asked.length === 1) await tab.dblclick(`#quiz-choices button:text-is("${choice.words}")`);
+      else await tab.click(`#quiz-choices button:text-is("${choice.words}")`);
     }
     const after = await quizShown(tab);
-    assert.equal(after.score.endsWith(`of ${asked.length} right`), true, `line ${q.line}: scored once (${after.score})`);
-    assert.match(after.feedback, /^(Not this time|Right): .* The line above shows why\.$/);
+    assert.ok(after.score.endsWith(`of ${asked.length} right`), `${where}: scored once (${after.score})`);
+    assert.ok(after.score.startsWith(`${asked.filter(([, , r]) => r).length} of`), `${where}: ${after.score}`);
+    assert.match(after.feedback, right ? /^Right: / : /^Not this time: /, where);
+    // Until the student goes on, no question is offered.
+    assert.deepEqual([after.choices, after.number], [[], false], `${where}: a question offered under the feedback`);
   }
-  // Which row takes each column, the running cost after each step, what
-  // becomes of the rows of a column come back to, and the answer.
-  assert.deepEqual(asked, [8, 10, 13, 17, 20, 22, 25, 28, 31, 34, 35, 36, 39, 41]);
+  assert.deepEqual(asked.map(([line, kind]) => `${kind}@${line}`), ['columns@8', 'costs@10', 'columns@13', 'costs@17', 'left@19', 'rows@20',
+    'costs@22', 'columns@25', 'costs@28', 'costs@31', 'left@33', 'rows@34', 'left@34', 'costs@36', 'left@38']);
   const end = await quizShown(tab);
-  assert.match(end.question, /^No question is left after this line\.$/);
-  const right = Number(end.score.split(' ')[0]);
-  assert.match(end.summary, new RegExp(`^The exercise is done: ${right} of 14 right\\. The mistakes, each at its line:line 8, the row for column 1: you said “No row: the search steps back\\.” Row 1 takes column 1\\.`));
-  assert.match(end.summary, /line 41, the program’s answer: you said “99999” The program writes 7, the best total\./);
+  assert.match(end.summary, /^The exercise is done: 8 of 15 right\. The mistakes, each at its line:line 10, the running cost at line 11: you said “99999”; right: The running cost is 5 \(0 \+ 5\)\./);
+  assert.match(end.summary, /\.line 25, the row for column 2: you said “Row 2”; right: Row 1 takes column 2\.line 31,/);
   // A mistake's link goes to its line, and the question there shows what was answered.
   await tab.click('#quiz-summary a >> nth=0');
-  await lineShown(tab, 8);
+  await lineShown(tab, 10);
   const back = await quizShown(tab);
-  assert.deepEqual([back.choices, back.answered], [[], 'You answered “No row: the search steps back.”: not right. Row 1 takes column 1.']);
+  assert.deepEqual([back.number, back.answered], [false, 'You answered “99999”: not right. The running cost is 5 (0 + 5).']);
   await close(page, url);
 });
 
 // dense6.html#L145: row 1 over the bound at column 6.  Answered "It takes
-// the column", the next row's question opens with nothing marked.
-test('after a row turned down the next question opens unanswered, and "takes the column" at the last column is right', async () => {
+// the column", whether a row is left is asked there next, once the student
+// goes on; then the next row's question, unanswered.  A line's answers are
+// kept by question: the bound's question at the same line is still open.
+test('a row turned down: is a row left is asked next, each after its feedback; answers kept by question', async () => {
   const dense = pageOf('dense6-quiz', traceOf(readFileSync(new URL('../../examples/dense6.txt', import.meta.url))));
   const url = `${dense.url}#L145`;
   const page = await open(url);
@@ -305,16 +349,30 @@ test('after a row turned down the next question opens unanswered, and "takes the
   assert.equal((await quizShown(tab)).line, 145);
   await tab.click('#quiz-choices button:text("It takes the column: the search steps forward.")');
   let q = await quizShown(tab);
-  assert.deepEqual([q.line, q.marked, q.answered, q.score], [146, false, '', '0 of 1 right']);
-  assert.match(q.feedback, /^Not this time: Turned down: its cost takes the running cost past the bound\./);
-  // By keyboard alone: the focus is on the new question's first choice, and
-  // Enter answers it.
-  const focus = () => tab.evaluate(() => document.activeElement.closest('#quiz-choices') !== null && document.activeElement.textContent);
-  assert.equal(await focus(), 'It takes the column: the search steps forward.');
+  assert.deepEqual([q.line, q.choices, q.score], [145, [], '0 of 1 right']);
+  assert.match(q.feedback, /^Not this time: Turned down: its cost takes the running cost past the bound\. Another question waits here: n\.$/);
+  // By keyboard alone: the focus waits on "next question"; Enter opens the
+  // question, its feedback gone, the focus on its first choice.
+  const focus = () => tab.evaluate(() => document.activeElement.id || document.activeElement.textContent);
+  assert.equal(await focus(), 'quiz-next');
   await tab.keyboard.press('Enter');
   q = await quizShown(tab);
-  assert.deepEqual([q.line, q.marked, q.score], [147, false, '0 of 2 right']);
-  assert.equal(await focus(), 'It takes the column: the search steps forward.');
+  assert.deepEqual([q.line, q.question, q.feedback, q.marked], [145, 'Row 1 is turned down. Is a row left for column 6?', '', false]);
+  assert.equal(await focus(), PageExercise.LEFT[0].words);
+  await tab.keyboard.press('Enter');
+  q = await quizShown(tab);
+  assert.deepEqual([q.line, q.score], [146, '1 of 2 right']);
+  assert.equal(q.feedback, 'Right: Row 2 is considered next for column 6. The line above shows why. Another question waits here: n.');
+  await tab.keyboard.press('Enter');
+  q = await quizShown(tab);
+  assert.deepEqual([q.line, q.question, q.marked, q.answered, q.feedback], [146, 'Row 2 is considered for column 6. What becomes of it?', false, '', '']);
+  // Back at line 145, the bound's question there is its own, unanswered.
+  await tab.goto(`${dense.url}#L145`);
+  await lineShown(tab, 145);
+  await tab.selectOption('#quiz-kind', 'cuts');
+  q = await quizShown(tab);
+  assert.deepEqual([q.line, q.answered, q.choices.length], [145, '', 2]);
+  assert.match(q.question, /^Row 1 costs 40 for column 6; the running cost is 227, the bound 251\./);
   await close(page, url);
   // In the worked example row 1 takes column 2, the last, at line 25:
   // "It takes the column" is right there.

@@ -223,47 +223,90 @@ test('the exercise asks what the search decides, of each kind, and scores each a
   const questions = (kind) => {
     const found = [];
     for (let n = 1; n <= t.held; ++n) {
-      const q = PageExercise.questionAt(t, PageState.stateAt(t, time, n), n, kind);
-      if (q) found.push([n, q.kind, q.right, q.shown]);
+      for (const q of PageExercise.questionsAt(t, PageState.stateAt(t, time, n), n, kind)) found.push([n, q.kind, q.right, q.shown]);
     }
     return found;
   };
-  const lines = (kind) => questions(kind).map(([n]) => n);
+  const lines = (kind) => questions(kind).map(([n, asked]) => `${asked}@${n}`);
   // The rows considered; a row that takes the last column steps forward too.
-  assert.deepEqual(questions('rows').filter(([, kind]) => kind === 'rows'), [
-    [8, 'rows', ['takes'], 9], [13, 'rows', ['taken'], 14], [15, 'rows', ['noCost'], 16], [16, 'rows', ['back'], 16],
-    [20, 'rows', ['takes'], 21], [25, 'rows', ['completes', 'takes'], 27], [34, 'rows', ['noCost'], 35], [35, 'rows', ['back'], 35],
-    [39, 'rows', ['back'], 39]]);
-  // Which row takes a column, at the start of each scan; the running cost
-  // after each step forward, step back and complete assignment; the bound,
-  // at each row with a cost; the answer at the end, whatever is asked.
+  // After a row turned down, and where a column resumes after its row,
+  // whether a row is left: the line with no row left says it itself.
+  assert.deepEqual(questions('rows'), [
+    [8, 'rows', ['takes'], 9], [13, 'rows', ['taken'], 14], [13, 'left', ['yes'], 15], [15, 'rows', ['noCost'], 16],
+    [15, 'left', ['no'], 16], [19, 'left', ['yes'], 20], [20, 'rows', ['takes'], 21], [25, 'rows', ['completes', 'takes'], 27],
+    [33, 'left', ['yes'], 34], [34, 'rows', ['noCost'], 35], [34, 'left', ['no'], 35], [38, 'left', ['no'], 39]]);
+  // Which row takes a column, at the start of each scan that has a row to
+  // offer; the running cost after each step forward, step back and complete
+  // assignment.  Not the program's answer at the end: the best so far shows it.
   assert.deepEqual(questions('columns'), [[8, 'columns', ['row 1'], 10], [13, 'columns', ['none'], 16], [20, 'columns', ['row 2'], 22],
-    [25, 'columns', ['row 1'], 28], [34, 'columns', ['none'], 35], [39, 'columns', ['none'], 39], [41, 'answer', 7, 42]]);
+    [25, 'columns', ['row 1'], 28], [34, 'columns', ['none'], 35]]);
   assert.deepEqual(questions('costs'), [[10, 'costs', 5, 11], [17, 'costs', 0, 19], [22, 'costs', 4, 23], [28, 'costs', 7, 29],
-    [31, 'costs', 4, 33], [36, 'costs', 0, 38], [41, 'answer', 7, 42]]);
-  assert.deepEqual(questions('cuts').map(([n, kind, right]) => [n, kind, right]), [[8, 'cuts', ['no']], [13, 'cuts', ['no']],
-    [20, 'cuts', ['no']], [25, 'cuts', ['no']], [41, 'answer', 7]]);
+    [31, 'costs', 4, 33], [36, 'costs', 0, 38]]);
+  // Before the first complete assignment the bound is the ceiling, which
+  // these costs cannot pass: nothing to ask; after it, no row with a cost.
+  assert.deepEqual(questions('cuts'), []);
   // All of them in turn: a column the search comes to asks which row takes
   // it; one it comes back to, what becomes of each row.
-  assert.deepEqual(lines('all'), [8, 10, 13, 17, 20, 22, 25, 28, 31, 34, 35, 36, 39, 41]);
+  assert.deepEqual(lines('all'), ['columns@8', 'costs@10', 'columns@13', 'costs@17', 'left@19', 'rows@20', 'costs@22', 'columns@25',
+    'costs@28', 'costs@31', 'left@33', 'rows@34', 'left@34', 'costs@36', 'left@38']);
   // The bound cuts a row over it, in a search where it does.
   const dense = decoded(traceOf(readFileSync(new URL('../../examples/dense6.txt', import.meta.url))));
   const denseTime = PageState.timeline(dense);
-  const cut = PageExercise.questionAt(dense, PageState.stateAt(dense, denseTime, 145), 145, 'cuts');
+  const [cut] = PageExercise.questionsAt(dense, PageState.stateAt(dense, denseTime, 145), 145, 'cuts');
   assert.deepEqual([cut.right, cut.rightWords], [['yes'], '227 + 40 = 267 is over the bound 251: the row is turned down.']);
   // Graded: a choice by its id, a number typed as text; what is not a number is not graded.
-  const at = (n, kind) => PageExercise.questionAt(t, PageState.stateAt(t, time, n), n, kind);
+  const at = (n, kind) => PageExercise.questionsAt(t, PageState.stateAt(t, time, n), n, kind)[0];
   assert.deepEqual(PageExercise.grade(at(25, 'rows'), 'takes'), { correct: true, words: PageExercise.CHOICES[0].words });
   assert.deepEqual(PageExercise.grade(at(13, 'columns'), 'row 2'), { correct: false, words: 'Row 2' });
   assert.deepEqual(PageExercise.grade(at(10, 'costs'), ' +5 '), { correct: true, words: '5' });
-  assert.equal(PageExercise.grade(at(41, 'costs'), 'seven'), null);
+  assert.equal(PageExercise.grade(at(10, 'costs'), 'seven'), null);
   const answers = new Map([['rows@8', { correct: true }], ['rows@13', { correct: false }], ['costs@10', { correct: true }]]);
   assert.equal(PageExercise.scoreText(PageExercise.scoreOf(answers)), '2 of 3 right');
-  assert.deepEqual([PageExercise.nextQuestion(t, time, 16, 'all'), PageExercise.nextQuestion(t, time, 41, 'all'),
+  assert.deepEqual([PageExercise.nextQuestion(t, time, 16, 'all'), PageExercise.nextQuestion(t, time, 38, 'all'),
     PageExercise.nextQuestion(t, time, 0, 'costs')], [17, 0, 10]);
-  // A search the trace does not show whole asks no answer at its end.
   const cutTrace = decoded(Buffer.from(readFileSync(join(cases, 'worked.err')).toString().slice(0, 160)));
   assert.equal(PageExercise.nextQuestion(cutTrace, PageState.timeline(cutTrace), 30, 'costs'), 0);
+});
+
+// What would give a question away, over every fixture and dense6: its
+// answer shown at the line that asks it, one choice only or none wrong, two
+// questions under one key, a cut asked where nothing can cut.
+test('no question gives itself away, and each can be answered wrongly', () => {
+  const traces = [...fixtures(), { name: 'dense6', trace: traceOf(readFileSync(new URL('../../examples/dense6.txt', import.meta.url))) },
+    { name: 'dear', trace: traceOf('2 2\n2 1 99990 2 5\n2 1 20 2 99990\n') }];
+  let cutsAtCeiling = 0;
+  for (const { name, trace } of traces) {
+    const t = decoded(trace);
+    const time = PageState.timeline(t);
+    // Whether the ceiling turns a row down somewhere in this search.
+    let ceilingCuts = false;
+    for (let n = 1; n <= t.held; ++n) {
+      const s = PageState.stateAt(t, time, n);
+      ceilingCuts = ceilingCuts || (s.bound === t.ceiling && s.fate === t.fate.overBound);
+    }
+    for (let n = 1; n <= t.held; ++n) {
+      const s = PageState.stateAt(t, time, n);
+      for (const { id: kind } of PageExercise.KINDS) {
+        const asked = PageExercise.questionsAt(t, s, n, kind);
+        assert.equal(new Set(asked.map((q) => q.key)).size, asked.length, `${name} line ${n} ${kind}: one key a question`);
+        for (const q of asked) {
+          const where = `${name} line ${n}, ${kind}: ${q.kind}`;
+          assert.equal(q.key, PageExercise.keyOf(q), where);
+          assert.ok(q.shown > n, `${where}: the answer shows at line ${q.shown}`);
+          assert.notEqual(t.codes[n - 1], t.fate.noneLeft, `${where}: asked where no row is left`);
+          if (q.choices !== null) {
+            assert.ok(q.choices.length >= 2 && q.choices.some((c) => !q.right.includes(c.id)), `${where}: cannot be wrong`);
+          }
+          if (q.kind === 'cuts' && s.bound === t.ceiling) {
+            ++cutsAtCeiling;
+            assert.ok(ceilingCuts, `${where}: asked against the ceiling, which cuts nothing here`);
+          }
+        }
+      }
+    }
+  }
+  // Where the costs pass the ceiling (dear), it is asked there too.
+  assert.ok(cutsAtCeiling > 0);
 });
 
 test('the ending says the answer and why', () => {

@@ -272,6 +272,29 @@ const twenty = (() => {
   return `20 20\n${Array.from({ length: 20 }, (_, r) => `20 ${row(r)}`).join('\n')}\n`;
 })();
 
+// Kept in the page as window.hozzaWorkers: each Worker made, the kind of job
+// posted to it, the messages heard from it, whether it was terminated.
+function countWorkers() {
+  const Made = window.Worker;
+  window.hozzaWorkers = [];
+  window.Worker = class extends Made {
+    constructor(...args) {
+      super(...args);
+      Object.assign(this, { job: null, heard: 0, ended: false });
+      this.addEventListener('message', () => { ++this.heard; });
+      window.hozzaWorkers.push(this);
+    }
+    postMessage(message, ...rest) {
+      if (message && message.job) this.job = message.job.kind;
+      return super.postMessage(message, ...rest);
+    }
+    terminate() {
+      this.ended = true;
+      return super.terminate();
+    }
+  };
+}
+
 test('a Run of an endless search: the answer at once, keys answered while it runs, Stop plays the trace so far', async () => {
   // A page that holds a hundred million lines: its Run goes on for far
   // longer than the test, until Stop ends it.
@@ -279,8 +302,10 @@ test('a Run of an endless search: the answer at once, keys answered while it run
   const roomy = join(dir, 'roomy.html');
   writeFileSync(roomy, made.stdout);
   const url = pathToFileURL(roomy).href + '#L1';
-  // The page as shipped, under its own Content-Security-Policy.
-  const page = await openPage(browser, url, 1000, 800, { csp: true });
+  // The page as shipped, under its own Content-Security-Policy; each
+  // Worker it makes counted, with the job it is given, the messages heard
+  // from it and whether it was ended.
+  const page = await openPage(browser, url, 1000, 800, { csp: true, init: countWorkers });
   const { tab } = page;
   await tab.fill('#problem', twenty);
   await tab.click('#run');
@@ -296,8 +321,14 @@ test('a Run of an endless search: the answer at once, keys answered while it run
   const before = await lines();
   await tab.waitForFunction((n) => Number(document.getElementById('run-progress').textContent.replace(/[^\d]/g, '')) > n, before);
   assert.equal(await tab.isVisible('#stop'), true, 'the run goes on');
-  await tab.click('#stop');
+  // Stop ends the search's Worker there and then: nothing more is heard from
+  // it, however long the page then takes to play what came.
+  const searches = () => hozzaWorkers.filter((w) => w.job === 'search').map((w) => ({ heard: w.heard, ended: w.ended }));
+  const atStop = await tab.evaluate(`document.getElementById('stop').click(); (${searches})()`);
+  assert.equal(atStop.length, 1);
+  assert.equal(atStop[0].ended, true, 'the Worker ended at Stop');
   await tab.waitForFunction(() => document.getElementById('run-status').textContent.startsWith('Stopped after'));
+  assert.deepEqual(await tab.evaluate(searches), atStop, 'heard from after Stop');
   // The trace written until Stop, played as a cut trace, line for line the program's.
   const held = Number(await tab.textContent('#line-count'));
   assert.ok(held >= before, `${held} lines held, ${before} written before`);
