@@ -37,6 +37,8 @@ HOZZA_EMBEDDED(pageRunnerJs)
 HOZZA_EMBEDDED(pageWorkerJs)
 HOZZA_EMBEDDED(pageTryoutJs)
 HOZZA_EMBEDDED(pageQuizJs)
+HOZZA_EMBEDDED(pagePerformJs)
+HOZZA_EMBEDDED(pagePerformerJs)
 HOZZA_EMBEDDED(programHozzarendelesJs)
 HOZZA_EMBEDDED(programHozzarendelesWasm)
 HOZZA_EMBEDDED(programCompanionJs)
@@ -257,9 +259,11 @@ std::string PageSink::text() const {
              embedded(pageCodeJs, pageCodeJsSize) + embedded(pageTreeJs, pageTreeJsSize) +
              embedded(pageMovesJs, pageMovesJsSize) + embedded(pageExerciseJs, pageExerciseJsSize) +
              embedded(pageProblemJs, pageProblemJsSize) + embedded(pageTourJs, pageTourJsSize) +
-             embedded(pageBoundsJs, pageBoundsJsSize) + embedded(pageDomJs, pageDomJsSize) +
+             embedded(pageBoundsJs, pageBoundsJsSize) + embedded(pagePerformJs, pagePerformJsSize) +
+             embedded(pageDomJs, pageDomJsSize) +
              embedded(pageEditorJs, pageEditorJsSize) + embedded(pageRunnerJs, pageRunnerJsSize) +
              embedded(pageTryoutJs, pageTryoutJsSize) + embedded(pageQuizJs, pageQuizJsSize) +
-             embedded(pageLessonJs, pageLessonJsSize) + embedded(pageJs, pageJsSize));
+             embedded(pageLessonJs, pageLessonJsSize) + embedded(pagePerformerJs, pagePerformerJsSize) +
+             embedded(pageJs, pageJsSize));
     return page;
 }

@@ -512,6 +512,10 @@
   document.addEventListener('keydown', (e) => {
     if (e.altKey || e.ctrlKey || e.metaKey) return;
     const focus = focusKind(e.target);
+    if (perform.isOn()) {
+      if (perform.key(e.key, focus)) e.preventDefault();
+      return;
+    }
     if (exercise.isOn() && (e.key === 'n' || e.key === 'N') && !['text', 'select', 'slider'].includes(focus)) {
       e.preventDefault();
       exercise.next();
@@ -571,6 +575,25 @@
       $('problem').value = text;
       return tryout.run(text, null);
     }),
+  });
+
+  // ---- "You be the search" (page/perform.js, page/performer.js): the
+  // learner makes the search's decisions, the playback hidden meanwhile.
+  const perform = PagePerformer.create({
+    trace: () => trace,
+    run: tryout && ((text) => {
+      $('problem').value = text;
+      return tryout.run(text, null);
+    }),
+    watch: (line) => {
+      go(line, true);
+      play();
+    },
+    shown: (on) => {
+      document.body.classList.toggle('performing', !on);
+      if (on) draw();
+    },
+    address: (settings) => history.replaceState(null, '', PageProblem.fragment(problemShown, current, lesson.text(), settings || '')),
   });
 
   // Plays the search of a problem run in the page.
@@ -646,5 +669,6 @@
   }
   show(opened.line);
   if (opened.bad && tryout) tryout.say('The problem in the address cannot be read: the page plays its own trace.', true);
-  if (tryout && opened.problem !== null) tryout.run(opened.problem, opened.line);
+  const ran = tryout && opened.problem !== null ? tryout.run(opened.problem, opened.line) : null;
+  if (opened.perform !== null) perform.openFrom(opened.perform, ran);
 })();

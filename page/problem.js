@@ -129,16 +129,20 @@ const PageProblem = (() => {
 
   // The address of a line: of a problem typed in, or of the page's own
   // trace; with the text of a tour (page/tour.js) where there is one.
-  function fragment(problem, line, tour = '') {
-    if (problem === null && !tour) return `#L${line}`;
-    return `#${problem === null ? '' : `P=${inAddress(problem)}&`}${tour ? `T=${inAddress(tour)}&` : ''}L=${line}`;
+  // With the settings of "you be the search" (page/perform.js) where the
+  // page is in that mode.
+  function fragment(problem, line, tour = '', perform = '') {
+    if (problem === null && !tour && !perform) return `#L${line}`;
+    return `#${problem === null ? '' : `P=${inAddress(problem)}&`}${tour ? `T=${inAddress(tour)}&` : ''}`
+      + `${perform ? `S=${perform}&` : ''}L=${line}`;
   }
 
   // What a fragment holds: { problem: text or null, line: number or null,
-  // tour: text or null, bad: true when it names a problem that cannot be
-  // read, badTour: a tour }.
+  // tour: text or null, perform: the settings of "you be the search" or
+  // null, bad: true when it names a problem that cannot be read, badTour:
+  // a tour }.
   function parse(hash) {
-    const found = { problem: null, line: null, tour: null, bad: false, badTour: false };
+    const found = { problem: null, line: null, tour: null, perform: null, bad: false, badTour: false };
     const alone = /^#L(\d+)$/.exec(hash);
     if (alone) return { ...found, line: Number(alone[1]) };
     if (!hash.startsWith('#')) return found;
@@ -146,6 +150,7 @@ const PageProblem = (() => {
       const at = part.indexOf('=');
       const [key, value] = at < 0 ? [part, ''] : [part.slice(0, at), part.slice(at + 1)];
       if (key === 'L' && /^\d+$/.test(value)) found.line = Number(value);
+      if (key === 'S' && /^[a-z0-9,]*$/.test(value)) found.perform = value;
       if (key === 'P' || key === 'T') {
         try {
           found[key === 'P' ? 'problem' : 'tour'] = fromAddress(value);

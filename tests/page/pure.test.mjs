@@ -1,7 +1,8 @@
 // The page's pure parts under node:test, with no browser: its state
 // (page/state.js), words (page/words.js), code map (page/code.js), search
 // tree (page/tree.js), steps and keys (page/moves.js) and exercise
-// (page/exercise.js), held to the traces of the whole-run cases.
+// (page/exercise.js), "you be the search" (page/perform.js), held to the
+// traces of the whole-run cases and, for the last, of random problems.
 //
 //   node pure.test.mjs HOZZARENDELES-FA HOZZARENDELES CASES-DIR [--write]
 //
@@ -30,6 +31,7 @@ const PageCode = require('../../page/code.js');
 const PageTree = require('../../page/tree.js');
 const PageMoves = require('../../page/moves.js');
 const PageExercise = require('../../page/exercise.js');
+const PagePerform = require('../../page/perform.js');
 
 const [fa, program, cases, write] = process.argv.slice(2);
 const goldenDir = join(dirname(fileURLToPath(import.meta.url)), 'golden');
@@ -370,4 +372,107 @@ test('the code panel quotes the cut of lib/problem.hpp', () => {
   assert.ok(rule, 'lib/problem.hpp: overTheBound as one comparison of koltsegLehetoseg + cost with minKoltseg');
   const quoted = PageCode.STATEMENTS.filter((s) => s.gloss === 'over the bound').map((s) => s.code);
   assert.deepEqual(quoted, [`    || koltsegLehetoseg + tabla[j][i] ${rule[1]} minKoltseg`]);
+});
+
+// Numbers in [0, 1) from a seed, the same on every run.
+function seeded(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = Math.imul(a ^ (a >>> 15), 1 | a);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+test('you be the search: the decisions are the program\'s, and a learner who makes them is where the search is', () => {
+  const rand = seeded(39);
+  let problems = 0, decisions = 0;
+  const kinds = new Set();
+  for (let n = 2; n <= 6; ++n) {
+    for (let m = 2; m <= 6; ++m) {
+      for (let flags = 0; flags < 8; ++flags) {
+        const options = { n, m, negative: Boolean(flags & 1), forbidden: Boolean(flags & 2), ceiling: Boolean(flags & 4) };
+        const problem = PagePerform.randomProblem(options, rand);
+        const run = spawnSync(program, [], { input: problem, maxBuffer: 1 << 30 });
+        assert.equal(run.status, 0, problem);
+        const t = decoded(run.stderr);
+        assert.ok(PagePerform.performable(t).ok);
+        const steps = PagePerform.steps(t);
+        // The learner's state, fed the search's own decisions, is the
+        // search's at each of them: column, rows held, running cost, bound.
+        let state = PagePerform.start(t);
+        for (const step of steps) {
+          kinds.add(step.kind);
+          assert.equal(PagePerform.asked(t, state), step.kind === 'complete' ? 'complete' : 'row', problem);
+          assert.equal(state.column, step.column, problem);
+          assert.deepEqual(state.X.slice(1, step.column), step.held, problem);
+          assert.equal(state.bound, step.bound, problem);
+          assert.equal(PagePerform.running(t, state), step.kind === 'complete' ? step.total : step.cost, problem);
+          assert.equal(step.from, step.kind === 'complete' ? 0 : state.X[step.column] + 1);
+          assert.equal(PagePerform.judge(t, step, PagePerform.actionOf(step)), null);
+          state = PagePerform.act(t, state, PagePerform.actionOf(step));
+        }
+        assert.equal(PagePerform.asked(t, state), 'over', problem);
+        // Its best is the program's answer.
+        const out = run.stdout.toString().split('\n');
+        assert.equal(state.bestTotal === null ? '-1' : String(state.bestTotal), out[0], problem);
+        if (state.best) assert.equal(state.best.map((r) => `${r} `).join(''), out[1], problem);
+        assert.deepEqual(PagePerform.grade(steps, steps.map(PagePerform.actionOf)), { first: -1, matched: steps.length, total: steps.length });
+        ++problems;
+        decisions += steps.length;
+      }
+    }
+  }
+  assert.deepEqual([...kinds].sort(), ['back', 'complete', 'take']);
+  assert.ok(decisions > problems * 5, `${decisions} decisions in ${problems} problems`);
+});
+
+test('you be the search: a wrong decision is said with the rule it breaks, and a sequence scored', () => {
+  const stepsOf = (problem) => {
+    const t = decoded(traceOf(problem));
+    return { t, steps: PagePerform.steps(t) };
+  };
+  const worked = stepsOf('2 2\n2 1 5 2 3\n1 1 4\n');
+  assert.deepEqual(worked.steps.map((s) => [s.kind, s.column, s.row ?? s.total ?? '', s.from, s.start, s.line]), [
+    ['take', 1, 1, 1, 8, 10], ['back', 2, '', 1, 13, 17], ['take', 1, 2, 2, 20, 22], ['take', 2, 1, 1, 25, 28],
+    ['complete', 3, 7, 0, 31, 31], ['back', 2, '', 2, 34, 36], ['back', 1, '', 3, 39, 40]]);
+  // 3 rows: row 2 ties the best at column 2 and row 3 is over the bound at column 1 in the end.
+  const cut = stepsOf('3 2\n2 1 1 2 1\n2 1 1 2 9\n2 1 20 2 1\n');
+  const rule = ({ t, steps }, k, action) => {
+    const wrong = PagePerform.judge(t, steps[k], { column: steps[k].column, ...action });
+    return wrong && [wrong.rule, wrong.why, wrong.right];
+  };
+  const cases = [
+    [worked, 1, { kind: 'take', row: 1 }, ['taken', 'column 1 holds row 1', 'no row is left for column 2: the search steps back']],
+    [worked, 1, { kind: 'take', row: 2 }, ['noCost', 'row 2 has no cost for column 2', 'no row is left for column 2: the search steps back']],
+    [worked, 0, { kind: 'back' }, ['first', 'row 1 passes: 0 + 5 = 5 is not above the bound 100000, and no earlier column holds it', 'row 1 takes column 1']],
+    [worked, 0, { kind: 'take', row: 2 }, ['first', 'row 1 comes first and passes: 0 + 5 = 5 is not above the bound 100000, and no earlier column holds it', 'row 1 takes column 1']],
+    [worked, 6, { kind: 'take', row: 2 }, ['after', 'column 1 held row 2, so its scan goes on from row 3', 'no row is left for column 1: the search steps back']],
+    [worked, 4, { kind: 'complete', improves: false }, ['improves', '7 is below the best total 100000', 'the total 7 improves the best']],
+    [cut, cut.steps.length - 1, { kind: 'take', row: 3 }, ['overBound', 'running cost 0 + 20 = 20 is above the bound 2', 'no row is left for column 1: the search steps back']],
+    [worked, 0, { kind: 'take', row: 1 }, null],
+  ];
+  for (const [problem, k, action, wanted] of cases) assert.deepEqual(rule(problem, k, action), wanted, JSON.stringify(action));
+  const tie = cut.steps.findIndex((s) => s.kind === 'complete' && !s.improves);
+  assert.deepEqual(rule(cut, tie, { kind: 'complete', improves: true }),
+    ['tie', '2 equals the best total 2', 'the total 2 does not improve the best 2']);
+  // A whole sequence: the first departure, and the steps matched in order.
+  const actions = worked.steps.map(PagePerform.actionOf);
+  const said = actions.map((a, k) => (k === 4 ? { ...a, improves: false } : a));
+  assert.deepEqual(PagePerform.grade(worked.steps, said), { first: 4, matched: 6, total: 7 });
+  assert.deepEqual(PagePerform.grade(worked.steps, actions.slice(0, 3)), { first: 3, matched: 3, total: 7 });
+  assert.deepEqual(PagePerform.grade(worked.steps, [...actions, actions[0]]), { first: 7, matched: 7, total: 7 });
+  // The settings in the address, and the problems they ask for.
+  const settings = PagePerform.parseSettings('end,5x3,neg,ceil');
+  assert.deepEqual(settings, { grading: 'end', source: 'random', n: 5, m: 3, negative: true, forbidden: false, ceiling: true });
+  assert.equal(PagePerform.settingsText(settings), 'end,5x3,neg,ceil');
+  assert.deepEqual(PagePerform.parseSettings('page,9x1,what'), { ...PagePerform.parseSettings(''), source: 'random', n: 6, m: 2 });
+  assert.equal(PagePerform.parseSettings('each,page').source, 'page');
+  const costs = (options) => PagePerform.randomProblem(options, seeded(7)).split('\n').slice(1, -1)
+    .flatMap((line) => line.split(' ').slice(1).filter((_, k) => k % 2 === 1).map(Number));
+  assert.ok(costs({ n: 6, m: 6 }).every((c) => c >= 1 && c <= 9) && costs({ n: 6, m: 6 }).length === 36);
+  assert.ok(costs({ n: 6, m: 6, negative: true }).some((c) => c < 0));
+  assert.ok(costs({ n: 6, m: 6, ceiling: true }).some((c) => c >= 30000));
+  assert.ok(costs({ n: 6, m: 6, forbidden: true }).length < 36);
 });

@@ -1,0 +1,228 @@
+// "You be the search" in a real browser (headless Chromium), by the keyboard
+// alone: a scripted learner performs the worked example, a 4 x 4 and a
+// fresh random 5 x 5 rightly, graded at each step and at the end (full
+// marks); another breaks each rule once and is told each with its rule;
+// after the grading the page plays the search from the first departure and
+// a new try is a fresh problem of the same size.  The right decisions are
+// read from the native program's trace (page/perform.js), so the page is
+// held to the program, not to itself.  The panel at 1024 x 768, 1280 x 720,
+// 1400 x 900 and 390 x 844, with no axe-core violation of any impact.
+//
+//   node perform.test.mjs HOZZARENDELES-FA HOZZARENDELES EXAMPLES-DIR
+//
+// Exit status 77 (skipped) where there is no Chromium, no playwright-core,
+// no axe-core, or where the page was built without its programs.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import { closePage, launch, skip } from './browser.mjs';
+import { pageData } from './data.mjs';
+
+const require = createRequire(import.meta.url);
+const PageState = require('../../page/state.js');
+const PagePerform = require('../../page/perform.js');
+const PageProblem = require('../../page/problem.js');
+
+const [fa, program, examples] = process.argv.slice(2);
+let axeSource;
+try {
+  axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+} catch {
+  skip('axe-core is not installed (npm ci --prefix tests/page)');
+}
+
+const browser = await launch();
+const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-perform-'));
+after(async () => {
+  await browser.close();
+  rmSync(dir, { recursive: true, force: true });
+});
+
+const traceOf = (problem) => spawnSync(program, [], { input: problem, maxBuffer: 1 << 30 }).stderr;
+const worked = readFileSync(join(examples, 'worked.txt'), 'utf8');
+const page = (() => {
+  const run = spawnSync(fa, ['--html'], { input: traceOf(worked), maxBuffer: 1 << 30 });
+  assert.equal(run.status, 0, run.stderr.toString());
+  if (!run.stdout.includes('id="wasm-hozzarendeles"')) skip('the page was built without its programs (em++ missing)');
+  const file = join(dir, 'worked.html');
+  writeFileSync(file, run.stdout);
+  return pathToFileURL(file).href;
+})();
+
+// The search's decisions for a problem, from the native program.
+const stepsOf = (problem) => PagePerform.steps(PageState.traceOf(pageData(fa, traceOf(problem))));
+const keyOf = (step) => (step.kind === 'take' ? String(step.row) : step.kind === 'back' ? 'x' : step.improves ? 'y' : 'n');
+
+// Opens the page at the address fragment, the panel open.
+async function open(fragment, width, height) {
+  const tab = await browser.newPage({ viewport: { width, height }, bypassCSP: true });
+  const problems = [];
+  const requests = [];
+  tab.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
+  tab.on('pageerror', (e) => problems.push(e.message));
+  tab.on('request', (r) => requests.push(r.url()));
+  await tab.goto(page + fragment);
+  await tab.waitForSelector('#perform-panel:not([hidden])');
+  return { tab, problems, requests };
+}
+
+const said = (tab) => tab.evaluate(() => document.getElementById('perform-feedback').textContent);
+const result = (tab) => tab.evaluate(() => ({
+  score: document.getElementById('perform-score').textContent,
+  departure: document.getElementById('perform-departure').textContent,
+}));
+
+// Every violation axe-core finds in the page as it stands.
+async function audit(tab) {
+  if (!(await tab.evaluate(() => typeof axe !== 'undefined'))) await tab.addScriptTag({ content: axeSource });
+  return tab.evaluate(async () => {
+    const r = await axe.run(document, { runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] });
+    return r.violations.map((v) => `${v.impact} ${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')}`);
+  });
+}
+
+// The panel whole at the window's width: nothing wider than the window,
+// the cost table and every decision's control in view across.
+async function whole(tab) {
+  return tab.evaluate(() => {
+    const wide = document.documentElement.scrollWidth > window.innerWidth;
+    const scroll = document.getElementById('perform-scroll');
+    const cut = [...document.querySelectorAll('#perform-panel button')].filter((b) => b.offsetParent !== null)
+      .filter((b) => b.getBoundingClientRect().right > window.innerWidth + 0.5).map((b) => b.id || b.textContent);
+    return { wide, tableScrolls: scroll.scrollWidth > scroll.clientWidth + 1, cut };
+  });
+}
+
+// Performs the decisions by their keys, checking at each step's grading that
+// each was right.
+async function perform(tab, steps, { each }) {
+  for (const step of steps) {
+    await tab.keyboard.press(keyOf(step));
+    if (each && step !== steps[steps.length - 1]) assert.match(await said(tab), /^Right: /, PagePerform.words(step));
+  }
+  await tab.waitForSelector('#perform-result:not([hidden])');
+}
+
+test('the worked example by the keyboard alone, graded at each step and at the end: full marks', async () => {
+  const steps = stepsOf(worked);
+  assert.equal(steps.length, 7);
+  for (const [grading, width, height] of [['each', 1024, 768], ['end', 390, 844]]) {
+    const opened = await open(`#S=${grading},page`, width, height);
+    const { tab } = opened;
+    assert.deepEqual(await audit(tab), [], `${grading}: the first decision`);
+    assert.deepEqual(await whole(tab), { wide: false, tableScrolls: false, cut: [] });
+    // Each decision a control with its name.
+    assert.deepEqual(await tab.evaluate(() => [...document.querySelectorAll('#perform-table button')].map((b) => b.textContent)),
+      ['row 1 takes column 1, cost 5', 'row 2 takes column 1, cost 4']);
+    await perform(tab, steps, { each: grading === 'each' });
+    const { score, departure } = await result(tab);
+    assert.match(score, /Full marks\.$/);
+    assert.match(score, grading === 'each' ? /^7 of 7 steps right/ : /^7 of 7 steps of the search matched/);
+    assert.match(departure, /^No departure/);
+    assert.deepEqual(await audit(tab), [], `${grading}: graded`);
+    assert.equal(await tab.evaluate(() => document.activeElement.id), 'perform-watch');
+    await closePage(opened, page);
+  }
+});
+
+test('a 4 x 4 named in the address, and a fresh 5 x 5, performed rightly: full marks; a new try is fresh data of the size', async () => {
+  const four = '4 4\n4 1 7 2 3 3 9 4 2\n3 1 2 2 8 4 6\n4 1 5 2 1 3 4 4 8\n3 2 6 3 2 4 1\n';
+  const opened = await open(PageProblem.fragment(four, 1, '', 'each,4x4'), 1280, 720);
+  const { tab } = opened;
+  await tab.waitForSelector('#perform-work:not([hidden])');
+  await perform(tab, stepsOf(four), { each: true });
+  assert.match((await result(tab)).score, /Full marks\.$/);
+  assert.deepEqual(await whole(tab), { wide: false, tableScrolls: false, cut: [] });
+  await closePage(opened, page);
+
+  // A fresh 5 x 5 with negative costs and gaps, graded at the end.
+  const fresh = await open('#S=end,5x5,neg,gaps', 1400, 900);
+  await fresh.tab.waitForSelector('#perform-work:not([hidden])');
+  const problem = await fresh.tab.evaluate(() => document.getElementById('problem').value);
+  assert.match(problem, /^5 5\n/);
+  assert.match(await fresh.tab.evaluate(() => location.hash), /&S=end,5x5,neg,gaps&/);
+  await perform(fresh.tab, stepsOf(problem), { each: false });
+  assert.match((await result(fresh.tab)).score, /Full marks\.$/);
+  assert.deepEqual(await audit(fresh.tab), []);
+  // A new try: another problem of the same size.
+  await fresh.tab.keyboard.press('Tab');
+  await fresh.tab.keyboard.press('Enter');
+  await fresh.tab.waitForFunction((before) => document.getElementById('problem').value !== before
+    && !document.getElementById('perform-work').hidden && document.querySelector('#perform-table button'), problem);
+  assert.match(await fresh.tab.evaluate(() => document.getElementById('problem').value), /^5 5\n/);
+  await closePage(fresh, page);
+});
+
+test('a learner who breaks each rule once is told each with its rule, and watches the search from the first departure', async () => {
+  // The worked example: [key pressed, the rule said], with the right
+  // decisions between them.
+  const opened = await open('#S=each,page', 1280, 720);
+  const { tab } = opened;
+  const told = [];
+  for (const [key, rule] of [['2', 'the first row that passes takes the column'], ['1', 'taken'], ['2', ''], ['1', ''],
+    ['n', 'a total below the best improves it'], ['2', 'no cost'], ['1', 'a column\'s scan goes on after the row it held']]) {
+    await tab.keyboard.press(key);
+    const words = await said(tab);
+    if (rule === '') assert.match(words, /^Right: /);
+    else {
+      assert.ok(words.startsWith(`Not so (${rule}): `), words);
+      told.push(rule);
+    }
+  }
+  await tab.waitForSelector('#perform-result:not([hidden])');
+  const { score, departure } = await result(tab);
+  assert.match(score, /^2 of 7 steps right/);
+  assert.match(departure, /^The first departure is decision 1: you said row 2 takes column 1, but row 1 comes first/);
+  assert.match(departure, /from line 8\.$/);
+  assert.deepEqual(await audit(tab), []);
+  // The model solution: the page's own playback, from there.
+  await tab.keyboard.press('Enter');
+  await tab.waitForFunction(() => !document.body.classList.contains('performing'));
+  const played = await tab.evaluate(() => ({ line: Number(document.getElementById('line-number').textContent), playing: document.getElementById('play').getAttribute('aria-pressed') }));
+  assert.ok(played.line >= 8, `playback from line ${played.line}`);
+  assert.equal(played.playing, 'true');
+  await closePage(opened, page);
+
+  // Over the bound and a tie: 3 rows, where row 3 costs 20 against a best
+  // of 2 at column 1 in the end, and a second total of 2 ties the best.
+  const cut = '3 2\n2 1 1 2 1\n2 1 1 2 9\n2 1 20 2 1\n';
+  const steps = stepsOf(cut);
+  const tie = steps.findIndex((s) => s.kind === 'complete' && !s.improves);
+  const last = steps.length - 1;
+  const second = await open(PageProblem.fragment(cut, 1, '', 'each,3x2'), 390, 844);
+  await second.tab.waitForSelector('#perform-work:not([hidden])');
+  for (let k = 0; k < steps.length; ++k) {
+    const wrong = k === tie ? 'y' : k === last ? '3' : null;
+    await second.tab.keyboard.press(wrong || keyOf(steps[k]));
+    if (wrong) {
+      const words = await said(second.tab);
+      const rule = k === tie ? 'only a total below the best improves it' : 'over the bound';
+      assert.ok(words.startsWith(`Not so (${rule}): `), words);
+      told.push(rule);
+    }
+  }
+  assert.deepEqual(told.sort(), Object.values(PagePerform.RULES).filter((r) => r !== 'no cost or over the bound').sort());
+  await closePage(second, page);
+});
+
+test('graded at the end, a departure is found and scored; the sums come only when asked', async () => {
+  const opened = await open('#S=end,page', 1024, 768);
+  const { tab } = opened;
+  assert.equal(await tab.evaluate(() => document.getElementById('perform-sums-text').textContent), '');
+  await tab.keyboard.press('s');
+  assert.match(await tab.evaluate(() => document.getElementById('perform-sums-text').textContent),
+    /^Running cost: 0\. The bound, the best total: 100000 \(the ceiling: no best yet\)\. For column 1: row 1 0 \+ 5 = 5; row 2 0 \+ 4 = 4\.$/);
+  // Right up to the complete assignment, which the learner says is no better.
+  for (const key of ['1', 'x', '2', '1', 'n', 'x', 'x']) await tab.keyboard.press(key);
+  await tab.waitForSelector('#perform-result:not([hidden])');
+  const { score, departure } = await result(tab);
+  assert.equal(score, '6 of 7 steps of the search matched, in order; the first 4 as the search made them.');
+  assert.match(departure, /^The first departure is decision 5: you said it does not improve the best, but 7 is below the best total 100000/);
+  await closePage(opened, page);
+});
