@@ -50,8 +50,9 @@ std::optional<std::int64_t> cheapest(const Problem& p, const bound::Stage& stage
 
 // The full search below a row, from running total `running` at column
 // `from`: rows in increasing order, a row turned down when the running total
-// with its cost exceeds minKoltseg, an assignment taken when its total is
-// below it (minKoltseg then becomes its total, and taken its rows).
+// with its cost passes minKoltseg (the cut, lib/problem.hpp), an assignment
+// taken when its total is below it (minKoltseg then becomes its total, and
+// taken its rows).
 void fullSearch(const Problem& p, int columns, int from, std::vector<bool>& free, std::int64_t running,
                 std::vector<int>& rows, std::int64_t& minKoltseg, std::vector<int>& taken) {
     if (from > columns) {
@@ -63,7 +64,7 @@ void fullSearch(const Problem& p, int columns, int from, std::vector<bool>& free
     }
     for (int r = 1; r <= p.n; ++r) {
         const int cost = p.tabla[r][from];
-        if (!free[r] || cost == 0 || running + cost > minKoltseg) continue;
+        if (!free[r] || cost == 0 || problem::overTheBound(running, cost, minKoltseg)) continue;
         free[r] = false;
         rows.push_back(r);
         fullSearch(p, columns, from + 1, free, running + cost, rows, minKoltseg, taken);
@@ -360,9 +361,10 @@ private:
                 staged = child;
             }
             // An assignment the full search could reach and take: below
-            // minKoltseg, every running total within it.
+            // minKoltseg, every running total passing the cut under it.
             bool improvable = false;
-            for (const Leaf& l : below) improvable |= l.total < minKoltseg && l.highest <= minKoltseg;
+            for (const Leaf& l : below)
+                improvable |= l.total < minKoltseg && !problem::overTheBound(l.highest, 0, minKoltseg);
             SCOPED_TRACE("row " + std::to_string(j) + ", minKoltseg " + std::to_string(minKoltseg));
             if (verdict == bound::Verdict::Skip) {
                 ASSERT_FALSE(improvable);
@@ -382,8 +384,8 @@ private:
                     highest = std::max(highest, running);
                 }
                 ASSERT_EQ(running, total);
-                ASSERT_LE(highest, std::max(minKoltseg, withRowJ));
-                for (std::int64_t from : {minKoltseg, std::max(total + 1, highest), minKoltseg + 1000}) {
+                ASSERT_TRUE(highest == withRowJ || !problem::overTheBound(highest, 0, minKoltseg));
+                for (std::int64_t from : {minKoltseg, std::max(total + 1, problem::leastBound(highest)), minKoltseg + 1000}) {
                     std::int64_t left = from;
                     std::vector<int> path, taken;
                     fullSearch(p_, plan_.columns, node.column + 1, free, withRowJ, path, left, taken);

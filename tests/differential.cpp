@@ -5,8 +5,9 @@
 // hozzarendeles-table-first at once.  The
 // reference is the traced search's result, by a plain recursion written
 // here: the rows of each column in increasing order, a row taken when it
-// has a cost, is free and keeps the running total within the best total so
-// far, a complete assignment kept when it is below that.  A problem whose
+// has a cost, is free and the cut (lib/problem.hpp) lets the running total
+// with it pass under the best total so far, a complete assignment kept when
+// it is below that.  A problem whose
 // full search passes a few million steps is left out; each shard must
 // compare most of its problems.  Chains, whose full search makes one
 // improvement after another, are held to it up to 12 rows and beyond that
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../lib/problem.hpp"
 #include "problems.hpp"
 #include "runner.hpp"
 
@@ -42,7 +44,7 @@ struct FullSearch {
     void from(int c, std::int64_t running) {
         for (int j = 1; j <= p.n && steps <= most; ++j) {
             const int cost = p.cost[j][c];
-            if (cost == 0 || running + cost > best || used[j]) continue;
+            if (cost == 0 || problem::overTheBound(running, cost, best) || used[j]) continue;
             ++steps;
             path[c] = j;
             if (c == std::max(p.m, 1)) {

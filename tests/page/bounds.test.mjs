@@ -18,6 +18,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 
+import { overTheBound } from './cut.mjs';
 import { pageData } from './data.mjs';
 
 const require = createRequire(import.meta.url);
@@ -92,8 +93,7 @@ function bruteForce(p, cut) {
       const cost = p.cost[j][i];
       if (cost === 0 || used.has(j)) continue;
       used.add(j);
-      const bound = running + cost + restOf[cut](p, i + 1, used);
-      if (cut === 'none' || bound <= best) {
+      if (cut === 'none' || !overTheBound(running + cost, restOf[cut](p, i + 1, used), best)) {
         ++found.forward;
         x[i - 1] = j;
         found.visited.add(x.slice(0, i).join(' '));

@@ -22,6 +22,7 @@ import { dirname, join } from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
+import { cutOperator } from './cut.mjs';
 import { pageData } from './data.mjs';
 
 const require = createRequire(import.meta.url);
@@ -367,11 +368,8 @@ test('the ending says the answer and why', () => {
 // lib/problem.hpp's overTheBound, which every part of the program and the
 // companion asks, is the one the page shows.
 test('the code panel quotes the cut of lib/problem.hpp', () => {
-  const header = readFileSync(join(dirname(fileURLToPath(import.meta.url)), '../../lib/problem.hpp'), 'utf8');
-  const rule = /overTheBound\(std::int64_t koltsegLehetoseg, std::int64_t cost, std::int64_t minKoltseg\) \{\s*return koltsegLehetoseg \+ cost (\S+) minKoltseg;/.exec(header);
-  assert.ok(rule, 'lib/problem.hpp: overTheBound as one comparison of koltsegLehetoseg + cost with minKoltseg');
   const quoted = PageCode.STATEMENTS.filter((s) => s.gloss === 'over the bound').map((s) => s.code);
-  assert.deepEqual(quoted, [`    || koltsegLehetoseg + tabla[j][i] ${rule[1]} minKoltseg`]);
+  assert.deepEqual(quoted, [`    || koltsegLehetoseg + tabla[j][i] ${cutOperator} minKoltseg`]);
 });
 
 // Numbers in [0, 1) from a seed, the same on every run.
