@@ -123,12 +123,17 @@ const PageBounds = (() => {
   // number the count reached.  The steps forward are the first ones in the
   // order of their lines, and their counts of steps not taken are summed
   // once, so that a long trace costs a search, not a pass, at each line.
-  function greyedCount(b, tree, cut, n = Infinity) {
+  function notTaken(b, cut) {
     const s = b.steps[cut];
     if (!s.notTaken) {
       s.notTaken = new Int32Array(b.forwards + 1);
       for (let k = 0; k < b.forwards; ++k) s.notTaken[k + 1] = s.notTaken[k] + (k < b.count && s.visits[k] === 0 ? 1 : 0);
     }
+    return s.notTaken;
+  }
+
+  function greyedCount(b, tree, cut, n = Infinity) {
+    const s = { notTaken: notTaken(b, cut) };
     // The steps forward of lines up to n: those of the nodes before the
     // first node past n.
     let lo = 1, hi = tree.count;
@@ -139,6 +144,17 @@ const PageBounds = (() => {
     let of = 0;
     for (let id = lo - 1; id >= 1; --id) if (b.indexOf[id] >= 0) { of = b.indexOf[id] + 1; break; }
     return { greyed: s.notTaken[of], of, known: Math.min(of, b.count) };
+  }
+
+  // The steps forward below step forward id (as many as its subtree's
+  // count, page/tree.js) that the better bound cut never takes: {greyed,
+  // of, known} as above.  They are the ones numbered next after its own.
+  function greyedIn(b, tree, cut, id) {
+    const k = b.indexOf[id];
+    if (k < 0) return { greyed: 0, of: 0, known: 0 };
+    const of = tree.forwards[id];
+    const counts = notTaken(b, cut);
+    return { greyed: counts[k + 1 + of] - counts[k + 1], of, known: Math.max(0, Math.min(of, b.count - k - 1)) };
   }
 
   // What the two better bounds say of the node where the search is at line
@@ -179,7 +195,7 @@ const PageBounds = (() => {
     });
   }
 
-  return { WAYS, BETTER, nameOf, decode, negative, rows, summary, bestBefore, visits, greyedCount, atNode };
+  return { WAYS, BETTER, nameOf, decode, negative, rows, summary, bestBefore, visits, greyedCount, greyedIn, atNode };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageBounds;

@@ -306,6 +306,17 @@ const PageLesson = (() => {
         if (grey === '' || bounds === null || PageBounds.visits(bounds, page.tree(), grey, id) !== false) return '';
         return `never taken by the ${PageBounds.nameOf(grey)}`;
       },
+      // What a node drawn for its whole subtree says of the steps forward
+      // in it that the better bound chosen never takes: '' for none, or
+      // {short, long}, what the node shows and what a screen reader hears.
+      greyedIn(id) {
+        if (grey === '' || bounds === null) return '';
+        const c = PageBounds.greyedIn(bounds, page.tree(), grey, id);
+        if (c.greyed === 0) return '';
+        const counted = c.known < c.of ? ` (of the first ${c.known} counted)` : '';
+        return { short: `${c.greyed} greyed${counted}`,
+          long: `${c.greyed} of its ${c.of} steps forward never taken by the ${PageBounds.nameOf(grey)}${counted}` };
+      },
       // The tree's note on what it greys, up to line n.
       treeNote(n) {
         if (grey === '' || bounds === null) return '';

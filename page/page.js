@@ -205,7 +205,11 @@
   }
 
   // ---- The search tree up to this line (page/tree.js), with what the page
-  // has shown past it greyed: a node clicked leaves the rest in view.
+  // has shown past it greyed: a node clicked leaves the rest in view.  The
+  // tree is one Tab stop, its nodes a tree of the usual keys (treeKey,
+  // below): the node last moved to keeps the focus and the Tab stop from
+  // one drawing to the next, else the node where the search is.
+  const treeView = { focus: -1, closed: new Set() };  // tree node ids
   function drawTree(s) {
     const box = $('tree');
     box.replaceChildren();
@@ -214,34 +218,127 @@
     if (!view.whole) box.append(el('p', 'note', 'Finished subtrees are drawn as one node each, with their counts.'));
     const greyNote = lesson.treeNote(current);
     if (greyNote) box.append(el('p', 'note', greyNote));
-    const list = (items) => {
-      const ul = el('ul');
-      for (const item of items) {
-        const id = item.node;
-        const li = el('li');
-        const kind = tree.kind[id];
-        const upToLine = item.future ? upTo : current;
-        const text = PageTree.label(tree, id, upToLine) + (item.collapsed ? ` \u2014 ${PageTree.summary(tree, id)}` : '');
-        const button = el('button', 'node ' + ['start', 'forward', 'complete', 'rejected'][kind], text);
-        button.type = 'button';
-        button.dataset.line = tree.line[id];
-        const states = [];
-        if (item.collapsed) button.classList.add('collapsed');
-        if (kind === PageTree.KIND.complete && tree.best[id] && tree.value[id] === s.bestTotal && !item.future) button.classList.add('best');
-        if (kind === PageTree.KIND.forward && view.open.has(id)) { button.classList.add('open'); states.push('on the search\u2019s path'); }
-        if (id === view.current) { button.classList.add('now'); states.push('where the search is'); }
-        if (item.future) { button.classList.add('future'); states.push('later in the search'); }
-        const unvisited = lesson.unvisited(id);
-        if (unvisited) { button.classList.add('unvisited'); states.push(unvisited); }
-        button.setAttribute('aria-label', `${text}${states.length > 0 ? ', ' + states.join(', ') : ''}: go to line ${tree.line[id]}`);
-        li.append(button);
-        if (item.children.length > 0) li.append(list(item.children));
-        ul.append(li);
+    // One list, each node with its level, and its place among its siblings,
+    // so that a node is named by what it shows and nothing of its subtree.
+    const ul = el('ul');
+    ul.setAttribute('role', 'tree');
+    ul.setAttribute('aria-label', 'The search tree up to this line: the arrow keys move, Enter goes to the line of a node');
+    const add = (items, level) => items.forEach((item, place) => {
+      const id = item.node;
+      const li = el('li');
+      const kind = tree.kind[id];
+      const upToLine = item.future ? upTo : current;
+      const greyed = item.collapsed ? lesson.greyedIn(id) : '';
+      const text = PageTree.label(tree, id, upToLine) + (item.collapsed ? ` \u2014 ${PageTree.summary(tree, id)}` : '');
+      const node = el('span', 'node ' + ['start', 'forward', 'complete', 'rejected'][kind], text);
+      node.dataset.line = tree.line[id];
+      const states = [];
+      if (greyed) {
+        node.append(' ', el('span', 'greyed', greyed.short));
+        states.push(greyed.long);
       }
-      return ul;
-    };
-    if (view.children.length === 0) box.append(el('p', 'note', 'No step of the search yet: the tree grows from here as rows take columns.'));
-    else box.append(list(view.children));
+      if (item.collapsed) node.classList.add('collapsed');
+      if (kind === PageTree.KIND.complete && tree.best[id] && tree.value[id] === s.bestTotal && !item.future) node.classList.add('best');
+      if (kind === PageTree.KIND.forward && view.open.has(id)) { node.classList.add('open'); states.push('on the search\u2019s path'); }
+      if (id === view.current) { node.classList.add('now'); states.push('where the search is'); }
+      if (item.future) { node.classList.add('future'); states.push('later in the search'); }
+      const unvisited = lesson.unvisited(id);
+      if (unvisited) { node.classList.add('unvisited'); states.push(unvisited); }
+      // Named by what the node shows, then its states in words.
+      node.id = `tree-node-${id}`;
+      const said = el('span', 'visually-hidden', `${states.length > 0 ? ', ' + states.join(', ') : ''}: go to line ${tree.line[id]}`);
+      said.id = `tree-said-${id}`;
+      li.setAttribute('role', 'treeitem');
+      li.setAttribute('aria-labelledby', `${node.id} ${said.id}`);
+      li.setAttribute('aria-level', String(level));
+      li.setAttribute('aria-setsize', String(items.length));
+      li.setAttribute('aria-posinset', String(place + 1));
+      li.style.setProperty('--level', String(level - 1));
+      if (item.children.length > 0) li.setAttribute('aria-expanded', String(!treeView.closed.has(id)));
+      if (id === view.current) li.setAttribute('aria-current', 'step');
+      li.dataset.node = id;
+      li.tabIndex = -1;
+      li.append(node, said);
+      ul.append(li);
+      add(item.children, level + 1);
+    });
+    if (view.children.length === 0) {
+      box.append(el('p', 'note', 'No step of the search yet: the tree grows from here as rows take columns.'));
+      return;
+    }
+    add(view.children, 1);
+    box.append(ul);
+    showOpen();
+    const stop = treeItems().find((li) => Number(li.dataset.node) === treeView.focus)
+      || box.querySelector('li[aria-current="step"]') || treeItems()[0];
+    if (stop) stop.tabIndex = 0;
+  }
+
+  // Hides the nodes under a node closed.
+  function showOpen() {
+    let closedAt = Infinity;  // the level of the closed node whose subtree this is
+    for (const li of $('tree').querySelectorAll('[role="treeitem"]')) {
+      const level = Number(li.getAttribute('aria-level'));
+      if (level <= closedAt) closedAt = Infinity;
+      li.hidden = level > closedAt;
+      if (closedAt === Infinity && li.getAttribute('aria-expanded') === 'false') closedAt = level;
+    }
+  }
+
+  // The tree's nodes that show, in order.
+  const treeItems = () => [...$('tree').querySelectorAll('[role="treeitem"]:not([hidden])')];
+
+  function focusTreeItem(li) {
+    if (!li) return;
+    for (const other of $('tree').querySelectorAll('[role="treeitem"][tabindex="0"]')) other.tabIndex = -1;
+    li.tabIndex = 0;
+    treeView.focus = Number(li.dataset.node);
+    li.focus();
+    PageDom.keepInBox($('tree'), li.querySelector('.node'), { margin: 8 });
+  }
+
+  // The keys of a tree: up and down the nodes that show, Home and End the
+  // first and last, right opens a node or goes to its first child, left
+  // closes it or goes to its parent; Enter goes to the node's line and
+  // leaves the focus where it is.
+  function treeKey(e) {
+    const li = e.target.closest('[role="treeitem"]');
+    if (!li || e.altKey || e.ctrlKey || e.metaKey) return;
+    const items = treeItems();
+    const at = items.indexOf(li);
+    const level = Number(li.getAttribute('aria-level'));
+    const expanded = li.getAttribute('aria-expanded');
+    let to = null;
+    switch (e.key) {
+      case 'ArrowDown': to = items[at + 1]; break;
+      case 'ArrowUp': to = items[at - 1]; break;
+      case 'Home': to = items[0]; break;
+      case 'End': to = items[items.length - 1]; break;
+      case 'ArrowRight':
+        if (expanded === 'false') setTreeOpen(li, true);
+        else if (expanded === 'true') to = items[at + 1];
+        break;
+      case 'ArrowLeft':
+        if (expanded === 'true') setTreeOpen(li, false);
+        else to = items.slice(0, at).reverse().find((p) => Number(p.getAttribute('aria-level')) === level - 1);
+        break;
+      case 'Enter':
+        treeView.focus = Number(li.dataset.node);
+        pause();
+        go(Number(li.querySelector('.node').dataset.line), true);
+        break;
+      default: return;
+    }
+    e.preventDefault();
+    e.stopPropagation();
+    if (to) focusTreeItem(to);
+  }
+
+  function setTreeOpen(li, open) {
+    const id = Number(li.dataset.node);
+    if (open) treeView.closed.delete(id); else treeView.closed.add(id);
+    li.setAttribute('aria-expanded', String(open));
+    showOpen();
   }
 
   // Scrolls the tree so that the node where the search is, when it is out
@@ -249,7 +346,7 @@
   function keepNodeInView() {
     const box = $('tree');
     const now = box.querySelector('.now');
-    if (now) PageDom.keepInBox(box, now, { margin: box.clientHeight / 2 });
+    if (now && now.offsetParent !== null) PageDom.keepInBox(box, now, { margin: box.clientHeight / 2 });
   }
 
   function drawBranch(s) {
@@ -352,6 +449,19 @@
     $('notice').hidden = notes.length === 0;
   }
 
+  // The strip a phone pins under its controls: what the panels say of this
+  // line, at a glance (the panels themselves are what a screen reader hears).
+  function drawGlance() {
+    if (getComputedStyle($('glance')).display === 'none') return;
+    $('glance-line').textContent = `line ${current}`;
+    $('glance-trace').textContent = trace.held > 0 ? PageState.lineText(trace, current) : '';
+    const cell = $('costs').querySelector('td.candidate');
+    $('glance-cell').textContent = cell ? cell.getAttribute('aria-label') : '';
+    const statement = $('code').querySelector('li[aria-current] .stmt');
+    $('glance-statement').textContent = statement ? statement.textContent.trim() : '';
+    $('glance-step').textContent = $('step-text').textContent;
+  }
+
   // A button that can do nothing now is disabled.
   function drawButtons() {
     for (const move of PageMoves.MOVES) {
@@ -378,6 +488,7 @@
     drawButtons();
     exercise.draw(s);
     lesson.draw();
+    drawGlance();
     $('slider').value = current;
     // Once every panel is drawn and its boxes have the sizes they keep, the
     // boxes scroll (a layout, once) and the trace draws the lines in view.
@@ -415,7 +526,7 @@
   // replaced: to the tree's node where the search now is; in the exercise,
   // to the first choice of a question asked, or else its next question.
   function keepFocusIn(panel) {
-    const target = panel.id === 'tree' ? panel.querySelector('.node.now') || panel
+    const target = panel.id === 'tree' ? panel.querySelector('[role="treeitem"][tabindex="0"]') || panel
       : panel.querySelector('#quiz-choices button, #quiz-form:not([hidden]) input, #quiz-summary a') || $('quiz-next');
     target.focus({ preventScroll: true });
   }
@@ -484,16 +595,26 @@
   $('play').addEventListener('click', play);
   $('slider').addEventListener('input', (e) => { pause(); go(Number(e.target.value)); });
   $('slider').addEventListener('change', (e) => go(Number(e.target.value), true));
+  // The line box starts empty each time it is used: a number typed after
+  // one gone to is a line of its own, not digits added to it.
   $('goto-form').addEventListener('submit', (e) => {
     e.preventDefault();
     pause();
-    go(Number($('goto').value), true);
+    const typed = $('goto').value;
+    if (typed === '') return;
+    go(Number(typed), true);
+    $('goto').value = '';
   });
+  $('goto').addEventListener('focus', (e) => e.target.select());
   traceBox.addEventListener('scroll', drawTrace);
   $('tree').addEventListener('click', (e) => {
     const node = e.target.closest('[data-line]');
-    if (node) { pause(); go(Number(node.dataset.line), true); }
+    if (!node) return;
+    treeView.focus = Number(node.closest('[role="treeitem"]').dataset.node);
+    pause();
+    go(Number(node.dataset.line), true);
   });
+  $('tree').addEventListener('keydown', treeKey);
   traceLines.addEventListener('click', (e) => {
     const line = e.target.closest('.tl');
     if (line) { pause(); go(Number(line.dataset.line), true); }
@@ -519,6 +640,11 @@
     if (exercise.isOn() && (e.key === 'n' || e.key === 'N') && !['text', 'select', 'slider'].includes(focus)) {
       e.preventDefault();
       exercise.next();
+      return;
+    }
+    if ((e.key === '+' || e.key === '-') && !['text', 'select', 'slider'].includes(focus)) {
+      e.preventDefault();
+      setLarger(e.key === '+' ? !larger() : false);
       return;
     }
     if (lesson.key(e.key, focus)) {
@@ -605,11 +731,16 @@
   }
 
   // Plays the page's own trace again (Back from a run), at line.
+  // What the Run said is of a run no longer played: the panel says again
+  // what it said of the page's own problem.
   function playOwn(line) {
     use(own);
     problemShown = null;
     ending = 'whole';
-    if (tryout) tryout.playsOwn(ownText);
+    if (tryout) {
+      tryout.playsOwn(ownText);
+      tryout.say(ownSaid.text, ownSaid.error);
+    }
     show(line);
   }
 
@@ -620,6 +751,8 @@
     drawNotice();
     exercise.reset();
     lesson.loaded();
+    treeView.focus = -1;
+    treeView.closed.clear();
     current = 0;
     go(lesson.startLine(line) ?? 1, jump);
   }
@@ -629,7 +762,8 @@
   function ownProblem() {
     const own = PageProblem.fromTrace(trace);
     if (!own.exact) {
-      tryout.say(`This problem cannot be edited from its trace exactly: ${own.why}. The box holds what the echo gives, which searches differently.`, true);
+      ownSaid = { text: `This problem cannot be edited from its trace exactly: ${own.why}. The box holds what the echo gives, which searches differently.`, error: true };
+      tryout.say(ownSaid.text, true);
     }
     return own.text;
   }
@@ -647,20 +781,50 @@
 
   // ---- The page opens.
   buildCode();
-  // The controls stay at the top: the panels below keep out from under them.
-  const setControlsHeight = () => document.documentElement.style.setProperty('--controls-height', $('controls').offsetHeight + 'px');
-  setControlsHeight();
-  window.addEventListener('resize', () => {
-    setControlsHeight();
+  // The controls stay at the top: the panels below keep out from under
+  // them.  The stage (page/page.css) is the height that the window leaves
+  // under what comes before the panels, and no less than a few lines of
+  // each; the panels that scroll bring what they mark into view anew when
+  // it changes.
+  const root = document.documentElement;
+  let stageHeight = 0;
+  function setHeights() {
+    root.style.setProperty('--controls-height', $('controls').offsetHeight + 'px');
+    root.style.setProperty('--pinned-height', $('controls').offsetHeight + $('glance').offsetHeight + 'px');
+    const rem = parseFloat(getComputedStyle(root).fontSize);
+    const top = document.querySelector('main').getBoundingClientRect().top + window.scrollY;
+    const stage = Math.floor(Math.max(window.innerHeight - top - 0.6 * rem, 22 * rem));
     const height = measureLine();
-    if (height !== lineHeight) {
-      lineHeight = height;
-      draw();
-    }
-  });
+    if (stage === stageHeight && height === lineHeight) return;
+    stageHeight = stage;
+    root.style.setProperty('--stage-height', stage + 'px');
+    lineHeight = height;
+    if (current >= 1) draw();
+  }
+  window.addEventListener('resize', setHeights);
+  // What comes before the panels changes its height with the width, the
+  // type, a tour or a panel opened, or a notice.
+  const above = new ResizeObserver(setHeights);
+  for (const e of document.body.children) {
+    if (e.tagName === 'MAIN') break;
+    above.observe(e);
+  }
+
+  // The type larger for the back of the room (the button, or +; - or +
+  // again returns it): the panels' sizes follow it.
+  const larger = () => root.classList.contains('larger');
+  function setLarger(on) {
+    root.classList.toggle('larger', on);
+    $('larger').setAttribute('aria-pressed', String(on));
+    setHeights();
+  }
+  $('larger').addEventListener('click', () => setLarger(!larger()));
+  current = 0;  // nothing drawn before the line to open at is known
+  setHeights();
   const opened = PageProblem.parse(location.hash);
   lesson.open(opened, Boolean(tryout) && opened.problem !== null);
   let ownText = '';  // the problem of the page's own trace, in the box
+  let ownSaid = { text: $('run-status').textContent, error: false };  // and what the panel says of it
   if (tryout) {
     $('problem-panel').hidden = false;
     ownText = ownProblem();

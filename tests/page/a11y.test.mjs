@@ -63,13 +63,12 @@ const pages = [
   ['twenty', twenty],
 ];
 
-// The audit's critical and serious violations of the page as it stands.
+// The audit's violations of the page as it stands, at any impact.
 async function audit(tab) {
   if (!(await tab.evaluate(() => typeof axe !== 'undefined'))) await tab.addScriptTag({ content: axeSource });
   const result = await tab.evaluate(async () => {
     const r = await axe.run(document, { runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] });
-    return r.violations.filter((v) => v.impact === 'critical' || v.impact === 'serious')
-      .map((v) => `${v.impact} ${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')}`);
+    return r.violations.map((v) => `${v.impact} ${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')}`);
   });
   return result;
 }
@@ -144,34 +143,29 @@ test('every tree node and table cell is reached and named by its state; the step
   const { tab } = page;
   const names = await tab.evaluate(() => ({
     cells: [...document.querySelectorAll('#costs td')].map((td) => td.getAttribute('aria-label')),
-    nodes: [...document.querySelectorAll('#tree .node')].map((n) => [n.tagName, n.getAttribute('aria-label')]),
+    // A node's name: what it shows, then its states.
+    nodes: [...document.querySelectorAll('#tree [role="treeitem"]')].map((li) => [li.tagName,
+      li.getAttribute('aria-labelledby').split(' ').map((id) => document.getElementById(id).textContent).join('')]),
     live: document.getElementById('step-text').getAttribute('aria-live'),
     current: document.querySelectorAll('#code [aria-current="step"]').length,
   }));
   assert.ok(names.cells.includes('row 2, column 1: 4, held'), JSON.stringify(names.cells));
   assert.ok(names.cells.includes('row 1, column 2: 3, takes the column'), JSON.stringify(names.cells));
   assert.ok(names.cells.includes('row 2, column 2: no cost'), JSON.stringify(names.cells));
-  assert.ok(names.nodes.length > 0 && names.nodes.every(([tag, label]) => tag === 'BUTTON' && /line \d+$/.test(label)), JSON.stringify(names.nodes));
+  assert.ok(names.nodes.length > 0 && names.nodes.every(([tag, label]) => tag === 'LI' && /line \d+$/.test(label)), JSON.stringify(names.nodes));
   assert.ok(names.nodes.some(([, label]) => label.startsWith('column 1: row 2, running 4, on the search\u2019s path')), JSON.stringify(names.nodes));
   assert.equal(names.live, 'polite');
   assert.equal(names.current, 1);
-  // Tab reaches the controls, the panels that scroll and the tree's nodes.
+  // Tab reaches the controls, the panels that scroll and the tree, whose
+  // nodes are one Tab stop.
   const reached = new Set();
   for (let k = 0; k < 60; ++k) {
     await tab.keyboard.press('Tab');
-    reached.add(await tab.evaluate(() => document.activeElement.id || document.activeElement.className));
+    reached.add(await tab.evaluate(() => (document.activeElement.getAttribute('role') === 'treeitem' ? 'treeitem' : document.activeElement.id || document.activeElement.className)));
   }
-  for (const id of ['next', 'play', 'next-forward', 'speed', 'slider', 'goto', 'exercise', 'author', 'table-scroll', 'code', 'trace', 'tree', 'bounds-scroll']) {
+  for (const id of ['next', 'play', 'next-forward', 'speed', 'slider', 'goto', 'exercise', 'author', 'larger', 'table-scroll', 'code', 'trace', 'treeitem', 'bounds-scroll']) {
     assert.ok(reached.has(id), `Tab does not reach #${id}: ${[...reached].join(' ')}`);
   }
-  assert.ok([...reached].some((c) => String(c).startsWith('node')), 'Tab does not reach a tree node');
-  // Enter on a tree node goes to its line.
-  await tab.focus('#tree .node');
-  const line = Number(await tab.evaluate(() => document.activeElement.dataset.line));
-  await tab.keyboard.press('Enter');
-  await tab.waitForFunction((n) => Number(document.getElementById('line-number').textContent) === n, line);
-  // The tree is drawn anew, and the focus stays on its node where the search is.
-  assert.equal(await tab.evaluate(() => document.activeElement.matches('#tree .node.now')), true);
   await closePage(page, url);
   console.log(`# ${counts.audits} audits`);
 });

@@ -174,7 +174,7 @@ test('the tree greys the steps a better bound never takes, as many as the bounds
     await tab.check(`#bounds-grey input[value="${cut}"]`);
     const seen = await tab.evaluate(() => ({
       forward: [...document.querySelectorAll('#tree .node.forward.unvisited')].length,
-      labels: [...document.querySelectorAll('#tree .node.unvisited')].map((n) => n.getAttribute('aria-label')),
+      labels: [...document.querySelectorAll('#tree .node.unvisited')].map((n) => n.nextElementSibling.textContent),
       said: document.getElementById('bounds-greyed').textContent,
     }));
     assert.equal(seen.forward, greyed, cut);
