@@ -51,6 +51,7 @@
 #include "lib/problem.hpp"
 #include "lib/trace_format.hpp"
 #include "program/arguments.hpp"
+#include "program/batch.hpp"
 #include "program/input.hpp"
 #include "program/result.hpp"
 #include "program/state.hpp"
@@ -136,26 +137,15 @@ void stepBack(SearchState& s) {
     trace(traceformat::Running, s.koltsegLehetoseg);
 }
 
-// ---------------------------------------------------------------------------
-// The run: read, echo, search, report.
-
-int main(int argc, char** argv) {
-    const Arguments arguments = readArguments(argc, argv);
-    if (!arguments.run) return arguments.status;
-    holdBrokenPipes();
-    if (arguments.options.noTrace || standardErrorIsDevNull()) traceOff();
-    trace(traceformat::Banner);
-
-    SearchState s;
-    const std::int64_t maxOsszeg = problem::Ceiling;
-    s.minKoltseg = maxOsszeg;
-    if (!readProblem(s.tabla, s.N, s.M)) return 1;
-    echoTable(s.tabla, s.N, s.M);
-
-    // The search.  Invariant at the top of each pass: koltsegLehetoseg is the
-    // cost of columns 1..i-1 as X assigns them, and X[i] is the row that
-    // column i held last (0 when it is entered afresh).  With --cheapest and
-    // no trace to show it, the search is not needed.
+// The search of the problem read into s, from column 1 to its end, and with
+// --cheapest (cheapestAsked) the lowest total of any assignment: leaves the
+// result in minKoltseg and Y.  A batch (program/batch.cpp) runs it for each
+// of its problems.
+void solve(SearchState& s, bool cheapestAsked) {
+    // Invariant at the top of each pass: koltsegLehetoseg is the cost of
+    // columns 1..i-1 as X assigns them, and X[i] is the row that column i
+    // held last (0 when it is entered afresh).  With --cheapest and no trace
+    // to show it, the search is not needed.
     s.i = 1;
     trace(traceformat::Column, s.i);
     s.koltsegLehetoseg = 0;
@@ -163,7 +153,7 @@ int main(int argc, char** argv) {
     bool VAN = false;
     int melyik = 0;
     Untraced untraced;
-    while (s.i > 0 && !(arguments.options.cheapest && !traceIsOn())) {
+    while (s.i > 0 && !(cheapestAsked && !traceIsOn())) {
         untraced.beforeScan(s);
         Jo_eset_kereses(s, untraced, VAN, melyik);
         if (VAN) {  // step forward
@@ -199,11 +189,32 @@ int main(int argc, char** argv) {
     std::printf("steps %llu table %d table-ms %.3f\n", static_cast<unsigned long long>(untraced.steps()),
                 untraced.tableMade(), untraced.tableMs());
 #endif
-    if (arguments.options.cheapest) {
+    if (cheapestAsked) {
         const cheapest::Found found = cheapest::find(s.tabla, s.N, s.M);
         s.minKoltseg = found.total;
         s.Y = found.rows;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The run: read, echo, search, report.
+
+int main(int argc, char** argv) {
+    const Arguments arguments = readArguments(argc, argv);
+    if (!arguments.run) return arguments.status;
+    if (!openProblem(arguments.file)) return 1;
+    if (arguments.options.batch) return runBatch(arguments.options);
+    holdBrokenPipes();
+    if (arguments.options.noTrace || standardErrorIsDevNull()) traceOff();
+    sayWhenReadFromTheTerminal(false);
+    trace(traceformat::Banner);
+
+    SearchState s;
+    const std::int64_t maxOsszeg = problem::Ceiling;
+    s.minKoltseg = maxOsszeg;
+    if (!readProblem(s.tabla, s.N, s.M)) return 1;
+    echoTable(s.tabla, s.N, s.M);
+    solve(s, arguments.options.cheapest);
     releaseBrokenPipes();
-    return writeResult(s.minKoltseg, maxOsszeg, s.M, s.Y) ? 0 : 1;
+    return writeResult(s, maxOsszeg, arguments.options.json) ? 0 : 1;
 }

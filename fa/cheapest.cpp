@@ -41,3 +41,13 @@ std::string missedCheapest(const Problem& problem, std::int64_t best) {
            ", which the search's cut missed: it takes every running total for a lower bound of the final one, "
            "which holds only when no cost is negative";
 }
+
+std::string whyNone(const Problem& problem) {
+    // Without rows nothing can take a column.  Where the echo shows no
+    // column the search still gives column 1 a row, from costs the echo does
+    // not show.
+    if (problem.n < 1) return ": no assignment exists";
+    if (problem.m < 1) return "";
+    return cheapest::exists(tableOf(problem), problem.n, problem.m) ? ": none below the ceiling of 100000"
+                                                                    : ": no assignment exists";
+}

@@ -33,3 +33,9 @@ bool hasNegativeCost(const Problem& problem);
 // page says them ("the cheapest assignment: total 6, rows 3 1, which the
 // search's cut missed..."); "" where the search missed nothing.
 std::string missedCheapest(const Problem& problem, std::int64_t best);
+
+// Why a finished search answered -1: ": no assignment exists" (a column no
+// row can take, or fewer rows than columns) or ": none below the ceiling of
+// 100000"; "" where the echo shows rows but no column, which the search
+// then still gives a row.
+std::string whyNone(const Problem& problem);

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,14 +37,15 @@
 namespace {
 
 const char* const usage =
-    "usage: hozzarendeles-fa [--dot [--rejected] [--max-nodes N]] < trace\n"
+    "usage: hozzarendeles-fa [--dot [--rejected] [--max-nodes N]] [TRACE]\n"
     "       hozzarendeles-fa --html | --page-data [--max-lines N] [--tour FILE] [--no-bounds]\n"
-    "                        < trace\n"
+    "                        [TRACE]\n"
     "       hozzarendeles-fa --compare STUDENT_TRACE [--result STUDENT_RESULT]\n"
-    "                        < trace-or-problem\n"
+    "                        [TRACE-OR-PROBLEM]\n"
     "\n"
     "Reads a trace of hozzarendeles (its standard error: the banner, the table\n"
-    "echo and the search) on standard input, for instance\n"
+    "echo and the search) from the file TRACE, or from standard input when TRACE\n"
+    "is - or not given, for instance\n"
     "  hozzarendeles < problem 2>&1 >/dev/null | hozzarendeles-fa --dot | dot -Tsvg > tree.svg\n"
     "\n"
     "With no option it writes a profile of the search: for each column the\n"
@@ -95,12 +97,12 @@ const char* const usage =
     "reported as such.\n"
     "\n"
     "Exit status: 0 shown; 1 the text is not a trace of hozzarendeles (a message\n"
-    "names the line), the program refused its input, the tour was refused, or\n"
-    "standard input or output failed; 2 a bad option; 130 or 143 stopped by\n"
-    "SIGINT or SIGTERM (what was read, if a line was, is shown).  With --compare:\n"
-    "0 the same, 1 different, 2 something could not be read (a file, or standard\n"
-    "input that is neither a whole trace nor a problem the program solves) or a\n"
-    "bad option.\n";
+    "names the line), the program refused its input, the tour was refused, the\n"
+    "trace's file could not be read, or standard input or output failed; 2 a bad\n"
+    "option; 130 or 143 stopped by SIGINT or SIGTERM (what was read, if a line\n"
+    "was, is shown).  With --compare: 0 the same, 1 different, 2 something could\n"
+    "not be read (a file, or standard input that is neither a whole trace nor a\n"
+    "problem the program solves) or a bad option.\n";
 
 [[noreturn]] void fail(const std::string& message, int status) {
     std::fprintf(stderr, "hozzarendeles-fa: %s\n", message.c_str());
@@ -119,27 +121,6 @@ long long count(const std::string& name, const char* text) {
     return n;
 }
 
-// What to do instead of naming the file argv[at]: give it on standard input,
-// with the other arguments, if it is a trace (or a file not read here);
-// make its trace if it is anything else, most likely the problem itself.
-// Only a regular file is looked at: opening a pipe could wait for ever.
-std::string insteadOfNaming(int argc, char** argv, int at) {
-    std::string options;
-    for (int a = 1; a < argc; ++a)
-        if (a != at) options += std::string(" ") + argv[a];
-    const std::string file = argv[at];
-    const std::string asTrace = "the trace is read from standard input, as in hozzarendeles-fa" + options + " < " + file;
-    struct stat status {};
-    if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return asTrace;
-    std::ifstream text(file, std::ios::binary);
-    std::string first;
-    if (!std::getline(text, first)) return asTrace;
-    if (!first.empty() && first.back() == '\r') first.pop_back();
-    if (first == traceformat::Banner) return asTrace;
-    return "the trace is read from standard input, and that file is not one; the trace of the problem it holds: "
-           "hozzarendeles < " + file + " 2>&1 >/dev/null | hozzarendeles-fa" + options;
-}
-
 struct Options {
     enum { Profile, Dot, Html, PageData } show = Profile;
     bool rejected = false;
@@ -147,6 +128,7 @@ struct Options {
     long long maxLines = 1000000;
     bool maxNodesGiven = false, maxLinesGiven = false;
     std::string tour;  // the tour's file, or none
+    std::string trace;  // the trace's file; none or "-": standard input
     bool bounds = true;
     std::string compare;  // the student's trace, or none
     std::string result;   // the student's result, or none
@@ -155,7 +137,7 @@ struct Options {
 // Reads the options; answers --help and --version itself.
 Options parse(int argc, char** argv) {
     Options o;
-    bool dot = false, html = false, pageData = false;
+    bool dot = false, html = false, pageData = false, traceGiven = false;
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
         const std::size_t equals = arg.find('=');
@@ -192,8 +174,11 @@ Options parse(int argc, char** argv) {
             std::string& file = name == "--compare" ? o.compare : o.result;
             file = value();
             if (file.empty()) badOption(name + " needs a file name");
-        } else if (arg.empty() || arg[0] != '-') {
-            badOption("unexpected argument \"" + arg + "\": " + insteadOfNaming(argc, argv, a));
+        } else if ((arg == "-" || arg.empty() || arg[0] != '-') && !traceGiven) {
+            o.trace = arg;
+            traceGiven = true;
+        } else if (arg == "-" || arg.empty() || arg[0] != '-') {
+            badOption("a second trace file \"" + arg + "\": one trace is read, from a file or standard input");
         } else {
             badOption("unknown option \"" + arg + "\"");
         }
@@ -368,10 +353,23 @@ int compare(const Options& options) {
     if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() || std::fflush(stdout) != 0)
         fail(std::string("cannot write standard output: ") + std::strerror(errno), 2);
     return same ? 0 : 1;
+
+// Makes the trace's file, where one is named, standard input; where it
+// cannot be read, ends with status.
+void openTrace(const std::string& file, int status) {
+    if (file.empty() || file == "-") return;
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    int error = fd < 0 ? errno : fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+    if (error == 0 && dup2(fd, STDIN_FILENO) < 0) error = errno;
+    if (fd >= 0) close(fd);
+    if (error != 0) fail(file + ": cannot read it: " + std::strerror(error), status);
 }
 
 int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
+    // --compare's unreadable files are its status 2.
+    openTrace(options.trace, options.compare.empty() ? 1 : 2);
     if (!options.compare.empty()) return compare(options);
     const std::vector<Stop> tour = options.tour.empty() ? std::vector<Stop>{} : readTourFile(options.tour);
     catchPoliteStops();

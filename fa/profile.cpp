@@ -132,7 +132,7 @@ std::string ProfileSink::text() const {
         s += field("best total", std::to_string(best_));
         s += field("best rows", best);
     } else {
-        s += field("best total", state_ == Finished ? "none (-1)" : "none yet");
+        s += field("best total", state_ == Finished ? "none (-1)" + whyNone(problem_) : "none yet");
     }
     const std::string missed = state_ == Finished ? missedCheapest(problem_, best_) : "";
     if (!missed.empty()) s += field("cheapest", missed);

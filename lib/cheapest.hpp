@@ -70,4 +70,18 @@ inline Found find(const problem::CostTable& tabla, int N, int M) {
     return found;
 }
 
+// Whether the problem has any assignment at all, whatever it costs: the
+// columns the search gives rows (as for find) can each have a row of their
+// own with a cost for it.  Where none has, the search's -1 says that no
+// assignment exists rather than that none is below the ceiling.
+inline bool exists(const problem::CostTable& tabla, int N, int M) {
+    const int last = std::max(M, 1);
+    if (N < last) return false;
+    bound::RowSet free;
+    bound::allRows(free, N);
+    bool feasible = false;
+    optimum(tabla, 1, last, free, feasible);
+    return feasible;
+}
+
 }  // namespace cheapest

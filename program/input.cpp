@@ -10,26 +10,14 @@
 #include <limits>
 #include <string_view>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "lines.hpp"
 
 namespace {
-
-struct Input {
-    std::array<char, 65536> buffer;
-    std::size_t pos = 0;
-    std::size_t end = 0;
-    bool atEnd = false;
-    int readError = 0;   // errno of a failed read, 0 if none
-    long line = 1;       // line of the next unread character
-    char last = '\n';    // the last character taken, for "which line ended"
-    // The number read last and what it was, for a message about text that
-    // stands right after it, with no whitespace between: that text ended it.
-    std::string_view lastNoun;
-    std::int64_t lastValue = 0;
-};
 
 // Reads more of standard input into the buffer, after what it holds; at the
 // end of the input or on an error, sets atEnd (and readError).
@@ -60,14 +48,17 @@ int peek(Input& in) {
     return in.pos < in.end ? static_cast<unsigned char>(in.buffer[in.pos]) : -1;
 }
 
-// Skips a UTF-8 byte order mark at the very start of the input, which some
-// editors write.  The first read may bring fewer than its three bytes, so the
-// buffer is filled up to them first.
-void skipByteOrderMark(Input& in) {
+}  // namespace
+
+// The first read may bring fewer than the mark's three bytes, so the buffer
+// is filled up to them first.
+void startInput(Input& in) {
     const std::string_view mark = "\xEF\xBB\xBF";
     while (in.end < mark.size() && !in.atEnd) readMore(in);
     if (std::string_view(in.buffer.data(), in.end).substr(0, mark.size()) == mark) in.pos = mark.size();
 }
+
+namespace {
 
 void take(Input& in) {
     in.last = in.buffer[in.pos++];
@@ -114,10 +105,17 @@ void addShown(Line& message, std::string_view raw, bool more) {
     add(message, "\"");
 }
 
-// Says on standard error what was expected where, and what was found.
-// Returns false, for the caller to hand on.
-bool refuse(long line, Place place, std::string_view expected, const Line& found) {
-    Line message;
+// Keeps what was expected where, and what was found, as the problem's
+// refusal (the first one, where a batch reads on).  Returns got, for the
+// caller to hand on.
+enum class Got { Number, OutOfRange, Nothing };
+
+Got refuse(Input& in, Got got, long line, Place place, std::string_view expected, const Line& found) {
+    if (got == Got::Nothing) in.lost = true;
+    if (in.refused) return got;
+    in.refused = true;
+    Line& message = in.refusal;
+    message.size = 0;
     add(message, "line ");
     add(message, line);
     if (place.row > 0) {
@@ -132,15 +130,15 @@ bool refuse(long line, Place place, std::string_view expected, const Line& found
     add(message, expected);
     add(message, ", found ");
     add(message, std::string_view(found.text.data(), found.size));
-    complain(message);
-    return false;
+    return got;
 }
 
-// Reads one integer in [lo, hi] into value, a character at a time, with the
-// buffer refilled as needed; on anything else refuses the input and returns
-// false.
-bool readNumberSlowly(Input& in, Place place, Field field, std::int64_t lo, std::int64_t hi,
-                      int& value) {
+// Reads one integer into value, a character at a time, with the buffer
+// refilled as needed.  One outside [lo, hi] is refused (OutOfRange, with
+// value as far as it was read: the magnitude stops growing past 2^32), as is
+// anything but an integer (Nothing).
+Got readNumberSlowly(Input& in, Place place, Field field, std::int64_t lo, std::int64_t hi,
+                     std::int64_t& value) {
     const std::string_view expected = field.expected;
     while (isSpace(peek(in))) take(in);
     const long line = lineOf(in);
@@ -155,7 +153,7 @@ bool readNumberSlowly(Input& in, Place place, Field field, std::int64_t lo, std:
         } else {
             add(found, "the end of the input");
         }
-        return refuse(line, place, expected, found);
+        return refuse(in, Got::Nothing, line, place, expected, found);
     }
 
     // The characters of the number as written, for a message.
@@ -186,7 +184,7 @@ bool readNumberSlowly(Input& in, Place place, Field field, std::int64_t lo, std:
             add(found, in.lastValue);
             add(found, " just before it");
         }
-        return refuse(line, place, expected, found);
+        return refuse(in, Got::Nothing, line, place, expected, found);
     }
     // The magnitude stops growing once it is past any 32-bit value.
     const std::int64_t past = std::int64_t{1} << 32;
@@ -196,25 +194,25 @@ bool readNumberSlowly(Input& in, Place place, Field field, std::int64_t lo, std:
         keep(peek(in));
     }
     const std::int64_t number = negative ? -magnitude : magnitude;
+    value = number;
+    in.lastNoun = field.noun;
+    in.lastValue = number;
     if (number < lo || number > hi) {
         add(found, std::string_view(raw.data(), rawSize));
         if (more) add(found, "...");
-        return refuse(line, place, expected, found);
+        return refuse(in, Got::OutOfRange, line, place, expected, found);
     }
-    value = static_cast<int>(number);
-    in.lastNoun = field.noun;
-    in.lastValue = number;
-    return true;
+    return Got::Number;
 }
 
 // Reads one integer in [lo, hi] into value; on anything else refuses the
-// input and returns false.  A number that stands whole in the buffer, with
+// input (readNumberSlowly).  A number that stands whole in the buffer, with
 // a character after it there too, is read in place, in a loop with no refill
 // and no message to prepare; anything else, a number across the buffer's
 // end included, readNumberSlowly reads and judges.  Inline, so that the
 // common case runs in the caller's loop.
-inline bool readNumber(Input& in, Place place, Field field, std::int64_t lo, std::int64_t hi,
-                       int& value) {
+inline Got readNumber(Input& in, Place place, Field field, std::int64_t lo, std::int64_t hi,
+                      std::int64_t& value) {
     while (in.pos < in.end && isSpace(in.buffer[in.pos])) take(in);
     std::size_t p = in.pos;
     const bool negative = p < in.end && in.buffer[p] == '-';
@@ -227,37 +225,100 @@ inline bool readNumber(Input& in, Place place, Field field, std::int64_t lo, std
         return readNumberSlowly(in, place, field, lo, hi, value);
     in.last = in.buffer[p - 1];
     in.pos = p;
-    value = static_cast<int>(number);
+    value = number;
     in.lastNoun = field.noun;
     in.lastValue = number;
-    return true;
+    return Got::Number;
 }
 
 }  // namespace
 
-bool readProblem(problem::CostTable& tabla, int& N, int& M) {
+bool readProblem(Input& in, problem::CostTable& tabla, int& N, int& M) {
     const std::int64_t intMin = std::numeric_limits<int>::min();
     const std::int64_t intMax = std::numeric_limits<int>::max();
-    const Field rows{"the number of rows (an integer of at most 20)", "the number of rows"};
+    // Each range as the reading rule has it: a count of rows or pairs of 0
+    // or less reads none, and a pair may name a column above M.
+    const Field rows{"the number of rows (-2147483648 to 20)", "the number of rows"};
     const Field columns{"the number of columns (0 to 20)", "the number of columns"};
-    const Field count{"the row's pair count (a 32-bit integer)", "the row's pair count"};
+    const Field count{"the row's pair count (-2147483648 to 2147483647)", "the row's pair count"};
     const Field column{"a column number (0 to 20)", "the column number"};
-    const Field cost{"the cost (a 32-bit integer)", "the cost"};
-    Input in;
-    skipByteOrderMark(in);
-    if (!readNumber(in, {}, rows, intMin, problem::Rows, N) || !readNumber(in, {}, columns, 0, problem::Columns, M))
+    const Field cost{"the cost (-2147483648 to 2147483647)", "the cost"};
+    in.refused = in.lost = false;
+    // Whether to read on after got: a number in range always; one out of
+    // range only to keep a batch in step.
+    auto goOn = [&](Got got) { return got == Got::Number || (got == Got::OutOfRange && in.keepInStep); };
+    std::int64_t n = 0, m = 0;
+    if (!goOn(readNumber(in, {}, rows, intMin, problem::Rows, n)) ||
+        !goOn(readNumber(in, {}, columns, 0, problem::Columns, m)))
         return false;
-    int pairColumn = 0;  // the column of the pair being read
-    for (int r = 1; r <= N; ++r) {
-        if (!readNumber(in, {r, 0}, count, intMin, intMax, tabla[r][0])) return false;
+    // Out of range, N is at most 2^32 and at least -2^32: the rows past the
+    // table's are read into a row of their own, as a batch reads on.
+    std::array<int, problem::Columns + 1> spare{};
+    for (std::int64_t r = 1; r <= n; ++r) {
+        auto& row = r <= problem::Rows ? tabla[static_cast<std::size_t>(r)] : spare;
+        const Place atRow{static_cast<int>(r), 0};
+        std::int64_t value = 0;
+        Got got = readNumber(in, atRow, count, intMin, intMax, value);
+        if (!goOn(got)) return false;
+        // A count past 32 bits: as many pairs as its sign says, at most.
+        row[0] = got == Got::Number ? static_cast<int>(value) : value < 0 ? -1 : static_cast<int>(intMax);
         // The bound is read afresh from the table, as a pair for column 0
         // changes it.  The counter is 64-bit so that it can pass a count of
         // INT_MAX without overflowing.
-        for (std::int64_t p = 1; p <= tabla[r][0]; ++p) {
-            if (!readNumber(in, {r, p}, column, 0, problem::Columns, pairColumn) ||
-                !readNumber(in, {r, p}, cost, intMin, intMax, tabla[r][pairColumn]))
-                return false;
+        for (std::int64_t p = 1; p <= row[0]; ++p) {
+            const Place atPair{static_cast<int>(r), p};
+            std::int64_t pairColumn = 0;
+            const Got columnGot = readNumber(in, atPair, column, 0, problem::Columns, pairColumn);
+            if (!goOn(columnGot)) return false;
+            got = readNumber(in, atPair, cost, intMin, intMax, value);
+            if (!goOn(got)) return false;
+            if (columnGot == Got::Number && got == Got::Number) row[static_cast<std::size_t>(pairColumn)] = static_cast<int>(value);
         }
     }
+    if (in.refused) return false;
+    N = static_cast<int>(n);
+    M = static_cast<int>(m);
     return true;
+}
+
+bool readProblem(problem::CostTable& tabla, int& N, int& M) {
+    Input in;
+    startInput(in);
+    if (readProblem(in, tabla, N, M)) return true;
+    complain(in.refusal);
+    return false;
+}
+
+bool atEndOfProblems(Input& in) {
+    while (isSpace(peek(in))) take(in);
+    return peek(in) < 0;
+}
+
+bool openProblem(const char* file) {
+    if (file == nullptr || std::string_view(file) == "-") return true;
+    const int fd = open(file, O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    int error = 0;
+    if (fd < 0) error = errno;
+    else if (fstat(fd, &status) != 0) error = errno;
+    else if (S_ISDIR(status.st_mode)) error = EISDIR;
+    if (error == 0 && dup2(fd, STDIN_FILENO) < 0) error = errno;
+    if (fd >= 0 && fd != STDIN_FILENO) close(fd);
+    if (error == 0) return true;
+    Line message;
+    add(message, file);
+    add(message, ": cannot read the problem: ");
+    add(message, std::strerror(error));
+    complain(message);
+    return false;
+}
+
+void sayWhenReadFromTheTerminal(bool batch) {
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDERR_FILENO) == 0) return;
+    Line message;
+    add(message, batch ? "reading problems from the terminal, one after another: each is solved at the "
+                         "Enter after its last number; Ctrl-D at the start of a line ends the batch"
+                       : "reading the problem from the terminal: type N and M, then each row's pair count "
+                         "and pairs; it is solved at the Enter after its last number (Ctrl-D ends the input)");
+    complain(message);
 }

@@ -40,11 +40,13 @@ struct BadArguments {
 
 void PrintTo(const BadArguments& bad, std::ostream* os) { *os << bad.name; }
 
-const std::string seeHelp = "\" (the problem is read from standard input; see hozzarendeles --help)";
+const std::string seeHelp = "\" (see hozzarendeles --help)";
+const std::string oneFile = "\" (one problem file is read, or standard input; see hozzarendeles --help)";
 const BadArguments badArguments[] = {
-    {"AFileName", {"problem.txt"}, "unknown argument \"problem.txt" + seeHelp},
-    {"AnOption", {"-v"}, "unknown argument \"-v" + seeHelp},
-    {"HelpAfterAnother", {"-v", "--help"}, "unknown argument \"-v" + seeHelp},
+    {"AnOption", {"-v"}, "unknown option \"-v" + seeHelp},
+    {"HelpAfterAnother", {"-v", "--help"}, "unknown option \"-v" + seeHelp},
+    {"TwoFiles", {"a.txt", "b.txt"}, "a second file \"b.txt" + oneFile},
+    {"FileAndStandardInput", {"-", "b.txt"}, "a second file \"b.txt" + oneFile},
 };
 
 class RefusedArguments : public testing::TestWithParam<BadArguments> {};
@@ -66,7 +68,7 @@ TEST(Arguments, HelpAndVersionOnStandardOutput) {
     Outcome help = runTool(HOZZA_PROGRAM, {"--help"}, "");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("usage: hozzarendeles [--no-trace] [--cheapest] < problem\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: hozzarendeles [--no-trace] [--cheapest] [--batch] [--json] [FILE]\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("Exit status: 0 the result was written; 1 "), std::string::npos) << help.out;
     Outcome version = runTool(HOZZA_PROGRAM, {"--version"}, "");
     EXPECT_EQ(version.status, 0);

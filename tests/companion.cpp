@@ -226,7 +226,7 @@ TEST(Fa, CutTraceHasABestSoFarOnly) {
     EXPECT_NE(cut.out.find("best total            none yet\n"), std::string::npos) << cut.out;
     const std::string noRows = readFile(std::string(HOZZA_CASES) + "/no_rows.err");
     Outcome none = fa(noRows, {});
-    EXPECT_NE(none.out.find("best total            none (-1)\n"), std::string::npos) << none.out;
+    EXPECT_NE(none.out.find("best total            none (-1): no assignment exists\n"), std::string::npos) << none.out;
     const std::string stops = "the trace stops at line ";
     const struct {
         std::string trace;
@@ -333,7 +333,17 @@ TEST(Fa, ProfileAgreesWithTheProgram) {
         std::getline(result, rows);
         if (!rows.empty() && rows.back() == ' ') rows.pop_back();
         if (total == "-1") {
-            EXPECT_EQ(field(profile.out, "best total"), "none (-1)") << input;
+            // Why there is none, as the program's --json tells it.
+            const std::string status = runTool(HOZZA_PROGRAM, {"--json", "-q"}, input).out;
+            const std::string why = status.find("\"status\": \"none\"") != std::string::npos ? ": no assignment exists"
+                                    : status.find("\"status\": \"ceiling\"") != std::string::npos
+                                        ? ": none below the ceiling of 100000"
+                                        : "(the program says " + status + ")";
+            // Where the echo shows no column, the costs of the column the
+            // search still gives a row are not in the trace.
+            int n = 0, m = 0;
+            std::istringstream(input) >> n >> m;
+            EXPECT_EQ(field(profile.out, "best total"), "none (-1)" + (m < 1 && n > 0 ? "" : why)) << input;
         } else {
             EXPECT_EQ(field(profile.out, "best total"), total) << input;
             EXPECT_EQ(field(profile.out, "best rows"), rows) << input;
@@ -485,17 +495,7 @@ const OptionCase badOptions[] = {
     {"DotAndHtml", {"--dot", "--html"}, "--dot and --html cannot go together"},
     {"HtmlAndPageData", {"--page-data", "--html"}, "--html and --page-data cannot go together"},
     {"Unknown", {"--tree"}, "unknown option \"--tree\""},
-    {"FileName", {"trace.txt"},
-     "unexpected argument \"trace.txt\": the trace is read from standard input, as in hozzarendeles-fa < trace.txt"},
-    // A file named that can be read is looked at: a trace is given on
-    // standard input, a problem made into its trace, the options kept.
-    {"TraceFileName", {"--dot", std::string(HOZZA_CASES) + "/worked.err"},
-     "unexpected argument \"" + std::string(HOZZA_CASES) + "/worked.err\": the trace is read from standard input, "
-     "as in hozzarendeles-fa --dot < " + HOZZA_CASES + "/worked.err"},
-    {"ProblemFileName", {std::string(HOZZA_CASES) + "/worked.in", "--dot"},
-     "unexpected argument \"" + std::string(HOZZA_CASES) + "/worked.in\": the trace is read from standard input, "
-     "and that file is not one; the trace of the problem it holds: hozzarendeles < " + HOZZA_CASES +
-     "/worked.in 2>&1 >/dev/null | hozzarendeles-fa --dot"},
+    {"TwoTraceFiles", {"a.trace", "-"}, "a second trace file \"-\": one trace is read, from a file or standard input"},
 };
 
 class FaOptions : public testing::TestWithParam<OptionCase> {};

@@ -58,7 +58,7 @@ Streams withLimit(Streams streams, long bytes) {
 
 const std::string cannotWrite = "hozzarendeles: cannot write the result to standard output: ";
 const std::string cannotRead =
-    "Feloz\nhozzarendeles: line 1: expected the number of rows (an integer of at most 20), ";
+    "Feloz\nhozzarendeles: line 1: expected the number of rows (-2147483648 to 20), ";
 
 const StreamCase streamCases[] = {
     // The result cannot be written: status 1, and the trace says why.
