@@ -314,6 +314,12 @@ bool openProblem(const char* file) {
 }
 
 void sayWhenReadFromTheTerminal(bool batch) {
+#ifdef __EMSCRIPTEN__
+    // In a page the problem comes typed into the page's own editor, and
+    // the runtime there has no terminals to ask about.
+    (void)batch;
+    return;
+#endif
     if (isatty(STDIN_FILENO) == 0 || isatty(STDERR_FILENO) == 0) return;
     Line message;
     add(message, batch ? "reading problems from the terminal, one after another: each is solved at the "
