@@ -98,11 +98,11 @@ const char* const usage =
     "\n"
     "Exit status: 0 shown; 1 the text is not a trace of hozzarendeles (a message\n"
     "names the line), the program refused its input, the tour was refused, the\n"
-    "trace's file could not be read, or standard input or output failed; 2 a bad\n"
-    "option; 130 or 143 stopped by SIGINT or SIGTERM (what was read, if a line\n"
-    "was, is shown).  With --compare: 0 the same, 1 different, 2 something could\n"
-    "not be read (a file, or standard input that is neither a whole trace nor a\n"
-    "problem the program solves) or a bad option.\n";
+    "trace's file could not be read, or standard input or output failed;\n"
+    "2 a bad option; 130 or 143 stopped by SIGINT or SIGTERM (what was read, if a\n"
+    "line was, is shown).  With --compare: 0 the same, 1 different, 2 something\n"
+    "could not be read (a file, or standard input that is neither a whole trace\n"
+    "nor a problem the program solves) or a bad option.\n";
 
 [[noreturn]] void fail(const std::string& message, int status) {
     std::fprintf(stderr, "hozzarendeles-fa: %s\n", message.c_str());
@@ -353,17 +353,18 @@ int compare(const Options& options) {
     if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() || std::fflush(stdout) != 0)
         fail(std::string("cannot write standard output: ") + std::strerror(errno), 2);
     return same ? 0 : 1;
+}
 
 // Makes the trace's file, where one is named, standard input; where it
-// cannot be read, ends with status.
-void openTrace(const std::string& file, int status) {
+// cannot be read, ends with failStatus.
+void openTrace(const std::string& file, int failStatus) {
     if (file.empty() || file == "-") return;
     const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
     int error = fd < 0 ? errno : fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
     if (error == 0 && dup2(fd, STDIN_FILENO) < 0) error = errno;
     if (fd >= 0) close(fd);
-    if (error != 0) fail(file + ": cannot read it: " + std::strerror(error), status);
+    if (error != 0) fail(file + ": cannot read it: " + std::strerror(error), failStatus);
 }
 
 int main(int argc, char** argv) {
