@@ -162,7 +162,7 @@ void solve(SearchState& s, bool cheapestAsked) {
             s.koltsegLehetoseg += s.tabla[s.X[s.i]][s.i];
             trace(traceformat::Running, s.koltsegLehetoseg);
             ++s.i;
-            untraced.steppedForward(s);
+            untraced.steppedForward();
             trace(traceformat::Column, s.i);
         } else {  // step back
             trace(traceformat::Back);

@@ -238,13 +238,11 @@ void Untraced::beforeScan(const SearchState& s) {
     if (!bounds_.node[s.i].solved) bound::solve(s.tabla, s.N, s.M, s.X, s.i, bounds_);
 }
 
-void Untraced::steppedForward(const SearchState& s) {
-    ++steps_;
-    // Column i-1 holds a new row.  Settling the row (beginChild) has unmade
-    // the node already when this scan passed rows by; a traced scan settles
-    // nothing, and the trace may stop later in the run.
-    bounds_.node[s.i].solved = false;
-}
+// The node of the new column needs no unmaking here: a scan without a trace
+// steps into a row only once settle has let it through, and settling the row
+// (beginChild) unmade it; a traced scan makes no node, and every traced scan
+// comes before every other, as a trace that stops never starts again.
+void Untraced::steppedForward() { ++steps_; }
 
 bool Untraced::turnsDown(SearchState& s, int j, std::int64_t withRowJ) {
 #ifdef HOZZA_CHECKS

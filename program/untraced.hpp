@@ -39,7 +39,7 @@ public:
     void beforeScan(const SearchState& s);
     bool on() const { return on_; }
     // Column s.i - 1 has taken a new row.
-    void steppedForward(const SearchState& s);
+    void steppedForward();
     // For a row j that the traced search would now check for being taken
     // (it has a cost for column s.i, and withRowJ, the running total with
     // it, is within minKoltseg): whether the row is taken, or its subtree

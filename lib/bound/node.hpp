@@ -20,8 +20,10 @@
 //     a lower bound on every running total up to q, exact when exact says so.
 // N5. finalPaths, once begun, are the backward paths (bound/paths.hpp) of
 //     final to the row that column i holds in it.
-// N6. staged: made by settle for one row j of column i-1, so that the search
-//     that steps into j takes it over as it is; path[i-1] says for which row.
+// N6. staged: made by settle for the row j of column i-1 that it lets
+//     through, so that the search, which steps into a row without a trace
+//     only once settle has let it through, takes it over as it is at its
+//     next column; path[i-1] is j.
 // N7. stuckAt > 0: the way to the first optimum below this node's row got
 //     stuck at column stuckAt (bound/settle.hpp, T6), with its rows by column
 //     in stuckWay; below each of its rows before stuckAt the way is the same.
@@ -402,7 +404,7 @@ inline void solve(const CostTable& tabla, int N, int M, const Assignment& X, int
         if (c == 1) {
             bounds.node[1].own = bounds.pool.data();
             solveRoot(bounds.plan, tabla, bounds.node[1]);
-        } else if (c == i && bounds.node[c].staged && bounds.node[c].path[c - 1] == X[c - 1]) {
+        } else if (c == i && bounds.node[c].staged) {
             bounds.node[c].solved = true;  // settle made it for this row (N6)
             bounds.node[c].staged = false;
         } else {
