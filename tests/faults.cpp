@@ -119,6 +119,23 @@ TEST(Faults, TraceDroppedMidwayLeavesTheTracedResult) {
         EXPECT_EQ(cut.out, full.out);
         EXPECT_EQ(cut.err, full.err.substr(0, 5000));
     }
+    // Dropped a few lines into a 20 x 20 search, the trace leaves a search
+    // that makes the table of lib/need.hpp at once, as the stats build says,
+    // so that whatever the costs it ends within the table's time: a reader
+    // that left waits for no bounds first.
+    std::string wide = "20 20\n";
+    for (int r = 1; r <= 20; ++r) {
+        wide += "20";
+        for (int c = 1; c <= 20; ++c) wide += " " + std::to_string(c) + " " + std::to_string(1 + (r * 7 + c * 13) % 50);
+        wide += "\n";
+    }
+    const Outcome quiet = runTool(HOZZA_PROGRAM, {"--no-trace"}, wide);
+    Streams streams;
+    streams.fileSizeLimit = 3000;
+    const Outcome stats = runTool(HOZZA_STATS, {}, wide, streams);
+    EXPECT_EQ(stats.status, 0);
+    ASSERT_EQ(stats.out.substr(0, quiet.out.size()), quiet.out);
+    EXPECT_NE(stats.out.find(" table 1 ", quiet.out.size()), std::string::npos) << stats.out;
 }
 
 // ---------------------------------------------------------------------------
