@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -251,5 +252,29 @@ TEST_P(Differential, ChainsSameAsFullSearchAndTableWalk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, Differential, testing::Range(0, 8));
+
+// Where settle finds that nothing below a row can improve (its Skip), the
+// bounds pass the row by rather than search below it: on these problems of
+// bench-gen's (costs 5 or 6 and one negative cost in the last column; costs
+// within 3 % of the ceiling's share, or 1..99, a few of the last columns'
+// negated) the bounds alone end the run in a few hundred steps forward,
+// before the table, as the stats build counts them.
+TEST(Steps, BoundsPassByWhatCannotImprove) {
+    const std::vector<std::vector<std::string>> problems = {
+        {"fivesix", "20", "20", "5", "1"}, {"nearneg", "20", "20", "3", "6", "1"}, {"lastfew", "20", "20", "3", "1"}};
+    for (const std::vector<std::string>& args : problems) {
+        const Outcome problem = runTool(HOZZA_BENCH_GEN, args, "");
+        ASSERT_EQ(problem.status, 0) << problem.err;
+        const Outcome quiet = runTool(HOZZA_PROGRAM, {"--no-trace"}, problem.out);
+        const Outcome stats = runTool(HOZZA_STATS, {"--no-trace"}, problem.out);
+        ASSERT_EQ(stats.out.substr(0, quiet.out.size()), quiet.out) << args[0];
+        unsigned long long steps = 0;
+        int table = -1;
+        ASSERT_EQ(std::sscanf(stats.out.c_str() + quiet.out.size(), "steps %llu table %d", &steps, &table), 2)
+            << stats.out;
+        EXPECT_LE(steps, 500u) << args[0];
+        EXPECT_EQ(table, 0) << args[0];
+    }
+}
 
 }  // namespace
