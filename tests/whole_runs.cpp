@@ -1,7 +1,8 @@
 // Whole runs held byte for byte: every cases/NAME.in is run and its standard
 // output and standard error must equal cases/NAME.out and cases/NAME.err,
 // with exit status 0.  Run again with standard error on /dev/null or with
-// --no-trace (the result-only run), it must give the same standard output
+// --no-trace (the result-only run, also by the build that makes the table of
+// lib/need.hpp at its first step), it must give the same standard output
 // and no trace; with --cheapest, the lowest total of any assignment
 // (cases/NAME.cheapest where the search misses it, NAME.out otherwise) and
 // the same trace; and with the input arriving through a pipe a byte at a
@@ -71,6 +72,9 @@ TEST_P(WholeRun, Exact) {
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.out, readFile(base + ".out"));
     EXPECT_EQ(quiet.err, "");
+    Outcome tableFirst = runTool(HOZZA_TABLE_FIRST, {"--no-trace"}, input);
+    EXPECT_EQ(tableFirst.status, 0);
+    EXPECT_EQ(tableFirst.out, readFile(base + ".out"));
     const std::string cheapest = readFile(fs::exists(base + ".cheapest") ? base + ".cheapest" : base + ".out");
     Outcome cheapestQuiet = runTool(HOZZA_PROGRAM, {"-q", "--cheapest"}, input);
     EXPECT_EQ(cheapestQuiet.status, 0);
