@@ -39,6 +39,8 @@ HOZZA_EMBEDDED(pageTryoutJs)
 HOZZA_EMBEDDED(pageQuizJs)
 HOZZA_EMBEDDED(pagePerformJs)
 HOZZA_EMBEDDED(pagePerformerJs)
+HOZZA_EMBEDDED(pageCompareJs)
+HOZZA_EMBEDDED(pageComparerJs)
 HOZZA_EMBEDDED(programHozzarendelesJs)
 HOZZA_EMBEDDED(programHozzarendelesWasm)
 HOZZA_EMBEDDED(programCompanionJs)
@@ -260,10 +262,12 @@ std::string PageSink::text() const {
              embedded(pageMovesJs, pageMovesJsSize) + embedded(pageExerciseJs, pageExerciseJsSize) +
              embedded(pageProblemJs, pageProblemJsSize) + embedded(pageTourJs, pageTourJsSize) +
              embedded(pageBoundsJs, pageBoundsJsSize) + embedded(pagePerformJs, pagePerformJsSize) +
+             embedded(pageCompareJs, pageCompareJsSize) +
              embedded(pageDomJs, pageDomJsSize) +
              embedded(pageEditorJs, pageEditorJsSize) + embedded(pageRunnerJs, pageRunnerJsSize) +
              embedded(pageTryoutJs, pageTryoutJsSize) + embedded(pageQuizJs, pageQuizJsSize) +
              embedded(pageLessonJs, pageLessonJsSize) + embedded(pagePerformerJs, pagePerformerJsSize) +
+             embedded(pageComparerJs, pageComparerJsSize) +
              embedded(pageJs, pageJsSize));
     return page;
 }

@@ -722,6 +722,9 @@
     address: (settings) => history.replaceState(null, '', PageProblem.fragment(problemShown, current, lesson.text(), settings || '')),
   });
 
+  // A student's trace beside the search's (page/compare.js, page/comparer.js).
+  PageComparer.create({ trace: () => trace, stateAt, go: (n) => { pause(); go(n, true); } });
+
   // Plays the search of a problem run in the page.
   function playRun(prepared, how) {
     use(prepared);

@@ -252,7 +252,7 @@ const PagePerformer = (() => {
         const rows = [];
         for (let r = 1; r <= trace.N; ++r) {
           const cost = PageState.costOf(trace, r, state.column);
-          rows.push(cost === 0 ? `row ${r} no cost` : `row ${r} ${run} + ${cost} = ${run + cost}`);
+          rows.push(cost === 0 ? `row ${r}: no cost` : `row ${r}: ${run} + ${cost} = ${run + cost}`);
         }
         text += ` For column ${state.column}: ${rows.join('; ')}.`;
       }

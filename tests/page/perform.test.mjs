@@ -7,6 +7,7 @@
 // read from the native program's trace (page/perform.js), so the page is
 // held to the program, not to itself.  The panel at 1024 x 768, 1280 x 720,
 // 1400 x 900 and 390 x 844, with no axe-core violation of any impact.
+// Besides, a student's trace, pasted or from a file, beside the search's.
 //
 //   node perform.test.mjs HOZZARENDELES-FA HOZZARENDELES EXAMPLES-DIR
 //
@@ -150,6 +151,12 @@ test('a 4 x 4 named in the address, and a fresh 5 x 5, performed rightly: full m
   await perform(fresh.tab, stepsOf(problem), { each: false });
   assert.match((await result(fresh.tab)).score, /Full marks\.$/);
   assert.deepEqual(await audit(fresh.tab), []);
+  // The largest, of five-digit costs, is whole on a phone.
+  const phone = await open('#S=each,6x6,neg,gaps,ceil', 390, 844);
+  await phone.tab.waitForSelector('#perform-work:not([hidden])');
+  assert.deepEqual(await whole(phone.tab), { wide: false, tableScrolls: false, cut: [] });
+  assert.deepEqual(await audit(phone.tab), []);
+  await closePage(phone, page);
   // A new try: another problem of the same size.
   await fresh.tab.keyboard.press('Tab');
   await fresh.tab.keyboard.press('Enter');
@@ -217,7 +224,7 @@ test('graded at the end, a departure is found and scored; the sums come only whe
   assert.equal(await tab.evaluate(() => document.getElementById('perform-sums-text').textContent), '');
   await tab.keyboard.press('s');
   assert.match(await tab.evaluate(() => document.getElementById('perform-sums-text').textContent),
-    /^Running cost: 0\. The bound, the best total: 100000 \(the ceiling: no best yet\)\. For column 1: row 1 0 \+ 5 = 5; row 2 0 \+ 4 = 4\.$/);
+    /^Running cost: 0\. The bound, the best total: 100000 \(the ceiling: no best yet\)\. For column 1: row 1: 0 \+ 5 = 5; row 2: 0 \+ 4 = 4\.$/);
   // Right up to the complete assignment, which the learner says is no better.
   for (const key of ['1', 'x', '2', '1', 'n', 'x', 'x']) await tab.keyboard.press(key);
   await tab.waitForSelector('#perform-result:not([hidden])');
@@ -225,4 +232,46 @@ test('graded at the end, a departure is found and scored; the sums come only whe
   assert.equal(score, '6 of 7 steps of the search matched, in order; the first 4 as the search made them.');
   assert.match(departure, /^The first departure is decision 5: you said it does not improve the best, but 7 is below the best total 100000/);
   await closePage(opened, page);
+});
+
+test('a student\'s trace, pasted or from a file, beside the search\'s from the first difference, with both trees', async () => {
+  const trace = traceOf(worked).toString();
+  const student = trace.replace('\nkoltsegLehetoseg:7\n', '\nmelyik: 3\n');
+  for (const [width, height] of [[1280, 720], [390, 844]]) {
+    const tab = await browser.newPage({ viewport: { width, height }, bypassCSP: true });
+    const opened = { tab, problems: [], requests: [] };
+    tab.on('pageerror', (e) => opened.problems.push(e.message));
+    tab.on('request', (r) => opened.requests.push(r.url()));
+    await tab.goto(page);
+    await tab.waitForSelector('.tl.current');
+    await tab.focus('#compare');
+    await tab.keyboard.press('Enter');
+    assert.equal(await tab.evaluate(() => document.activeElement.id), 'compare-text');
+    await tab.fill('#compare-text', student);
+    await tab.click('#compare-go');
+    const shown = await tab.evaluate(() => ({
+      said: document.getElementById('compare-said').textContent,
+      differs: [...document.querySelectorAll('#compare-table tr.differs')].map((tr) => tr.textContent),
+      here: [...document.querySelectorAll('.compare-tree li.here')].map((li) => li.firstChild.textContent),
+      wide: document.documentElement.scrollWidth > window.innerWidth,
+    }));
+    assert.equal(shown.said, 'The traces agree for 28 lines; line 29 differs: the search writes \u201ckoltsegLehetoseg:7\u201d, '
+      + 'the student\u2019s program \u201cmelyik: 3\u201d. Here the search: With row 1 at column 2, the running cost of columns 1 to 2 is 7.');
+    assert.deepEqual(shown.differs, ['29, differskoltsegLehetoseg:7melyik: 3']);
+    // Both trees: the search's node where they part, and the student's
+    // extra step forward under it.
+    assert.deepEqual(shown.here, ['row 1 \u2192 column 2', 'row 3 \u2192 column 2']);
+    assert.equal(shown.wide, false);
+    assert.deepEqual(await audit(tab), []);
+    // A file chosen, cut short: it differs where it ends.
+    await tab.setInputFiles('#compare-file', { name: 'student.err', mimeType: 'text/plain', buffer: Buffer.from(trace.split('ITT7')[0]) });
+    await tab.waitForFunction(() => document.getElementById('compare-said').textContent.includes('line 31 differs'));
+    assert.match(await tab.evaluate(() => document.getElementById('compare-said').textContent), /the student\u2019s program nothing \(the trace has ended\)/);
+    await tab.click('#compare-play');
+    assert.equal(await tab.evaluate(() => document.getElementById('line-number').textContent), '31');
+    await tab.fill('#compare-text', trace);
+    await tab.click('#compare-go');
+    assert.equal(await tab.evaluate(() => document.getElementById('compare-said').textContent), 'The two traces are the same: 42 lines.');
+    await closePage(opened, page);
+  }
 });

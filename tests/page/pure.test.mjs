@@ -1,8 +1,9 @@
 // The page's pure parts under node:test, with no browser: its state
 // (page/state.js), words (page/words.js), code map (page/code.js), search
 // tree (page/tree.js), steps and keys (page/moves.js) and exercise
-// (page/exercise.js), "you be the search" (page/perform.js), held to the
-// traces of the whole-run cases and, for the last, of random problems.
+// (page/exercise.js), "you be the search" (page/perform.js) and a
+// student's trace beside the search's (page/compare.js), held to the traces
+// of the whole-run cases and of random problems.
 //
 //   node pure.test.mjs HOZZARENDELES-FA HOZZARENDELES CASES-DIR [--write]
 //
@@ -33,6 +34,7 @@ const PageTree = require('../../page/tree.js');
 const PageMoves = require('../../page/moves.js');
 const PageExercise = require('../../page/exercise.js');
 const PagePerform = require('../../page/perform.js');
+const PageCompare = require('../../page/compare.js');
 
 const [fa, program, cases, write] = process.argv.slice(2);
 const goldenDir = join(dirname(fileURLToPath(import.meta.url)), 'golden');
@@ -473,4 +475,53 @@ test('you be the search: a wrong decision is said with the rule it breaks, and a
   assert.ok(costs({ n: 6, m: 6, negative: true }).some((c) => c < 0));
   assert.ok(costs({ n: 6, m: 6, ceiling: true }).some((c) => c >= 30000));
   assert.ok(costs({ n: 6, m: 6, forbidden: true }).length < 36);
+});
+
+test('a student\'s trace beside the search\'s: the first difference, the lines around it, the trees', () => {
+  const worked = readFileSync(join(cases, 'worked.err'), 'utf8');
+  const search = PageCompare.linesOf(worked);
+  assert.equal(search.length, 42);
+  const mutated = (k, line) => search.map((l, n) => (n === k ? line : l));
+  const cases_ = [
+    [search, -1, 42],
+    [mutated(0, 'Feloz '), 0, 0],
+    [mutated(28, 'melyik: 3'), 28, 28],
+    [search.slice(0, 30), 30, 30],
+    [[...search, 'i:0'], 42, 42],
+    [[], 0, 0],
+  ];
+  for (const [student, first, same] of cases_) assert.deepEqual(PageCompare.firstDifference(search, student), { first, same });
+  assert.deepEqual(PageCompare.linesOf('a\nb\n'), ['a', 'b']);
+  assert.deepEqual(PageCompare.linesOf('a\nb'), ['a', 'b']);
+  // A line end of the other kind is a difference, as the bytes differ.
+  assert.equal(PageCompare.firstDifference(search, PageCompare.linesOf(worked.replace(/\n/g, '\r\n'))).first, 0);
+  const side = PageCompare.sideBySide(search, search.slice(0, 30), 30, 2, 3);
+  assert.deepEqual(side.rows.map((r) => [r.line, r.search, r.student]),
+    [[29, 'koltsegLehetoseg:7', 'koltsegLehetoseg:7'], [30, 'i:3', 'i:3'], [31, 'ITT7', null], [32, 'i:2', null], [33, 'koltsegLehetoseg:4', null],
+      [34, ' j:2', null]]);
+  // The tree of the lines is the search's: a node for each step forward and
+  // each complete assignment, at its line, under the column before.
+  const show = (node) => node.children.map((c) => `${c.kind === 'take' ? `${c.column}:${c.row}` : `ITT${c.total}`}@${c.line}`
+    + (c.children.length ? `{${show(c)}}` : '')).join(' ');
+  const tree = PageCompare.treeOf(search);
+  assert.equal(show(tree.root), '1:1@10 1:2@22{2:1@28{ITT7@31}}');
+  assert.equal(PageCompare.nodeAt(tree, 29).line, 28);
+  assert.equal(PageCompare.nodeAt(tree, 5), null);
+  const rand = seeded(41);
+  for (let k = 0; k < 40; ++k) {
+    const n = 2 + Math.floor(rand() * 5);
+    const problem = PagePerform.randomProblem({ n, m: Math.min(n, 2 + Math.floor(rand() * 5)), forbidden: true, negative: k % 2 === 0 }, rand);
+    const trace = traceOf(problem);
+    const steps = PagePerform.steps(decoded(trace));
+    const lines = [];
+    const walk = (node) => node.children.forEach((c) => { lines.push([c.kind, c.line, c.column]); walk(c); });
+    walk(PageCompare.treeOf(PageCompare.linesOf(trace.toString()), Infinity).root);
+    assert.deepEqual(lines.sort((a, b) => a[1] - b[1]),
+      steps.filter((s) => s.kind !== 'back').map((s) => [s.kind, s.line, s.column]), problem);
+  }
+  // Any text draws some tree, and none larger than asked.
+  const odd = PageCompare.treeOf(['i:99999', 'melyik: 1', 'i:-4', 'melyik: 2', 'ITT5', 'i:2', 'melyik: 3', 'melyik: 4']);
+  // Without a node of column 1, a column-2 step hangs from the root.
+  assert.equal(show(odd.root), '99999:1@2 -4:2@4 ITT5@5 2:3@7 2:4@8');
+  assert.equal(PageCompare.treeOf(search, 2).whole, false);
 });
