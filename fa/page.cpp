@@ -154,14 +154,14 @@ namespace {
 // The program's answer to the echoed problem, as its search gives it once
 // the page stops reading and the trace with it (lib/pieces.hpp): "null" where
 // the echo cannot tell it (no column echoed: with M = 0 the search takes
-// column 1, which the echo leaves out).
+// column 1, which the echo leaves out), or where there is no memory for it.
 std::string answerOf(const Problem& problem) {
     const int n = problem.n, m = problem.m;
     if (n < 0 || m < 1) return "null";
     const problem::CostTable tabla = tableOf(problem);
     need::NeedTable table;
-    if (!need::build(table, tabla, n, m)) return "null";
-    const need::Answer answer = need::answer(table, tabla);
+    need::Answer answer;
+    if (!need::build(table, tabla, n, m) || !need::answer(table, tabla, answer)) return "null";
     if (answer.total >= Ceiling) return "{\"total\":-1,\"rows\":[]}";
     std::string rows;
     for (int c = 1; c <= m; ++c) rows += (c > 1 ? "," : "") + std::to_string(answer.rows[c]);

@@ -42,6 +42,7 @@
 //     improvements; a row set nearly always has one piece.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -59,9 +60,13 @@ struct Answer {
 
 // One piece of G_S (D7, D8): on the slacks lo..hi, G_S is value; the
 // last improvement below S comes through row, entered with the slack
-// `child`, or s - its cost where `follows`.
+// `child`, or s - its cost where `follows`.  V is the width of the
+// table's numbers: where they are 32 bits wide, every slack and every
+// value of G is within 2^29 in size (D4), and so are the ends of a piece,
+// once cut to that.
+template <class V>
 struct Piece {
-    std::int64_t lo, hi, value, child;
+    V lo, hi, value, child;
     std::int32_t more;  // the set's next piece, or -1
     std::int8_t row;
     bool follows;
@@ -69,121 +74,169 @@ struct Piece {
 
 // The pieces found so far, by row set: an open hash of the sets met, each
 // with the index of its first piece, and the pieces in one array.
-struct Pieces {
+template <class V>
+struct Store {
     struct Slot {
         RowBits set;
         std::int32_t first;  // -1: empty
     };
     Numbers<Slot> slots;
     std::size_t capacity = 0, used = 0;
-    Numbers<Piece> pieces;
+    int shift = 64;
+    Numbers<Piece<V>> pieces;
     std::size_t count = 0, room = 0;
+};
+
+struct Pieces {
+    Store<std::int32_t> narrow;  // the one of the table's width is taken
+    Store<std::int64_t> wide;
     bool failed = false;  // no memory for more: the caller goes on without
+    std::size_t sets() const { return narrow.used + wide.used; }
+    std::size_t count() const { return narrow.count + wide.count; }
 };
 
 namespace detail {
 
-inline std::size_t slotOf(const Pieces& p, RowBits set) {
-    std::size_t at = (set * std::uint64_t{0x9E3779B97F4A7C15}) >> 20;
-    for (at &= p.capacity - 1; p.slots[at].first >= 0 && p.slots[at].set != set; at = (at + 1) & (p.capacity - 1)) {
-    }
+template <class V>
+std::size_t slotOf(const Store<V>& p, RowBits set) {
+    std::size_t at = static_cast<std::size_t>((set * std::uint64_t{0x9E3779B97F4A7C15}) >> p.shift);
+    while (p.slots[at].first >= 0 && p.slots[at].set != set) at = (at + 1) & (p.capacity - 1);
     return at;
 }
 
-inline bool grow(Pieces& p) {
-    if (p.used * 2 + 2 > p.capacity) {
+// Room for one more set and one more piece.
+template <class V>
+bool grow(Store<V>& p) {
+    using Slot = typename Store<V>::Slot;
+    if (p.used * 4 + 4 > p.capacity * 3) {
         const std::size_t capacity = p.capacity == 0 ? 1024 : p.capacity * 2;
-        Numbers<Pieces::Slot> slots(static_cast<Pieces::Slot*>(std::malloc(capacity * sizeof(Pieces::Slot))));
+        Numbers<Slot> slots(static_cast<Slot*>(std::malloc(capacity * sizeof(Slot))));
         if (!slots) return false;
         for (std::size_t k = 0; k < capacity; ++k) slots[k].first = -1;
-        Numbers<Pieces::Slot> old = std::move(p.slots);
+        Numbers<Slot> old = std::move(p.slots);
         const std::size_t oldCapacity = p.capacity;
         p.slots = std::move(slots);
         p.capacity = capacity;
+        p.shift = 64;
+        for (std::size_t c = capacity; c > 1; c >>= 1) --p.shift;
         for (std::size_t k = 0; k < oldCapacity; ++k)
             if (old[k].first >= 0) p.slots[slotOf(p, old[k].set)] = old[k];
     }
     if (p.count == p.room) {
         const std::size_t room = p.room == 0 ? 1024 : p.room * 2;
-        void* more = std::realloc(p.pieces.get(), room * sizeof(Piece));
+        void* more = std::realloc(p.pieces.get(), room * sizeof(Piece<V>));
         if (more == nullptr) return false;
-        p.pieces.release();
-        p.pieces.reset(static_cast<Piece*>(more));
+        (void)p.pieces.release();
+        p.pieces.reset(static_cast<Piece<V>*>(more));
         p.room = room;
     }
     return true;
 }
 
-// The piece of S's G that holds s, or -1.
-inline std::int32_t find(const Pieces& p, RowBits set, std::int64_t s) {
-    if (p.capacity == 0) return -1;
+// The piece of S's G that holds s, or none.
+template <class V>
+const Piece<V>* find(const Store<V>& p, RowBits set, std::int64_t s) {
+    if (p.capacity == 0) return nullptr;
     for (std::int32_t k = p.slots[slotOf(p, set)].first; k >= 0; k = p.pieces[k].more)
-        if (p.pieces[k].lo <= s && s <= p.pieces[k].hi) return k;
-    return -1;
+        if (p.pieces[k].lo <= s && s <= p.pieces[k].hi) return &p.pieces[k];
+    return nullptr;
 }
 
-constexpr std::int64_t Unbounded = std::numeric_limits<std::int64_t>::max() / 4;
-
+template <class V>
 struct Fold {
-    const NeedTable& t;
+    const V* least;  // the table's numbers (D4)
+    int rows, columns;
     const problem::CostTable& tabla;
-    Pieces& p;
+    Store<V>& p;
 };
 
+// The ends of a piece, cut to what its numbers hold; no slack lies beyond
+// them (D4).
+template <class V>
+V held(std::int64_t end) {
+    constexpr std::int64_t most = std::int64_t{1} << (sizeof(V) * 8 - 2);
+    return static_cast<V>(std::clamp(end, -most, most));
+}
+
 // G_S(s) on its piece (D6, D7), for an s of at least need+(S) and S not
-// complete; the piece made where none holds s.  -1 where memory ran out.
-inline std::int32_t piece(Fold& f, RowBits S, int column, std::int64_t s) {
-    std::int32_t found = find(f.p, S, s);
-    if (found >= 0) return found;
-    Piece made{std::numeric_limits<std::int64_t>::min() / 4, Unbounded, s, 0, -1, 0, false};
-    std::int64_t cur = s;
-    bool improved = false;
-    for (int j = 1; j <= f.t.rows; ++j) {
+// complete; the piece made where none holds s.  False where memory ran
+// out.
+template <class V>
+bool piece(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& found) {
+    if (const Piece<V>* known = find(f.p, S, s)) {
+        found = *known;
+        return true;
+    }
+    std::int64_t lo = std::numeric_limits<std::int64_t>::min() / 4;
+    std::int64_t hi = std::numeric_limits<std::int64_t>::max() / 4;
+    std::int64_t cur = s, child = 0;
+    int row = 0;
+    bool improved = false, follows = false;
+    for (int j = 1; j <= f.rows; ++j) {
         const int c = f.tabla[j][column];
         if (c == 0 || (S & bit(j)) != 0) continue;
+        // After the first improvement cur is a number, and a row dearer
+        // than it does not fit whatever its set needs (need+ >= 0): the
+        // table need not be asked.
+        if (improved && problem::overTheBound(c, 0, cur)) continue;
         const RowBits with = S | bit(j);
-        const std::int64_t threshold = problem::leastBound(c + f.t.least(with));  // the least slack it fits
-        if (problem::overTheBound(c, f.t.least(with), cur)) {  // not fitting (lib/need.hpp)
-            if (!improved) made.hi = std::min(made.hi, threshold - 1);
+        const std::int64_t least = f.least[with];
+        const std::int64_t threshold = problem::leastBound(c + least);  // the least slack it fits at
+        if (problem::overTheBound(c, least, cur)) {  // not fitting (lib/need.hpp)
+            if (!improved) hi = std::min(hi, threshold - 1);
             continue;
         }
-        std::int64_t below = 0;  // G_{S+j}(cur - c) less (cur - c)'s share
-        if (column == f.t.columns) {
-            // D6: the complete assignment, on the piece [1, unbounded) of slacks
-            below = 0;
-            if (!improved) made.lo = std::max<std::int64_t>(made.lo, c + 1);
-        } else {
-            const std::int32_t k = piece(f, with, column + 1, cur - c);
-            if (k < 0) return -1;
-            const Piece& child = f.p.pieces[k];
-            below = child.value;
+        std::int64_t below = 0;  // G_{S+j}(cur - c)
+        if (column < f.columns) {
+            Piece<V> next;
+            if (!piece(f, with, column + 1, cur - c, next)) return false;
+            below = next.value;
             if (!improved) {
-                made.lo = std::max(made.lo, child.lo + c);
-                made.hi = std::min(made.hi, child.hi + c);
+                lo = std::max<std::int64_t>(lo, next.lo + c);
+                hi = std::min<std::int64_t>(hi, next.hi + c);
             }
-        }
-        if (!improved) made.lo = std::max(made.lo, threshold);
-        made.row = static_cast<std::int8_t>(j);
-        made.follows = !improved;
-        made.child = cur - c;
+        }  // else D6: the complete assignment, of the piece [1, unbounded)
+        if (!improved) lo = std::max(lo, threshold);
+        row = j;
+        follows = !improved;
+        child = cur - c;
         cur = c + below;
         improved = true;
     }
     HOZZA_CHECK(improved, "D3 (a slack of at least need+ leads to an improvement)");
-    made.value = cur;
-    if (!grow(f.p)) {
-        f.p.failed = true;
-        return -1;
-    }
+    if (!grow(f.p)) return false;
+    found = {held<V>(lo), held<V>(hi), static_cast<V>(cur), static_cast<V>(child), -1, static_cast<std::int8_t>(row),
+             follows};
     const std::size_t at = slotOf(f.p, S);
     if (f.p.slots[at].first < 0) {
         f.p.slots[at] = {S, -1};
         ++f.p.used;
     }
-    made.more = f.p.slots[at].first;
+    found.more = f.p.slots[at].first;
     f.p.slots[at].first = static_cast<std::int32_t>(f.p.count);
-    f.p.pieces[f.p.count] = made;
-    return static_cast<std::int32_t>(f.p.count++);
+    f.p.pieces[f.p.count++] = found;
+    return true;
+}
+
+// outcome (below) at one width.
+template <class V>
+bool outcomeIn(const V* least, const NeedTable& t, const problem::CostTable& tabla, Store<V>& p, RowBits S, int column,
+               std::int64_t s, std::int64_t& value, problem::Assignment& rows) {
+    Fold<V> f{least, t.rows, t.columns, tabla, p};
+    Piece<V> at;
+    if (!piece(f, S, column, s, at)) return false;
+    value = at.value;
+    // The rows, piece by piece down (D8).
+    for (;;) {
+        rows[column] = at.row;
+        const std::int64_t child = at.follows ? s - tabla[at.row][column] : at.child;
+        S |= bit(at.row);
+        if (++column > t.columns) return true;
+        s = child;
+        const Piece<V>* next = find(p, S, s);
+        HOZZA_CHECK(next != nullptr, "D8 (the piece of the last improvement's subtree is kept)");
+        at = *next;
+    }
 }
 
 }  // namespace detail
@@ -194,43 +247,33 @@ inline std::int32_t piece(Fold& f, RowBits S, int column, std::int64_t s) {
 // for the pieces ran out: then nothing is known.
 inline bool outcome(const NeedTable& t, const problem::CostTable& tabla, Pieces& p, RowBits S, std::int64_t s,
                     std::int64_t& value, problem::Assignment& rows) {
-    int column = rowsIn(S) + 1;
+    const int column = rowsIn(S) + 1;
     value = s;
     if (column > t.columns) {
         if (s >= 1) value = 0;
         return true;
     }
     if (problem::overTheBound(0, t.least(S), s)) return true;  // nothing fits (D3)
-    detail::Fold f{t, tabla, p};
-    std::int32_t k = detail::piece(f, S, column, s);
-    if (k < 0) return false;
-    value = p.pieces[k].value;
-    // The rows, piece by piece down (D8).
-    for (;;) {
-        const Piece& at = p.pieces[k];
-        rows[column] = at.row;
-        const std::int64_t child = at.follows ? s - tabla[at.row][column] : at.child;
-        S |= bit(at.row);
-        if (++column > t.columns) return true;
-        s = child;
-        k = detail::find(p, S, s);
-        HOZZA_CHECK(k >= 0, "D8 (the piece of the last improvement's subtree is kept)");
-    }
+    const bool made = t.narrow ? detail::outcomeIn(t.narrow.get(), t, tabla, p.narrow, S, column, s, value, rows)
+                               : detail::outcomeIn(t.wide.get(), t, tabla, p.wide, S, column, s, value, rows);
+    p.failed = !made;
+    return made;
 }
 
 // The traced search's result, from the table and its pieces alone (D6 to
-// D9), without a walk through its improvements.
-inline Answer answer(const NeedTable& t, const problem::CostTable& tabla) {
-    Answer best;
+// D9), without a walk through its improvements.  False where the memory
+// for the pieces runs out.
+inline bool answer(const NeedTable& t, const problem::CostTable& tabla, Answer& best) {
     Pieces p;
     std::int64_t value = 0;
     problem::Assignment rows{};
-    if (!outcome(t, tabla, p, 0, problem::Ceiling, value, rows)) return best;
+    if (!outcome(t, tabla, p, 0, problem::Ceiling, value, rows)) return false;
+    best = {};
     if (value < problem::Ceiling) {
         best.total = value;
         best.rows = rows;
     }
-    return best;
+    return true;
 }
 
 }  // namespace need

@@ -26,15 +26,16 @@
 
 namespace {
 
-// When the table pays: a step forward of the bounds costs about as much as
-// a thousand of the table's 2^N * N steps (on the benchmark's machine: 0.34
-// us a step forward at 20 rows, 7.5 ms the table).  Taking the bounds for
-// as long as their steps have cost what the table would, then the table,
-// never costs more than twice the better of the two: a search that ends
-// with the bounds alone before then is the better choice and costs what it
-// costs; one that ends later has spent at most the table's cost besides
-// the table, which is what it would have paid for it at the start.  The
-// table's search after it, bounded by the pieces, is not counted.
+// When the table pays.  The bounds' work is counted in steps forward and
+// walks to a subtree's first optimum, each costing about as much as a
+// thousand of the table's 2^N * N steps (on the benchmark's machine, about
+// 0.4 us a step or a walk at 20 rows, 7.5 ms the table).  Going on with the
+// bounds until their work has cost what the table would, then making it,
+// never costs more than twice the better of the two choices: a search that
+// ends with the bounds alone before then costs what it costs, and one that
+// ends later has spent at most the table's cost besides the table, which
+// it would have paid for it at the start.  The search after the table,
+// bounded by its pieces, is counted on neither side.
 std::uint64_t tableAfter(int N) {
 #ifdef HOZZA_TABLE_AFTER
     (void)N;
@@ -51,6 +52,14 @@ std::uint64_t tableAfter(int N) {
 const bool skipping = false;
 #else
 const bool skipping = true;
+#endif
+
+// Built with HOZZA_NO_PIECES defined (a test's reference), the run with the
+// table steps into every row that fits, as it did before the pieces.
+#ifdef HOZZA_NO_PIECES
+const bool withPieces = false;
+#else
+const bool withPieces = true;
 #endif
 
 // Reason 1: whether even the cheapest completion of row j, whose running
@@ -229,7 +238,7 @@ void Untraced::beforeScan(const SearchState& s) {
     if (!on_) return;
     // A trace that stopped mid-way goes on as fast as it can: a reader that
     // left must not keep the program waiting for the rest of the search.
-    if (!tableMade_ && !tableRefused_ && (tracedAtStart_ || steps_ + 1 > tableAfter_)) makeTable(s);
+    if (!tableMade_ && !tableRefused_ && (tracedAtStart_ || steps_ + bounds_.learnt.walked + 1 > tableAfter_)) makeTable(s);
     if (tableMade_) {
         taken_ = 0;
         for (int c = 1; c < s.i; ++c) taken_ |= need::bit(s.X[c]);
@@ -244,11 +253,14 @@ void Untraced::beforeScan(const SearchState& s) {
 // comes before every other, as a trace that stops never starts again.
 void Untraced::steppedForward() { ++steps_; }
 
+// The build without the pieces, the tests' reference on problems whose
+// every row weighed holds the next of many improvements, is not checked row
+// by row: that would search each subtree in full at each of them.
 bool Untraced::turnsDown(SearchState& s, int j, std::int64_t withRowJ) {
 #ifdef HOZZA_CHECKS
     const SearchState before = s;
     const bool down = decide(s, j, withRowJ);
-    checkPassedBy(before, s, j, withRowJ, down, tableMade_);
+    if (withPieces) checkPassedBy(before, s, j, withRowJ, down, tableMade_);
     return down;
 #else
     return decide(s, j, withRowJ);
@@ -283,10 +295,7 @@ bool Untraced::decide(SearchState& s, int j, std::int64_t withRowJ) {
     // costs one look-up of a piece, or the folds that make the pieces it
     // needs (D9): at most pieces * N steps of folds in the whole run,
     // however many improvements the full search would make.
-#ifdef HOZZA_NO_PIECES
-    return false;
-#else
-    if (pieces_.failed) return false;
+    if (!withPieces || pieces_.failed) return false;
     std::int64_t value = 0;
     problem::Assignment rows{};
     if (!need::outcome(table_, s.tabla, pieces_, taken_ | need::bit(j), slack - cost, value, rows)) return false;
@@ -295,7 +304,6 @@ bool Untraced::decide(SearchState& s, int j, std::int64_t withRowJ) {
     s.Y[s.i] = j;
     for (int c = s.i + 1; c <= table_.columns; ++c) s.Y[c] = rows[c];
     return true;
-#endif
 }
 
 // The bounds' reasons, in the order of their cost: a row that an earlier
@@ -303,6 +311,7 @@ bool Untraced::decide(SearchState& s, int j, std::int64_t withRowJ) {
 // turn it down; a row is settled only once it is known to be free.
 bool Untraced::turnedDownByBounds(SearchState& s, int j, std::int64_t withRowJ) {
     if (!bounds_.node[s.i].free.has[j]) return true;  // taken
+    ++weighed_;
     return completionTooDear(bounds_, s.i, j, withRowJ, s.minKoltseg) ||
            settledWithoutVisit(bounds_, s, j, withRowJ);
 }

@@ -10,8 +10,8 @@
 //     a subtree without a visit.  Nearly every problem ends with them alone
 //     in about a millisecond;
 //   - the table of the least slack each row set needs (lib/need.hpp), made
-//     once the steps the bounds have taken cost as much as making it would
-//     (about 2^N * N / 1000 steps forward), or at once when a trace that was
+//     once the bounds' steps and walks have cost as much as making it
+//     would (about 2^N * N / 1000 of them), or at once when a trace that was
 //     being written stops; with it, what each row's subtree ends with, a
 //     piece of a step function of the slack (lib/pieces.hpp).  Every row is
 //     then settled without a visit: at most 2^N * N steps for the table and
@@ -28,7 +28,8 @@
 // Built with HOZZA_TABLE_AFTER defined (the tests' builds, with 0: the
 // table from the first step), the steps forward that a search without a
 // trace from its start takes with the bounds alone before it makes the
-// table; otherwise as many as the table would cost (untraced.cpp).
+// table (with their walks); otherwise as many as the table would cost
+// (untraced.cpp).
 // Built with HOZZA_NO_PIECES (a test's build), the search steps into every
 // row that the table lets through, as it did before the pieces.
 
@@ -51,6 +52,9 @@ public:
     std::uint64_t steps() const { return steps_; }
     bool tableMade() const { return tableMade_; }
     double tableMs() const { return tableMs_; }
+    const need::Pieces& pieces() const { return pieces_; }
+    std::uint64_t walked() const { return bounds_.learnt.walked; }
+    std::uint64_t weighed() const { return weighed_; }
 
 private:
     bool decide(SearchState& s, int j, std::int64_t withRowJ);
@@ -63,7 +67,8 @@ private:
     bool tableMade_ = false;
     bool tableRefused_ = false;  // no memory for it: the bounds go on alone
     std::uint64_t steps_ = 0;
-    std::uint64_t tableAfter_ = 0;  // steps forward with the bounds alone before the table
+    std::uint64_t weighed_ = 0;  // rows the bounds weighed past being free
+    std::uint64_t tableAfter_ = 0;  // the bounds' steps and walks before the table
     double tableMs_ = 0;         // the time making the table took
     need::RowBits taken_ = 0;    // the rows of columns 1..i-1, once the table is made
     need::NeedTable table_;

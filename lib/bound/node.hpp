@@ -129,6 +129,7 @@ struct Learnt {
     std::array<int, Columns + 1> fired{};
     std::array<std::int64_t, Columns + 1> gain{};
     std::uint64_t walks = 0;
+    std::uint64_t walked = 0;  // the walks taken, for what the bounds' work has cost
     std::uint64_t reached = 0;
 };
 

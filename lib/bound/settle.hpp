@@ -352,6 +352,7 @@ inline Settlement settle(const Context& context, const Node& node, const Candida
     const bool walk = worthWalking(learnt);
     ++learnt.walks;
     if (!walk) return settlement;
+    ++learnt.walked;
     const Way way = reachesFirstOptimum(context, i, row, child);
     if (!way.reached) {
         if (way.stuckAt > 0) {

@@ -1,0 +1,174 @@
+// The pieces of what a subtree ends with (lib/pieces.hpp), held against a
+// full search of the subtree written here, on small problems: every piece
+// made must hold its value over the whole of its interval (D6, D7), reach no
+// further than the slacks on which the search decides alike, and no less
+// far either, and the rows it rebuilds must be the last improvement's (D8).
+// The search of the whole problem is held to the traced run elsewhere (the
+// property and differential tests); these cases tell which part went wrong.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lib/pieces.hpp"
+
+namespace {
+
+struct Problem {
+    int n = 0;
+    int m = 0;
+    problem::CostTable tabla{};
+};
+
+// What the full search leaves the subtree of the rows `taken` with, entered
+// at `column` with the slack s: the slack it leaves with, whether something
+// improved in there, and the last improvement's rows.
+struct Below {
+    std::int64_t value = 0;
+    bool improved = false;
+    problem::Assignment rows{};
+};
+
+Below fullBelow(const Problem& p, need::RowBits taken, int column, std::int64_t s) {
+    Below b;
+    b.value = s;
+    for (int j = 1; j <= p.n; ++j) {
+        const int c = p.tabla[j][column];
+        if (c == 0 || (taken & need::bit(j)) != 0 || c > b.value) continue;
+        if (column == p.m) {
+            if (c < b.value) {
+                b.value = c;
+                b.improved = true;
+                b.rows[column] = j;
+            }
+            continue;
+        }
+        const Below sub = fullBelow(p, taken | need::bit(j), column + 1, b.value - c);
+        if (!sub.improved) continue;
+        b.value = c + sub.value;
+        b.improved = true;
+        b.rows = sub.rows;
+        b.rows[column] = j;
+    }
+    return b;
+}
+
+// The decisions that the slack s makes the search take below `taken`: the
+// first row whose subtree improves, then those of that subtree at the slack
+// it enters it with; after the first improvement nothing depends on s
+// (D7).  Empty where nothing improves.
+std::string decisions(const Problem& p, need::RowBits taken, int column, std::int64_t s) {
+    for (int j = 1; j <= p.n; ++j) {
+        const int c = p.tabla[j][column];
+        if (c == 0 || (taken & need::bit(j)) != 0 || c > s) continue;
+        if (column == p.m) {
+            if (c < s) return std::to_string(j);
+            continue;
+        }
+        if (fullBelow(p, taken | need::bit(j), column + 1, s - c).improved)
+            return std::to_string(j) + " " + decisions(p, taken | need::bit(j), column + 1, s - c);
+    }
+    return "";
+}
+
+// Small problems of three kinds: chains of geometric negative costs, ties
+// with a few negated, and costs from -50 to 100; a few pairs left out.
+Problem randomProblem(std::mt19937& rng, int kind) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    Problem p;
+    p.n = pick(3, 7);
+    p.m = pick(2, p.n);
+    const int base = pick(2, 5);
+    for (int r = 1; r <= p.n; ++r)
+        for (int c = 1; c <= p.m; ++c) {
+            if (pick(1, 8) == 1) continue;
+            int cost = 0;
+            if (kind == 0) {
+                int weight = r;
+                for (int e = c; e < p.m; ++e) weight *= base;
+                cost = c == 1 || pick(1, 10) == 1 ? pick(1, 20) : -weight - pick(0, 2);
+            } else if (kind == 1) {
+                cost = pick(1, 3) * (pick(1, 6) == 1 ? -1 : 1);
+            } else {
+                cost = pick(-50, 100);
+            }
+            p.tabla[r][c] = cost == 0 ? 1 : cost;
+        }
+    return p;
+}
+
+std::string shown(const Problem& p) {
+    std::string text = std::to_string(p.n) + " x " + std::to_string(p.m) + ":";
+    for (int r = 1; r <= p.n; ++r) {
+        text += "\n ";
+        for (int c = 1; c <= p.m; ++c) text += " " + std::to_string(p.tabla[r][c]);
+    }
+    return text;
+}
+
+TEST(Pieces, HoldTheirValueOnExactlyTheSlacksThatDecideAlike) {
+    std::mt19937 rng(20270102);
+    int checked = 0;
+    for (int round = 0; round < 900; ++round) {
+        const Problem p = randomProblem(rng, round % 3);
+        need::NeedTable t;
+        ASSERT_TRUE(need::build(t, p.tabla, p.n, p.m));
+        ASSERT_TRUE(t.narrow);
+        need::Pieces pieces;
+        // Pieces made at the top, at every slack up to past the costs'
+        // reach, and below the sets of the first rows.
+        for (need::RowBits S : {0u, 1u, 2u, 3u, 5u}) {
+            if (need::rowsIn(S) >= p.m) continue;
+            for (std::int64_t s = 0; s <= 400; s += 1 + s / 16) {
+                std::int64_t value = 0;
+                problem::Assignment rows{};
+                ASSERT_TRUE(need::outcome(t, p.tabla, pieces, S, s, value, rows));
+                const int column = need::rowsIn(S) + 1;
+                const Below want = fullBelow(p, S, column, s);
+                ASSERT_EQ(value, want.value) << shown(p) << "\nset " << S << " slack " << s;
+                if (!want.improved) continue;
+                for (int c = column; c <= p.m; ++c)
+                    ASSERT_EQ(rows[c], want.rows[c]) << shown(p) << "\nset " << S << " slack " << s << " column " << c;
+            }
+        }
+        // Every piece made, here and below, against the full search.
+        const need::Store<std::int32_t>& store = pieces.narrow;
+        for (std::size_t k = 0; k < store.capacity; ++k) {
+            if (store.slots[k].first < 0) continue;
+            const need::RowBits S = store.slots[k].set;
+            const int column = need::rowsIn(S) + 1;
+            for (std::int32_t at = store.slots[k].first; at >= 0; at = store.pieces[at].more) {
+                const need::Piece<std::int32_t>& piece = store.pieces[at];
+                ++checked;
+                const std::string where = shown(p) + "\nset " + std::to_string(S) + " piece [" +
+                                          std::to_string(piece.lo) + ", " + std::to_string(piece.hi) + "]";
+                // No slack below 0 is ever asked for, none far past the
+                // costs' reach either.
+                const std::int64_t lo = std::max<std::int64_t>(piece.lo, 0);
+                const std::int64_t hi = std::min<std::int64_t>(piece.hi, 1 << 20);
+                ASSERT_LE(lo, hi) << where;
+                const std::string decided = decisions(p, S, column, lo);
+                ASSERT_FALSE(decided.empty()) << where;
+                ASSERT_EQ(decisions(p, S, column, hi), decided) << where << " (decides otherwise at its two ends)";
+                if (piece.lo > 0) {
+                    ASSERT_NE(decisions(p, S, column, lo - 1), decided) << where << " (too short down)";
+                }
+                if (piece.hi < 1 << 20) {
+                    ASSERT_NE(decisions(p, S, column, hi + 1), decided) << where << " (too short up)";
+                }
+                for (const std::int64_t s : {lo, hi}) {
+                    const Below want = fullBelow(p, S, column, s);
+                    ASSERT_EQ(piece.value, want.value) << where << " at " << s;
+                    ASSERT_EQ(piece.row, want.rows[column]) << where << " at " << s << " (the row kept)";
+                }
+            }
+        }
+    }
+    std::printf("%d pieces checked\n", checked);
+}
+
+}  // namespace
