@@ -45,6 +45,7 @@ HOZZA_EMBEDDED(programHozzarendelesJs)
 HOZZA_EMBEDDED(programHozzarendelesWasm)
 HOZZA_EMBEDDED(programCompanionJs)
 HOZZA_EMBEDDED(programCompanionWasm)
+HOZZA_EMBEDDED(tourReaderWasm)
 #undef HOZZA_EMBEDDED
 
 namespace {
@@ -253,6 +254,11 @@ std::string PageSink::text() const {
                    "<script type=\"application/octet-stream\" id=\"wasm-companion\">" +
                    base64(embedded(programCompanionWasm, programCompanionWasmSize)) + "</script>\n";
     }
+    // The companion's tour reader, which the page runs itself to read the
+    // tour in its address (page/tour.js).
+    if (tourReaderWasmSize > 0)
+        programs += "<script type=\"application/octet-stream\" id=\"wasm-tour\">" +
+                    base64(embedded(tourReaderWasm, tourReaderWasmSize)) + "</script>\n";
     fill(page, "<!--PAGE PROGRAMS-->", programs);
     // The pure modules first, each after those it uses; the page's own
     // script, which draws them, last.

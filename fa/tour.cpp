@@ -40,24 +40,93 @@ std::string quotedLine(const std::string& line) {
     return out + (cut < line.size() ? "...\"" : "\"");
 }
 
+// The text of line from at: its blanks at the ends dropped, each run of
+// them within it one space, as the page keeps a note.
+std::string squeezed(const std::string& line, std::size_t at) {
+    std::string out;
+    for (; at < line.size(); ++at) {
+        if (!blank(line[at])) out += line[at];
+        else if (!out.empty() && out.back() != ' ') out += ' ';
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 }  // namespace
 
 std::vector<Stop> readTour(const std::string& text, const std::string& name) {
     std::vector<Stop> stops;
     long number = 0;
+    // The teacher's question whose choices are being read: its line, and
+    // how many of them are marked right.
+    long asked = 0;
+    std::size_t rights = 0;
+    const auto where = [&](long n) { return (name.empty() ? std::string() : name + ", ") + "line " + std::to_string(n) + ": "; };
+    const auto endQuestion = [&]() {
+        if (asked == 0) return;
+        const std::size_t choices = stops.back().question->choices.size();
+        if (choices < 2 || rights != 1)
+            throw TourRefusal{where(asked) + "expected at least two choices after the question, one right (\"+ ...\") "
+                              "and the others not (\"- ...\"), found " + std::to_string(choices) + " with " +
+                              std::to_string(rights) + " right"};
+        asked = 0;
+        rights = 0;
+    };
     for (std::size_t from = 0; from < text.size();) {
         std::size_t to = text.find('\n', from);
         if (to == std::string::npos) to = text.size();
         std::string line = text.substr(from, to - from);
         from = to + 1;
         ++number;
-        const std::string where = name + ", line " + std::to_string(number) + ": ";
         const std::size_t bad = notUtf8(line);
         if (bad != std::string::npos)
-            throw TourRefusal{where + "expected text in UTF-8, found the byte " + byteAt(line, bad)};
+            throw TourRefusal{where(number) + "expected text in UTF-8, found the byte " + byteAt(line, bad)};
         std::size_t at = 0;
         while (at < line.size() && blank(line[at])) ++at;
         if (at == line.size()) continue;
+        if (line[at] == '?') {
+            endQuestion();
+            if (stops.empty())
+                throw TourRefusal{where(number) + "expected a stop before its question, found " + quotedLine(line)};
+            Stop& stop = stops.back();
+            if (stop.question)
+                throw TourRefusal{where(number) + "expected one question a stop, found a second for the stop at trace line " +
+                                  std::to_string(stop.line)};
+            TourQuestion question;
+            question.text = squeezed(line, at + 1);
+            if (question.text.empty()) throw TourRefusal{where(number) + "expected the question after \"?\", found nothing"};
+            if (question.text.front() == '[' && question.text.back() == ']') {
+                const std::string kind = question.text.substr(1, question.text.size() - 2);
+                if (std::find(tourKinds.begin(), tourKinds.end(), kind) == tourKinds.end()) {
+                    std::string kinds;
+                    for (std::string_view k : tourKinds) kinds += (kinds.empty() ? "[" : ", [") + std::string(k) + "]";
+                    throw TourRefusal{where(number) + "expected one of the exercise's kinds " + kinds + ", found " +
+                                      quotedLine(question.text)};
+                }
+                question.kind = kind;
+                question.text.clear();
+            } else {
+                asked = number;
+            }
+            stop.question = question;
+            continue;
+        }
+        if (line[at] == '+' || line[at] == '-') {
+            if (asked == 0)
+                throw TourRefusal{where(number) + "expected a choice only after a stop's own question (\"? ...\"), found " +
+                                  quotedLine(line)};
+            const std::string choice = squeezed(line, at + 1);
+            if (choice.empty())
+                throw TourRefusal{where(number) + "expected the choice's text after \"" + line[at] + "\", found nothing"};
+            TourQuestion& question = *stops.back().question;
+            if (line[at] == '+') {
+                question.right = question.choices.size();
+                ++rights;
+            }
+            question.choices.push_back(choice);
+            continue;
+        }
+        endQuestion();
         const std::size_t digits = at;
         long long stop = 0;
         while (at < line.size() && line[at] >= '0' && line[at] <= '9') {
@@ -65,18 +134,11 @@ std::vector<Stop> readTour(const std::string& text, const std::string& name) {
             ++at;
         }
         if (at == digits || at - digits > 15 || stop < 1 || (at < line.size() && !blank(line[at])))
-            throw TourRefusal{where + "expected a trace line number (1 or more), then the stop's note, found " +
+            throw TourRefusal{where(number) + "expected a trace line number (1 or more), then the stop's note, found " +
                               quotedLine(line)};
-        // The note: its blanks at the ends dropped, each run of them within
-        // it one space, as the page keeps a note.
-        std::string note;
-        for (; at < line.size(); ++at) {
-            if (!blank(line[at])) note += line[at];
-            else if (!note.empty() && note.back() != ' ') note += ' ';
-        }
-        if (!note.empty() && note.back() == ' ') note.pop_back();
-        stops.push_back(Stop{stop, note});
+        stops.push_back(Stop{stop, squeezed(line, at), std::nullopt});
     }
+    endQuestion();
     return stops;
 }
 
@@ -90,21 +152,39 @@ void checkTour(const std::vector<Stop>& stops, const std::string& name, long lon
     }
 }
 
+namespace {
+
+// text as a JSON string, with nothing in it that could end a script element.
+std::string jsonString(const std::string& text) {
+    std::string json = "\"";
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", b);
+            json += escape;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+std::string questionJson(const std::optional<TourQuestion>& question) {
+    if (!question) return "null";
+    if (!question->kind.empty()) return "{\"kind\":" + jsonString(question->kind) + "}";
+    std::string choices;
+    for (const std::string& choice : question->choices) choices += (choices.empty() ? "" : ",") + jsonString(choice);
+    return "{\"text\":" + jsonString(question->text) + ",\"choices\":[" + choices + "],\"right\":" +
+           std::to_string(question->right) + "}";
+}
+
+}  // namespace
+
 std::string tourJson(const std::vector<Stop>& stops) {
     std::string json = "[";
-    for (std::size_t k = 0; k < stops.size(); ++k) {
-        json += std::string(k > 0 ? "," : "") + "{\"line\":" + std::to_string(stops[k].line) + ",\"note\":\"";
-        for (char c : stops[k].note) {
-            const auto b = static_cast<unsigned char>(c);
-            if (b < 0x20 || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", b);
-                json += escape;
-            } else {
-                json += c;
-            }
-        }
-        json += "\"}";
-    }
+    for (std::size_t k = 0; k < stops.size(); ++k)
+        json += std::string(k > 0 ? "," : "") + "{\"line\":" + std::to_string(stops[k].line) +
+                ",\"note\":" + jsonString(stops[k].note) + ",\"question\":" + questionJson(stops[k].question) + "}";
     return json + "]";
 }

@@ -1,19 +1,46 @@
 // A tour of a search: the stops a teacher chose, each a line of the trace
-// and a note of a few sentences, in the order a student is to walk them.  A
-// tour is written one stop a line: the trace line's number, then the note
-// (plain text, no markup), as in
+// and a note of a few sentences, in the order a student is to walk them,
+// and at a stop, if the teacher wishes, a question the student answers
+// there.  A tour is written one stop a line: the trace line's number, then
+// the note (plain text, no markup), as in
 //   14 Column 2 finds row 1 taken: Rossz_eset compares it with column 1's.
-// Blank lines are passed over.  The page takes the same text in its address
-// (#T=...) and writes it for a link (page/tour.js); the companion puts it in
-// the page it writes (--tour FILE).
+// A stop's question follows it on lines of its own: "? [rows]" asks the
+// page's exercise of that kind at the stop's line (one of tourKinds), and
+// "? " with any other text is the teacher's own, each of its choices on a
+// line after it, "+ " before the right one and "- " before the others:
+//   31 The first complete assignment, total 7.
+//   ? What is the bound from now on?
+//   + 7
+//   - 100000
+// Blank lines are passed over.  This is the one reader of tours: the
+// companion puts the stops in the page it writes (--tour FILE), and the page
+// reads the text of its address (#T=...) with this same code built for
+// WebAssembly (fa/tour_wasm.cpp); page/tour.js writes it.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The kinds of question of the page's exercise that a stop may ask
+// (page/exercise.js's KINDS, which a test holds to these).
+constexpr std::array<std::string_view, 5> tourKinds = {"all", "rows", "columns", "costs", "cuts"};
+
+// A stop's question: the exercise's of a kind, or the teacher's own, with
+// its choices and which of them is right.
+struct TourQuestion {
+    std::string kind;  // one of tourKinds, or empty for the teacher's own
+    std::string text;
+    std::vector<std::string> choices;
+    std::size_t right = 0;
+};
 
 struct Stop {
     long long line = 0;
     std::string note;
+    std::optional<TourQuestion> question;
 };
 
 // Thrown for a tour that cannot be read: the message names the file's line,
@@ -22,13 +49,15 @@ struct TourRefusal {
     std::string message;
 };
 
-// The stops of a tour's text, from the file name (for messages).
+// The stops of a tour's text, from the file name (for messages; empty for
+// none, as the page has it).
 std::vector<Stop> readTour(const std::string& text, const std::string& name);
 
 // Refuses the first stop that names a line the page does not hold, held
 // lines: the whole trace, or only its first (whole false).
 void checkTour(const std::vector<Stop>& stops, const std::string& name, long long held, bool whole);
 
-// The stops as the page's data holds them (JSON: a list of {line, note},
-// with nothing in it that could end the script element around it).
+// The stops as the page's data holds them (JSON: a list of {line, note,
+// question}, question null or {kind} or {text, choices, right}, with
+// nothing in it that could end the script element around it).
 std::string tourJson(const std::vector<Stop>& stops);

@@ -10,36 +10,62 @@ const PageLesson = (() => {
   const { $, el } = PageDom;
 
   // page: what the lesson asks of the page's script: trace(), tree(),
-  // data() (the data played, as given), line(), problem() (the text of a
-  // problem run in the page, or null), go(n, jump), readdress() (writes the
-  // address anew), redraw(), quizOn(), exercise() (turns the exercise on),
-  // source (the page's HTML as it opened).
+  // data() (the data played, as given), line(), stateAt(n), problem() (the
+  // text of a problem run in the page, or null), go(n, jump), readdress()
+  // (writes the address anew), redraw(), quizOn(), exercise() (turns the
+  // exercise on), source (the page's HTML as it opened).
   function create(page) {
     // The tour: its stops, the stop the student is at, whether a teacher is
     // writing it, why it cannot be walked ('' when it can), the text it
     // came as when that could not be read, and whether it waits for the Run
-    // of the problem in the address before it is checked.
-    const tour = { stops: [], at: 0, authoring: false, refused: '', unread: '', waiting: false };
+    // of the problem in the address before it is checked; the answers given
+    // to its stops' questions, by question, and what the last was worth
+    // ({ k, question, correct, text }) until the student goes on.
+    const tour = { stops: [], at: 0, authoring: false, refused: '', unread: '', waiting: false, answers: new Map(), feedback: null };
     let bounds = null;  // of the trace shown (PageBounds.decode)
     let grey = '';      // the better bound whose steps not taken the tree greys
 
     // ---- The tour.
     const walkable = () => tour.stops.length > 0 && tour.refused === '' && !tour.waiting;
 
+    // The questions stop k asks, in their order: the exercise's of its kind
+    // at its line (page/exercise.js), or the teacher's own, its choices by
+    // their place; each keyed by the stop and the question.
+    function questionsOf(k) {
+      const stop = tour.stops[k];
+      const q = stop ? stop.question : null;
+      if (!q || stop.line > page.trace().held) return [];
+      if (q.kind) {
+        return PageExercise.questionsAt(page.trace(), page.stateAt(stop.line), stop.line, q.kind)
+          .map((asked) => ({ ...asked, key: `${k}:${asked.key}` }));
+      }
+      return [{ key: `${k}:own`, prompt: q.text, choices: q.choices.map((words, id) => ({ id: String(id), words })),
+        right: [String(q.right)], rightWords: `The right answer: ${q.choices[q.right]}` }];
+    }
+    const rightOf = (q) => (q.choices === null ? String(q.right) : q.choices.find((c) => c.id === q.right[0]).words);
+
     function check() {
       if (tour.waiting || tour.unread !== '') return;
       const trace = page.trace();
       tour.refused = PageTour.refusal(tour.stops, trace.held, trace.whole);
+      // A stop that asks the exercise's question of a kind asks one.
+      const k = tour.refused === '' ? tour.stops.findIndex((s, n) => s.question && s.question.kind && questionsOf(n).length === 0) : -1;
+      if (k >= 0) {
+        tour.refused = `stop ${k + 1} asks the exercise's question of [${tour.stops[k].question.kind}], but line ${tour.stops[k].line} asks none of that kind`;
+      }
     }
 
-    // Takes the tour of text (from the address or the page's data); a text
-    // that cannot be read is refused with the line that says why.
-    function take(text) {
-      const read = PageTour.parse(text);
+    // Takes the tour of text (from the address), or its stops as the page's
+    // data holds them; a text that cannot be read is refused with the line
+    // that says why.
+    function take(text, stops = null) {
+      const read = stops !== null ? { stops } : PageTour.parse(text);
       tour.unread = read.error ? text : '';
-      tour.stops = read.error ? [] : read.stops;
+      tour.stops = read.error ? [] : read.stops.map((s) => ({ line: s.line, note: s.note, question: s.question || null }));
       tour.refused = read.error || '';
       tour.at = 0;
+      tour.answers.clear();
+      tour.feedback = null;
       check();
       buildStops();
     }
@@ -55,7 +81,7 @@ const PageLesson = (() => {
       } else if (opened.tour !== null) {
         take(opened.tour);
       } else if (Array.isArray(page.data().tour)) {
-        take(PageTour.text(page.data().tour));
+        take('', page.data().tour);
       }
     }
 
@@ -92,7 +118,7 @@ const PageLesson = (() => {
       const close = source.indexOf('<\/script>', open);
       if (open < 0 || close < 0) return;
       const from = open + 'id="trace-data">'.length;
-      const data = Object.assign({}, page.data(), { tour: tour.stops.map((s) => ({ line: s.line, note: PageTour.noteOf(s.note) })) });
+      const data = Object.assign({}, page.data(), { tour: tour.stops.map((s) => ({ line: s.line, note: PageTour.noteOf(s.note), question: s.question })) });
       const json = JSON.stringify(data).replace(/</g, '\\u003c');
       const blob = new Blob([source.slice(0, from) + json + source.slice(close)], { type: 'text/html' });
       const a = el('a');
@@ -181,6 +207,136 @@ const PageLesson = (() => {
       if (tour.authoring) $('tour-new-note').focus();
     });
 
+    // ---- A stop's questions, as a student walks the tour.
+    // The stop the student is at, at its line, or -1.
+    const stopHere = () => (walkable() && tour.stops[tour.at] && tour.stops[tour.at].line === page.line() ? tour.at : -1);
+    const openOf = (questions) => questions.find((q) => !tour.answers.has(q.key)) || null;
+
+    // Whether the page hides what comes after this line: a question of the
+    // stop here waits for its answer.
+    function hidesAhead() {
+      const k = stopHere();
+      return k >= 0 && openOf(questionsOf(k)) !== null;
+    }
+
+    let askDrawn = '';  // the question whose choices are drawn, so that a redraw keeps them and their focus
+    function drawAsk() {
+      const k = stopHere();
+      if (tour.feedback && tour.feedback.k !== k) tour.feedback = null;
+      const questions = k >= 0 ? questionsOf(k) : [];
+      $('tour-ask').hidden = questions.length === 0;
+      const open = openOf(questions);
+      const waiting = tour.feedback !== null;
+      const asked = waiting ? null : open;
+      const drawn = asked ? asked.key : '';
+      if (drawn !== askDrawn) {
+        askDrawn = drawn;
+        const choices = $('tour-ask-choices');
+        choices.replaceChildren();
+        $('tour-ask-form').hidden = !asked || asked.choices !== null;
+        $('tour-ask-number').value = '';
+        if (asked && asked.choices !== null) {
+          for (const choice of asked.choices) {
+            const button = el('button', '', choice.words);
+            button.type = 'button';
+            // The second click of a double click is not an answer of its own.
+            button.addEventListener('click', (e) => { if (e.detail <= 1) answer(asked, choice.id); });
+            choices.append(button);
+          }
+        }
+      }
+      if (questions.length === 0) return;
+      const last = questions[questions.length - 1];
+      const given = !waiting && open === null ? tour.answers.get(last.key) : null;
+      $('tour-ask-question').textContent = `The question at this stop: ${(waiting ? tour.feedback.question : asked || last).prompt}`;
+      const feedback = $('tour-ask-feedback');
+      feedback.className = waiting ? (tour.feedback.correct ? 'right' : 'wrong') : '';
+      feedback.textContent = waiting ? tour.feedback.text
+        : given ? `You answered \u201c${given.words}\u201d: ${given.correct ? 'right' : 'not right'}. ${last.rightWords}` : '';
+      $('tour-ask-next').hidden = !(waiting && open !== null);
+    }
+
+    function answer(question, given) {
+      const k = stopHere();
+      if (k < 0 || tour.answers.has(question.key) || tour.feedback !== null) return;
+      const graded = PageExercise.grade(question, given);
+      if (graded === null) {
+        $('tour-ask-feedback').className = 'wrong';
+        $('tour-ask-feedback').textContent = 'Type a whole number, such as 12 or -1.';
+        return;
+      }
+      tour.answers.set(question.key, { question, words: graded.words, correct: graded.correct });
+      tour.feedback = { k, question, correct: graded.correct, text: `${graded.correct ? 'Right' : 'Not this time'}: ${question.rightWords}` };
+      page.redraw();
+      // The focus goes on to what comes next: another question here, the
+      // next stop, or the record at the last.
+      const next = [$('tour-ask-next'), $('tour-next'), $('tour-record')].find((b) => !b.hidden && !b.disabled && !b.closest('[hidden]'));
+      if (next) next.focus({ preventScroll: true });
+    }
+
+    $('tour-ask-next').addEventListener('click', () => {
+      tour.feedback = null;
+      page.redraw();
+      const first = $('tour-ask-choices').querySelector('button') || $('tour-ask-number');
+      first.focus({ preventScroll: true });
+    });
+    $('tour-ask-form').addEventListener('submit', (e) => {
+      e.preventDefault();
+      const k = stopHere();
+      const open = k >= 0 && tour.feedback === null ? openOf(questionsOf(k)) : null;
+      if (open && open.choices === null) answer(open, $('tour-ask-number').value);
+    });
+
+    // The record of the session: the problem, each question with the answer
+    // given and the right one, the score.  Plain text that the student
+    // keeps; the page has no server to vouch for it.
+    const RECORD_NOTE = 'This record was written by the page in your browser. It proves nothing: there is no server, '
+      + 'so anyone can edit such a file or write one.';
+    function recordText() {
+      const trace = page.trace();
+      const problem = page.problem() !== null ? page.problem() : PageProblem.fromTrace(trace).text;
+      const lines = ['hozzarendeles: the questions of a tour of its search, and the answers given', '',
+        'The problem, as the program reads it:', ...problem.trimEnd().split('\n').map((l) => `  ${l}`), ''];
+      let asked = 0, right = 0;
+      tour.stops.forEach((stop, k) => {
+        for (const q of questionsOf(k)) {
+          const a = tour.answers.get(q.key);
+          ++asked;
+          if (a && a.correct) ++right;
+          lines.push(`Stop ${k + 1}, line ${stop.line}: ${q.prompt}`, `  answered: ${a ? a.words : '(not answered)'}`,
+            `  right:    ${rightOf(q)}`, `  ${a ? (a.correct ? 'right' : 'not right') : 'not answered'}`, '');
+        }
+      });
+      lines.push(`Score: ${right} of ${asked} right.`, '', RECORD_NOTE);
+      return lines.join('\n') + '\n';
+    }
+    $('tour-record').addEventListener('click', () => {
+      const a = el('a');
+      a.href = URL.createObjectURL(new Blob([recordText()], { type: 'text/plain' }));
+      a.download = 'tour-answers.txt';
+      document.body.append(a);
+      a.click();
+      a.remove();
+      setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+    });
+
+    function drawRecord() {
+      const bar = $('tour-record-bar');
+      let asked = 0, answered = 0;
+      tour.stops.forEach((_, k) => {
+        for (const q of questionsOf(k)) {
+          ++asked;
+          if (tour.answers.has(q.key)) ++answered;
+        }
+      });
+      // At the end of the tour, once it has asked something.
+      bar.hidden = !walkable() || asked === 0 || tour.at !== tour.stops.length - 1;
+      if (bar.hidden) return;
+      const right = [...tour.answers.values()].filter((a) => a.correct).length;
+      $('tour-record-note').textContent = `${answered} of the tour's ${asked} questions answered, ${right} right: a plain text file of the problem, `
+        + `each question, your answer, the right one and the score, to hand in. ${RECORD_NOTE}`;
+    }
+
     function drawTour() {
       const n = page.line();
       const panel = $('tour-panel');
@@ -204,6 +360,8 @@ const PageLesson = (() => {
         $('tour-return').disabled = !away;
         $('tour-exercise').disabled = page.quizOn();
       }
+      drawAsk();
+      drawRecord();
       if (tour.authoring) {
         $('tour-new-line').textContent = String(n);
         for (const li of $('tour-stops').children) {
@@ -246,7 +404,7 @@ const PageLesson = (() => {
       if (bounds === null) return;
       const trace = page.trace();
       // The exercise asks what the search does: the answers wait for its end.
-      const later = page.quizOn() && page.line() < trace.held;
+      const later = (page.quizOn() || hidesAhead()) && page.line() < trace.held;
       $('bounds-table').classList.toggle('later', later);
       $('bounds-summary').textContent = later ? 'The answers and what they say are shown at the last line while the exercise is on.'
         : PageBounds.summary(trace, bounds);
@@ -293,6 +451,8 @@ const PageLesson = (() => {
       // came with a problem waits for).
       loaded() {
         if (page.problem() !== null) tour.waiting = false;
+        tour.answers.clear();
+        tour.feedback = null;
         bounds = PageBounds.decode(page.data().bounds, page.tree());
         check();
         buildBounds();
@@ -301,6 +461,7 @@ const PageLesson = (() => {
         drawTour();
         drawBounds();
       },
+      hidesAhead,
       // Why tree node id is greyed ('' where it is not).
       unvisited(id) {
         if (grey === '' || bounds === null || PageBounds.visits(bounds, page.tree(), grey, id) !== false) return '';

@@ -213,7 +213,7 @@
   function drawTree(s) {
     const box = $('tree');
     box.replaceChildren();
-    const upTo = exercise.isOn() ? current : horizon;
+    const upTo = hidesAhead() ? current : horizon;
     const view = PageTree.visible(tree, current, TREE_LIMIT, upTo);
     if (!view.whole) box.append(el('p', 'note', 'Finished subtrees are drawn as one node each, with their counts.'));
     const greyNote = lesson.treeNote(current);
@@ -390,7 +390,10 @@
     return h;
   };
   let lineHeight = measureLine();  // anew when the window's width changes the layout
-  const lastShownLine = () => (exercise.isOn() ? current : trace.held);
+  // What comes after the line is hidden while a question waits for its
+  // answer: the exercise's, or a tour stop's.
+  const hidesAhead = () => exercise.isOn() || lesson.hidesAhead();
+  const lastShownLine = () => (hidesAhead() ? current : trace.held);
 
   function drawTrace() {
     const last = Math.min(lastShownLine(), Math.ceil((traceBox.scrollTop + traceBox.clientHeight) / lineHeight) + 10);
@@ -405,7 +408,7 @@
       if (n === current) { div.classList.add('current'); div.setAttribute('aria-current', 'true'); }
       const code = trace.codes[n - 1];
       if (code === trace.kinds.complete || code === trace.kinds.improves) div.classList.add('itt');
-      if (n === lost && (!exercise.isOn() || n <= current)) div.classList.add('lost');
+      if (n === lost && (!hidesAhead() || n <= current)) div.classList.add('lost');
       traceLines.append(div);
     }
   }
@@ -773,7 +776,7 @@
 
   // ---- The lesson (page/lesson.js): the tour and the bounds compared.
   const lesson = PageLesson.create({
-    trace: () => trace, tree: () => tree, data: () => trace.data, line: () => current, problem: () => problemShown,
+    trace: () => trace, tree: () => tree, data: () => trace.data, line: () => current, stateAt, problem: () => problemShown,
     go: (n, jump) => { pause(); go(n, jump); },
     readdress: () => history.replaceState(null, '', PageProblem.fragment(problemShown, current, lesson.text())),
     redraw: () => draw(),

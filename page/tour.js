@@ -1,35 +1,62 @@
 // Tours of a search, for the page of hozzarendeles-fa --html: the stops a
-// teacher chose, each a trace line and a note, walked in their order.  A
-// tour's text is a stop a line, the trace line's number and then the note
-// (plain text), the format hozzarendeles-fa --tour reads (fa/tour.hpp): the
-// page takes it from its address (#T=...) and writes it there.  Pure code,
-// no DOM (tests/page/).
+// teacher chose, each a trace line, a note and perhaps a question, walked in
+// their order.  A tour's text is the format hozzarendeles-fa --tour reads
+// (fa/tour.hpp): the page takes it from its address (#T=...) and writes it
+// there.  It is read by the companion's own reader, built for WebAssembly
+// (fa/tour_wasm.cpp), which the page holds as a data block and the node
+// tests load from the build; the page writes the text itself.  No DOM
+// beyond finding that block.
 'use strict';
 
 const PageTour = (() => {
-  // A note as a stop keeps it: one line, no blanks at its ends.
-  const noteOf = (text) => String(text).replace(/\s+/g, ' ').trim();
+  // The reader: { memory, tourInput, tourRead, tourOutputSize }, made once.
+  let reader = null;
 
-  // The stops of a tour's text: { stops: [{line, note}] } or { error },
-  // the error naming the text's line, as hozzarendeles-fa --tour says it.
-  function parse(text) {
-    const stops = [];
-    const lines = String(text).split('\n');
-    for (let k = 0; k < lines.length; ++k) {
-      const line = lines[k].replace(/\r$/, '');
-      if (/^[ \t\r]*$/.test(line)) continue;
-      const found = /^[ \t\r]*(\d{1,15})(?:[ \t\r]+(.*))?$/.exec(line);
-      if (!found || Number(found[1]) < 1) {
-        const clipped = line.length > 60 ? line.slice(0, 60) + '...' : line;
-        return { error: `line ${k + 1}: expected a trace line number (1 or more), then the stop's note, found "${clipped}"` };
-      }
-      stops.push({ line: Number(found[1]), note: noteOf(found[2] || '') });
-    }
-    return { stops };
+  // Makes the reader from the bytes of hozzarendeles-tour.wasm.  It is a few
+  // tens of kilobytes: compiled and instantiated at once, so that a tour is
+  // read as the page opens.
+  function load(bytes) {
+    const imports = { wasi_snapshot_preview1: { proc_exit: (status) => { throw new Error(`the tour reader ended (${status})`); } } };
+    const instance = new WebAssembly.Instance(new WebAssembly.Module(bytes), imports);
+    instance.exports._initialize();
+    reader = instance.exports;
   }
 
-  // The text of stops, a stop a line.
-  const text = (stops) => stops.map((s) => `${s.line} ${noteOf(s.note)}\n`).join('');
+  function readerHere() {
+    if (reader !== null || typeof document === 'undefined') return reader;
+    const block = document.getElementById('wasm-tour');
+    if (block) load(Uint8Array.from(atob(block.textContent.trim()), (c) => c.charCodeAt(0)));
+    return reader;
+  }
+
+  // The stops of a tour's text: { stops: [{line, note, question}] } or
+  // { error }, the error naming the text's line, as hozzarendeles-fa --tour
+  // says it (without a file's name).  question: null, { kind } (one of the
+  // exercise's) or { text, choices, right } (the index of the right one).
+  function parse(text) {
+    const read = readerHere();
+    if (read === null) return { error: 'this page was made without its tour reader (em++ was missing when it was built)' };
+    const bytes = new TextEncoder().encode(String(text));
+    new Uint8Array(read.memory.buffer, read.tourInput(bytes.length), bytes.length).set(bytes);
+    const at = read.tourRead();
+    return JSON.parse(new TextDecoder().decode(new Uint8Array(read.memory.buffer, at, read.tourOutputSize())));
+  }
+
+  // A note or a question as a stop keeps it: one line, no blanks at its
+  // ends, each run of them one space (the reader's blanks, and the line
+  // breaks a teacher types).
+  const noteOf = (text) => String(text).replace(/[ \t\r\n]+/g, ' ').trim();
+
+  // The text of stops, a stop a line, each question and its choices after it.
+  function text(stops) {
+    return stops.map((s) => {
+      let lines = `${s.line} ${noteOf(s.note)}\n`;
+      const q = s.question;
+      if (q && q.kind) lines += `? [${q.kind}]\n`;
+      else if (q) lines += `? ${noteOf(q.text)}\n` + q.choices.map((c, k) => `${k === q.right ? '+' : '-'} ${noteOf(c)}\n`).join('');
+      return lines;
+    }).join('');
+  }
 
   // Why a tour cannot be walked on a page that holds `held` lines, the
   // whole trace or only its first: the first stop past them, named with the
@@ -57,7 +84,7 @@ const PageTour = (() => {
   // Where "stop k of n" stands, in words.
   const where = (k, n, line) => `Stop ${k + 1} of ${n}, line ${line}`;
 
-  return { parse, text, refusal, stopAt, moved, where, noteOf };
+  return { load, parse, text, refusal, stopAt, moved, where, noteOf };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageTour;

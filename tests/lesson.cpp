@@ -78,6 +78,21 @@ TEST(Tour, RefusedWithTheLineItNames) {
         {"NotUtf8", "14 caf\xe9 au lait\n", {}, ", line 1: expected text in UTF-8, found the byte 0xe9"},
         {"ControlsShownEscaped", "14\x01x\n", {},
          ", line 1: expected a trace line number (1 or more), then the stop's note, found \"14\\x01x\""},
+        {"QuestionBeforeAnyStop", "? Which row?\n", {}, ", line 1: expected a stop before its question, found \"? Which row?\""},
+        {"SecondQuestion", "14 ok\n? [rows]\n? [cuts]\n", {},
+         ", line 3: expected one question a stop, found a second for the stop at trace line 14"},
+        {"EmptyQuestion", "14 ok\n?  \n", {}, ", line 2: expected the question after \"?\", found nothing"},
+        {"UnknownKind", "14 ok\n? [everything]\n", {},
+         ", line 2: expected one of the exercise's kinds [all], [rows], [columns], [costs], [cuts], found \"[everything]\""},
+        {"ChoiceWithoutQuestion", "14 ok\n? [rows]\n+ yes\n", {},
+         ", line 3: expected a choice only after a stop's own question (\"? ...\"), found \"+ yes\""},
+        {"OneChoice", "14 ok\n? Free?\n+ yes\n31 next\n", {},
+         ", line 2: expected at least two choices after the question, one right (\"+ ...\") and the others not (\"- ...\"), "
+         "found 1 with 1 right"},
+        {"TwoRight", "14 ok\n? Free?\n+ yes\n+ no\n", {},
+         ", line 2: expected at least two choices after the question, one right (\"+ ...\") and the others not (\"- ...\"), "
+         "found 2 with 2 right"},
+        {"EmptyChoice", "14 ok\n? Free?\n+ yes\n-\n", {}, ", line 4: expected the choice's text after \"-\", found nothing"},
     };
     for (const Case& c : cases) {
         const TourFile file(c.text);
@@ -94,12 +109,15 @@ TEST(Tour, RefusedWithTheLineItNames) {
 }
 
 // The tour in the page's data: its stops in order, each note one line with
-// nothing in it that could end the script element around it.
+// nothing in it that could end the script element around it, and each
+// question, the exercise's kind or the teacher's own with its choices.
 TEST(Tour, InThePageData) {
-    const TourFile file("  31\tThe first total:  7.\r\n14 Row 1 is <b>taken</b> & \"turned down\" \\ here.\n");
+    const TourFile file("  31\tThe first total:  7.\r\n ?  What is  the bound now?\n+ 7\n\n  - <b>100000</b>\n"
+                        "14 Row 1 is <b>taken</b> & \"turned down\" \\ here.\n? [rows]\n");
     const std::string tour =
-        "\"tour\":[{\"line\":31,\"note\":\"The first total: 7.\"},{\"line\":14,\"note\":\"Row 1 is \\u003cb\\u003etaken"
-        "\\u003c/b\\u003e \\u0026 \\u0022turned down\\u0022 \\u005c here.\"}]";
+        "\"tour\":[{\"line\":31,\"note\":\"The first total: 7.\",\"question\":{\"text\":\"What is the bound now?\","
+        "\"choices\":[\"7\",\"\\u003cb\\u003e100000\\u003c/b\\u003e\"],\"right\":0}},{\"line\":14,\"note\":\"Row 1 is "
+        "\\u003cb\\u003etaken\\u003c/b\\u003e \\u0026 \\u0022turned down\\u0022 \\u005c here.\",\"question\":{\"kind\":\"rows\"}}]";
     Outcome data = fa(workedTrace, {"--page-data", "--tour", file.path});
     ASSERT_EQ(data.status, 0) << data.err;
     EXPECT_NE(data.out.find(tour), std::string::npos) << data.out;

@@ -4,15 +4,18 @@
 # byte arrays of a run, see page/run.js).  The targets:
 #   hozzarendeles-wasm     wasm/hozzarendeles.js and .wasm
 #   hozzarendeles-fa-wasm  wasm/hozzarendeles-fa.js and .wasm
-# and page_programs.cpp, which embeds the four files in the native
+#   hozzarendeles-tour-wasm  wasm/hozzarendeles-tour.wasm, the companion's
+#                          tour reader alone (fa/tour_wasm.cpp), which the
+#                          page instantiates itself to read a tour's text
+# and page_programs.cpp, which embeds the five files in the native
 # companion's pages.  Where em++ is missing, page_programs.cpp is empty and
-# the pages are made without the editor.
+# the pages are made without the editor, and read no tour from their address.
 option(HOZZA_PAGE_PROGRAMS "Build the programs for WebAssembly for the page, where em++ is found" ON)
 if(HOZZA_PAGE_PROGRAMS)
   find_program(HOZZA_EMXX em++)
 endif()
 set(HOZZA_WASM_DIR ${CMAKE_CURRENT_BINARY_DIR}/wasm)
-set(no_programs programHozzarendelesJs= programHozzarendelesWasm= programCompanionJs= programCompanionWasm=)
+set(no_programs programHozzarendelesJs= programHozzarendelesWasm= programCompanionJs= programCompanionWasm= tourReaderWasm=)
 # The WebAssembly companion runs inside a page, for --page-data: it holds
 # no page of its own (a page cannot hold itself), which keeps the page that
 # holds it small.
@@ -77,6 +80,22 @@ hozza_wasm(hozzarendeles-fa HozzarendelesFa "-fwasm-exceptions" ${companion_path
            ${CMAKE_CURRENT_BINARY_DIR}/page_empty.cpp)
 add_dependencies(hozzarendeles-fa-wasm embed-page_empty.cpp)
 
-# The native companion's pages hold both.
-hozza_embed(page_programs.cpp "programHozzarendelesJs=${HOZZA_WASM_DIR}/hozzarendeles.js;programHozzarendelesWasm=${HOZZA_WASM_DIR}/hozzarendeles.wasm;programCompanionJs=${HOZZA_WASM_DIR}/hozzarendeles-fa.js;programCompanionWasm=${HOZZA_WASM_DIR}/hozzarendeles-fa.wasm")
-add_dependencies(embed-page_programs.cpp hozzarendeles-wasm hozzarendeles-fa-wasm)
+# The tour reader: a module with no JavaScript of its own and one import
+# (proc_exit), small enough for the page to compile and instantiate at
+# once as it opens, so that it reads a tour as it reads the rest of its
+# address.
+set(tour_paths ${PROJECT_SOURCE_DIR}/fa/tour.cpp ${PROJECT_SOURCE_DIR}/fa/tour_wasm.cpp)
+add_custom_command(
+  OUTPUT ${HOZZA_WASM_DIR}/hozzarendeles-tour.wasm
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${HOZZA_WASM_DIR}
+  COMMAND ${emxx} ${wasm_compile} -fwasm-exceptions ${tour_paths} --no-entry -sSTANDALONE_WASM
+          -sEXPORTED_FUNCTIONS=_tourInput,_tourRead,_tourOutputSize -o ${HOZZA_WASM_DIR}/hozzarendeles-tour.wasm
+  DEPENDS ${tour_paths} ${PROJECT_SOURCE_DIR}/fa/tour.hpp ${PROJECT_SOURCE_DIR}/page/build/wasm.cmake
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+  COMMENT "Building the tour reader for WebAssembly"
+  VERBATIM)
+add_custom_target(hozzarendeles-tour-wasm ALL DEPENDS ${HOZZA_WASM_DIR}/hozzarendeles-tour.wasm)
+
+# The native companion's pages hold all three.
+hozza_embed(page_programs.cpp "programHozzarendelesJs=${HOZZA_WASM_DIR}/hozzarendeles.js;programHozzarendelesWasm=${HOZZA_WASM_DIR}/hozzarendeles.wasm;programCompanionJs=${HOZZA_WASM_DIR}/hozzarendeles-fa.js;programCompanionWasm=${HOZZA_WASM_DIR}/hozzarendeles-fa.wasm;tourReaderWasm=${HOZZA_WASM_DIR}/hozzarendeles-tour.wasm")
+add_dependencies(embed-page_programs.cpp hozzarendeles-wasm hozzarendeles-fa-wasm hozzarendeles-tour-wasm)

@@ -1,22 +1,20 @@
-// The bounds compared (fa/bounds.cpp, page/bounds.js) and the tours
-// (fa/tour.cpp, page/tour.js), under node:test with no browser.  The four
+// The bounds compared (fa/bounds.cpp, page/bounds.js), under node:test
+// with no browser.  The four
 // ways' counts of the worked example, dense6, the negative example and
 // random small problems against the program's row recounted from the trace
 // and the others from a brute-force search written here, whose bounds are
 // found by trying every completion; each step of the program's tree that
 // the page greys for a better bound is one that bound's search does not
 // visit, with its bound as the brute force finds it; a search too long to
-// count says how far it came.  A tour read by the page and by the
-// companion alike, and refused alike.
+// count says how far it came.
 //
 //   node bounds.test.mjs HOZZARENDELES-FA HOZZARENDELES EXAMPLES-DIR
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, test } from 'node:test';
+import { test } from 'node:test';
 
 import { overTheBound } from './cut.mjs';
 import { pageData } from './data.mjs';
@@ -25,12 +23,9 @@ const require = createRequire(import.meta.url);
 const PageState = require('../../page/state.js');
 const PageTree = require('../../page/tree.js');
 const PageBounds = require('../../page/bounds.js');
-const PageTour = require('../../page/tour.js');
 
 const [fa, program, examples] = process.argv.slice(2);
 const CEILING = 100000;
-const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-bounds-'));
-after(() => rmSync(dir, { recursive: true, force: true }));
 
 const traceOf = (input) => spawnSync(program, [], { input, maxBuffer: 1 << 30 }).stderr;
 
@@ -279,33 +274,4 @@ test('a search too long to count in a second is counted as far as its work, and 
   // Beside the program's steps, the better bounds reach the last that the
   // page holds, and stop there: as far as was asked, so done.
   assert.deepEqual([data.bounds.steps.count, data.bounds.steps.done], [b.forwards, true]);
-});
-
-test('a tour is read alike by the page and the companion, and refused alike', () => {
-  const trace = traceOf(worked);
-  const tour = '\n14   Column 2 finds row 1 taken: <b>column 1</b> holds it. \n  31\tThe first total, 7 & the best.\r\n\n42 The end.';
-  const file = join(dir, 'tour.txt');
-  writeFileSync(file, tour);
-  const data = pageData(fa, trace, ['--tour', file]);
-  assert.deepEqual(data.tour, PageTour.parse(tour).stops);
-  assert.deepEqual(data.tour.map((s) => s.line), [14, 31, 42]);
-  // The last stop is at the trace's last line, which the page walks too.
-  assert.equal(PageTour.refusal(data.tour, 42, true), '');
-  assert.equal(data.tour[0].note, 'Column 2 finds row 1 taken: <b>column 1</b> holds it.');
-  // The page's own words for the stops, from its address, are the same text.
-  assert.deepEqual(PageTour.parse(PageTour.text(data.tour)).stops, data.tour);
-  for (const [text, words] of [
-    ['14 ok\n43 past the end\n', 'stop 2 names trace line 43, but the trace has 42 lines'],
-    ['14 ok\nfourteen a note\n', 'line 2: expected a trace line number (1 or more), then the stop\'s note, found "fourteen a note"'],
-    ['0 the first line is 1\n', 'line 1: expected a trace line number (1 or more), then the stop\'s note, found "0 the first line is 1"'],
-  ]) {
-    writeFileSync(file, text);
-    const run = spawnSync(fa, ['--html', '--tour', file], { input: trace });
-    assert.equal(run.status, 1, text);
-    assert.equal(run.stdout.length, 0);
-    assert.equal(run.stderr.toString(), `hozzarendeles-fa: ${file}${words.startsWith('line') ? ', ' : ': '}${words}\n`);
-    const read = PageTour.parse(text);
-    assert.equal(read.error || PageTour.refusal(read.stops, 42, true), words);
-  }
-  assert.equal(PageTour.refusal([{ line: 30, note: '' }], 20, false), 'stop 1 names trace line 30, but the page holds only the trace\'s first 20 lines');
 });

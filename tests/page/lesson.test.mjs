@@ -131,6 +131,66 @@ test('a tour written in author mode opens from its link in a fresh browser, and 
   await context.close();
 });
 
+// A tour that asks: the exercise's question at stop 1, the teacher's own at
+// stop 3.  Each is asked before the page shows what comes after its line,
+// answered (wrongly, then rightly), and the record downloaded at the end
+// holds the problem, both questions, the answers, the right ones and the
+// score, and says it proves nothing.  The same tour from --tour, and in the
+// page saved with it, asks the same.
+test('a tour that asks: each stop\u2019s question before what follows, answered, and in the record downloaded', async () => {
+  const text = '8 The search begins.\n? [columns]\n14 Row 1 is taken.\n31 The first complete assignment.\n'
+    + '? What is the bound from now on?\n- 100000\n+ 7\n- 4\n';
+  const asking = (tab) => tab.evaluate(() => ({
+    line: Number(document.getElementById('line-number').textContent),
+    shown: !document.getElementById('tour-ask').closest('[hidden]'),
+    question: document.getElementById('tour-ask-question').textContent,
+    choices: [...document.querySelectorAll('#tour-ask-choices button')].map((b) => b.textContent),
+    feedback: document.getElementById('tour-ask-feedback').textContent,
+    lastShown: Math.max(...[...document.querySelectorAll('.tl')].map((e) => Number(e.dataset.line))),
+    record: document.getElementById('tour-record-bar').hidden ? null : document.getElementById('tour-record-note').textContent,
+  }));
+  const file = join(dir, 'asks.tour');
+  writeFileSync(file, text);
+  const trace = spawnSync(program, [], { input: readFileSync(join(examples, 'worked.txt')) }).stderr;
+  const fromFile = spawnSync(fa, ['--html', '--tour', file], { input: trace, maxBuffer: 1 << 30 });
+  assert.equal(fromFile.status, 0, fromFile.stderr.toString());
+  writeFileSync(join(dir, 'asks.html'), fromFile.stdout);
+  for (const url of [worked.url + '#T=' + PageProblem.inAddress(text) + '&L=8', pathToFileURL(join(dir, 'asks.html')).href]) {
+    const page = await openPage(browser, url);
+    const { tab } = page;
+    let q = await asking(tab);
+    assert.deepEqual([q.line, q.shown, q.question, q.choices, q.feedback, q.lastShown, q.record],
+      [8, true, 'The question at this stop: Jo_eset_kereses looks for a row for column 1, from row 1. Which row takes the column?',
+        ['Row 1', 'Row 2', 'No row: the search steps back.'], '', 8, null], url);
+    await tab.click('#tour-ask-choices button:text-is("Row 2")');
+    q = await asking(tab);
+    assert.deepEqual([q.choices, q.feedback], [[], 'Not this time: Row 1 takes column 1.']);
+    assert.equal(q.lastShown > 8, true, 'answered, the trace goes on');
+    await tab.keyboard.press('t');
+    q = await asking(tab);
+    assert.deepEqual([q.line, q.shown], [14, false]);
+    await tab.keyboard.press('t');
+    q = await asking(tab);
+    assert.deepEqual([q.line, q.question, q.choices, q.lastShown], [31, 'The question at this stop: What is the bound from now on?', ['100000', '7', '4'], 31]);
+    assert.match(q.record, /^1 of the tour's 2 questions answered, 0 right: .* It proves nothing: there is no server, so anyone can edit such a file or write one\.$/);
+    await tab.click('#tour-ask-choices button:text-is("7")');
+    assert.equal((await asking(tab)).feedback, 'Right: The right answer: 7');
+    const [download] = await Promise.all([tab.waitForEvent('download'), tab.click('#tour-record')]);
+    assert.equal(download.suggestedFilename(), 'tour-answers.txt');
+    const saved = join(dir, 'answers.txt');
+    await download.saveAs(saved);
+    assert.equal(readFileSync(saved, 'utf8'), [
+      'hozzarendeles: the questions of a tour of its search, and the answers given', '',
+      'The problem, as the program reads it:', '  2 2', '  2 1 5 2 3', '  1 1 4', '',
+      'Stop 1, line 8: Jo_eset_kereses looks for a row for column 1, from row 1. Which row takes the column?',
+      '  answered: Row 2', '  right:    Row 1', '  not right', '',
+      'Stop 3, line 31: What is the bound from now on?', '  answered: 7', '  right:    7', '  right', '',
+      'Score: 1 of 2 right.', '',
+      'This record was written by the page in your browser. It proves nothing: there is no server, so anyone can edit such a file or write one.', ''].join('\n'));
+    await closePage(page, url);
+  }
+});
+
 test('the page saved with its tour opens at the tour\u2019s first stop', async () => {
   const url = worked.url + '#T=' + PageProblem.inAddress('25 Column 2 from row 1.\n14 Taken.\n') + '&L=25';
   const page = await openPage(browser, url);
