@@ -636,7 +636,8 @@
   document.addEventListener('keydown', (e) => {
     if (e.altKey || e.ctrlKey || e.metaKey) return;
     const focus = focusKind(e.target);
-    if (perform.isOn()) {
+    // While the learner performs, the keys are theirs, but for the type's size.
+    if (perform.isOn() && e.key !== '+' && e.key !== '-') {
       if (perform.key(e.key, focus)) e.preventDefault();
       return;
     }

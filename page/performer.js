@@ -343,6 +343,14 @@ const PagePerformer = (() => {
       } else {
         const g = P.grade(steps, actions);
         first = g.first;
+        // The decisions before the departure were the search's.
+        [...log.children].forEach((li, k) => {
+          if (k < first || first === -1) li.classList.add('right');
+          if (k === first) {
+            li.classList.add('wrong');
+            li.append(' \u2014 the first departure');
+          }
+        });
         text = `${g.matched} of ${g.total} steps of the search matched, in order; `
           + (g.first === -1 ? 'your whole sequence is the search\u2019s. Full marks.' : `the first ${g.first} as the search made them.`);
       }
