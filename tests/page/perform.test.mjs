@@ -100,12 +100,16 @@ async function whole(tab) {
   });
 }
 
-// Performs the decisions by their keys, checking at each step's grading that
-// each was right.
-async function perform(tab, steps, { each }) {
-  for (const step of steps) {
-    await tab.keyboard.press(keyOf(step));
-    if (each && step !== steps[steps.length - 1]) assert.match(await said(tab), /^Right: /, PagePerform.words(step));
+// Performs the decisions by their keys; with words, checking at each
+// step's grading that each was right and said so.
+async function perform(tab, steps, { words = false } = {}) {
+  if (words) {
+    for (const step of steps) {
+      await tab.keyboard.press(keyOf(step));
+      if (step !== steps[steps.length - 1]) assert.equal(await said(tab), `Right: ${PagePerform.words(step)}.`);
+    }
+  } else {
+    await tab.keyboard.type(steps.map(keyOf).join(''));
   }
   await tab.waitForSelector('#perform-result:not([hidden])');
 }
@@ -121,7 +125,7 @@ test('the worked example by the keyboard alone, graded at each step and at the e
     // Each decision a control with its name.
     assert.deepEqual(await tab.evaluate(() => [...document.querySelectorAll('#perform-table button')].map((b) => b.textContent)),
       ['row 1 takes column 1, cost 5', 'row 2 takes column 1, cost 4']);
-    await perform(tab, steps, { each: grading === 'each' });
+    await perform(tab, steps, { words: grading === 'each' });
     const { score, departure } = await result(tab);
     assert.match(score, /Full marks\.$/);
     assert.match(score, grading === 'each' ? /^7 of 7 steps right/ : /^7 of 7 steps of the search matched/);
@@ -137,33 +141,46 @@ test('a 4 x 4 named in the address, and a fresh 5 x 5, performed rightly: full m
   const opened = await open(PageProblem.fragment(four, 1, '', 'each,4x4'), 1280, 720);
   const { tab } = opened;
   await tab.waitForSelector('#perform-work:not([hidden])');
-  await perform(tab, stepsOf(four), { each: true });
+  await perform(tab, stepsOf(four));
   assert.match((await result(tab)).score, /Full marks\.$/);
   assert.deepEqual(await whole(tab), { wide: false, tableScrolls: false, cut: [] });
   await closePage(opened, page);
 
-  // A fresh 5 x 5 with negative costs and gaps, graded at the end.
+  // A fresh 5 x 5 with negative costs and gaps, graded at the end, then a
+  // new try: another problem of the same size, performed rightly too.
   const fresh = await open('#S=end,5x5,neg,gaps', 1400, 900);
   await fresh.tab.waitForSelector('#perform-work:not([hidden])');
   const problem = await fresh.tab.evaluate(() => document.getElementById('problem').value);
   assert.match(problem, /^5 5\n/);
   assert.match(await fresh.tab.evaluate(() => location.hash), /&S=end,5x5,neg,gaps&/);
-  await perform(fresh.tab, stepsOf(problem), { each: false });
+  await perform(fresh.tab, stepsOf(problem));
   assert.match((await result(fresh.tab)).score, /Full marks\.$/);
   assert.deepEqual(await audit(fresh.tab), []);
-  // The largest, of five-digit costs, is whole on a phone.
-  const phone = await open('#S=each,6x6,neg,gaps,ceil', 390, 844);
-  await phone.tab.waitForSelector('#perform-work:not([hidden])');
-  assert.deepEqual(await whole(phone.tab), { wide: false, tableScrolls: false, cut: [] });
-  assert.deepEqual(await audit(phone.tab), []);
-  await closePage(phone, page);
-  // A new try: another problem of the same size.
   await fresh.tab.keyboard.press('Tab');
   await fresh.tab.keyboard.press('Enter');
   await fresh.tab.waitForFunction((before) => document.getElementById('problem').value !== before
     && !document.getElementById('perform-work').hidden && document.querySelector('#perform-table button'), problem);
   assert.match(await fresh.tab.evaluate(() => document.getElementById('problem').value), /^5 5\n/);
   await closePage(fresh, page);
+
+  // A fresh 5 x 5 at each step; the largest, a 6 x 6 of five-digit costs,
+  // whole on a phone, its first decisions made there.
+  for (const [settings, width, height, upTo] of [['each,5x5,gaps', 1024, 768, Infinity], ['each,6x6,neg,gaps,ceil', 390, 844, 12]]) {
+    const one = await open(`#S=${settings}`, width, height);
+    await one.tab.waitForSelector('#perform-work:not([hidden])');
+    assert.deepEqual(await whole(one.tab), { wide: false, tableScrolls: false, cut: [] }, settings);
+    assert.deepEqual(await audit(one.tab), [], settings);
+    const steps = stepsOf(await one.tab.evaluate(() => document.getElementById('problem').value));
+    if (upTo < steps.length) {
+      await one.tab.keyboard.type(steps.slice(0, upTo).map(keyOf).join(''));
+      assert.match(await said(one.tab), /^Right: /);
+      assert.equal(await one.tab.evaluate(() => document.querySelectorAll('#perform-log li.right').length), upTo);
+    } else {
+      await perform(one.tab, steps);
+      assert.match((await result(one.tab)).score, /Full marks\.$/, settings);
+    }
+    await closePage(one, page);
+  }
 });
 
 test('a learner who breaks each rule once is told each with its rule, and watches the search from the first departure', async () => {
