@@ -26,6 +26,13 @@ const std::string grade = std::string(HOZZA_SOURCE) + "/tools/grade";
 const std::string worked = std::string(HOZZA_SOURCE) + "/examples/worked.txt";
 const std::string ties = std::string(HOZZA_SOURCE) + "/examples/problem-set/ties.txt";
 
+// tools/grade with the programs of this build, then args.
+std::vector<std::string> gradeWith(const std::vector<std::string>& args) {
+    std::vector<std::string> all{grade, "--program", HOZZA_PROGRAM, "--companion", HOZZA_FA};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
 // A folder of the test's own, removed with what it holds when this goes.
 struct Folder {
     std::string path;
@@ -92,7 +99,7 @@ bool exists(const std::string& path) {
 #define SKIP_WITHOUT_SANDBOX()                                                                             \
     do {                                                                                                   \
         Folder out;                                                                                        \
-        Outcome probe = runTool("bash", {grade, "--out", out.path, HOZZA_STUDENT_RIGHT, "--", worked}, ""); \
+        Outcome probe = runTool("bash", gradeWith({"--out", out.path, HOZZA_STUDENT_RIGHT, "--", worked}), ""); \
         if (probe.status == 2 && probe.err.find("cannot make a sandbox") != std::string::npos)            \
             GTEST_SKIP() << probe.err;                                                                     \
         ASSERT_EQ(probe.status, 0) << probe.err;                                                           \
@@ -117,7 +124,7 @@ TEST(Grade, FourProgramsGradedAndTheHostileOneContained) {
         ASSERT_EQ(runTool("cp", {path, programs.back()}, "").status, 0);
     }
     const std::string out = work.path + "/grades";
-    std::vector<std::string> args{grade, "--out", out, "--time", "1"};
+    std::vector<std::string> args = gradeWith({"--out", out, "--time", "1"});
     args.insert(args.end(), programs.begin(), programs.end());
     args.insert(args.end(), {"--", worked, ties});
     const Outcome run = runTool("bash", args, "");
@@ -162,14 +169,15 @@ TEST(Grade, FourProgramsGradedAndTheHostileOneContained) {
 TEST(Grade, WithoutASandboxNothingRunsUnlessTheRiskIsNamed) {
     Folder work;
     const std::string out = work.path + "/grades";
-    Outcome run = runTool("env", {"BWRAP=false", "bash", grade, "--out", out, HOZZA_STUDENT_RIGHT, "--", worked}, "");
+    std::vector<std::string> args{"BWRAP=false", "bash"};
+    for (const std::string& arg : gradeWith({"--out", out, HOZZA_STUDENT_RIGHT, "--", worked})) args.push_back(arg);
+    Outcome run = runTool("env", args, "");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "grade: cannot make a sandbox with false: nothing was run");
     EXPECT_FALSE(exists(out));
-    run = runTool("env", {"BWRAP=false", "bash", grade, "--unsafe-no-sandbox", "--out", out, HOZZA_STUDENT_RIGHT, "--",
-                          worked},
-                  "");
+    args.insert(args.begin() + 3, "--unsafe-no-sandbox");
+    run = runTool("env", args, "");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.substr(0, run.err.find(':', 7)), "grade: --unsafe-no-sandbox");
     EXPECT_NE(run.out.find("sandbox: none (--unsafe-no-sandbox)"), std::string::npos) << run.out;
