@@ -671,14 +671,18 @@
     const wanted = PageProblem.parse(location.hash);
     lesson.follow(wanted);
     pause();
+    // An address without the settings of "you be the search" leaves it.
+    if (wanted.perform === null && perform.isOn()) perform.leave();
+    let ran = null;
     if (wanted.problem !== null && wanted.problem !== problemShown && tryout) {
       $('problem').value = wanted.problem;
-      tryout.run(wanted.problem, wanted.line);
+      ran = tryout.run(wanted.problem, wanted.line);
     } else if (wanted.problem === null && problemShown !== null) {
       playOwn(wanted.line);
     } else if (wanted.line !== null) {
       go(wanted.line);
     }
+    if (wanted.perform !== null && !perform.isOn()) perform.openFrom(wanted.perform, ran);
   }
   window.addEventListener('popstate', followAddress);
   window.addEventListener('hashchange', followAddress);

@@ -428,11 +428,13 @@ const PagePerformer = (() => {
     }
 
     function leave() {
+      const focused = panel.contains(document.activeElement);
       on = false;
       work = null;
       panel.hidden = true;
       page.shown(true);
       page.address(null);
+      if (focused) $('perform').focus({ preventScroll: true });
     }
 
     $('perform-begin').addEventListener('click', () => {
@@ -441,11 +443,12 @@ const PagePerformer = (() => {
     });
     $('perform-leave').addEventListener('click', leave);
     $('perform-done').addEventListener('click', leave);
-    $('perform-stop').addEventListener('click', () => phase('setup'));
-    $('perform-settings').addEventListener('click', () => {
+    const toSettings = () => {
       phase('setup');
       $('perform-begin').focus({ preventScroll: true });
-    });
+    };
+    $('perform-stop').addEventListener('click', toSettings);
+    $('perform-settings').addEventListener('click', toSettings);
     $('perform-again').addEventListener('click', () => {
       // Fresh data of the size just performed.
       const { trace } = work;

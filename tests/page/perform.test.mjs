@@ -248,6 +248,12 @@ test('graded at the end, a departure is found and scored; the sums come only whe
   const { score, departure } = await result(tab);
   assert.equal(score, '6 of 7 steps of the search matched, in order; the first 4 as the search made them.');
   assert.match(departure, /^The first departure is decision 5: you said it does not improve the best, but 7 is below the best total 100000/);
+  // An address without the settings leaves the panel; one with them opens it.
+  await tab.evaluate(() => { location.hash = '#L5'; });
+  await tab.waitForFunction(() => !document.body.classList.contains('performing') && document.getElementById('line-number').textContent === '5');
+  await tab.evaluate(() => { location.hash = '#S=each,page&L=1'; });
+  await tab.waitForSelector('#perform-table button.choice');
+  assert.match(await said(tab), /^Graded at each step/);
   await closePage(opened, page);
 });
 
