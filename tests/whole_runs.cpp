@@ -73,8 +73,9 @@ TEST_P(WholeRun, Exact) {
     EXPECT_EQ(quiet.out, readFile(base + ".out"));
     EXPECT_EQ(quiet.err, "");
     Outcome tableFirst = runTool(HOZZA_TABLE_FIRST, {"--no-trace"}, input);
-    EXPECT_EQ(tableFirst.status, 0);
+    EXPECT_EQ(tableFirst.status, 0) << tableFirst.err;
     EXPECT_EQ(tableFirst.out, readFile(base + ".out"));
+    EXPECT_EQ(tableFirst.err, "");
     const std::string cheapest = readFile(fs::exists(base + ".cheapest") ? base + ".cheapest" : base + ".out");
     Outcome cheapestQuiet = runTool(HOZZA_PROGRAM, {"-q", "--cheapest"}, input);
     EXPECT_EQ(cheapestQuiet.status, 0);
