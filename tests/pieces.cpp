@@ -26,7 +26,8 @@ struct Problem {
 
 // What the full search leaves the subtree of the rows `taken` with, entered
 // at `column` with the slack s: the slack it leaves with, whether something
-// improved in there, and the last improvement's rows.
+// improved in there, and the last improvement's rows.  A row is turned down
+// as the cut (lib/problem.hpp) turns it down, relative to the slack.
 struct Below {
     std::int64_t value = 0;
     bool improved = false;
@@ -38,7 +39,7 @@ Below fullBelow(const Problem& p, need::RowBits taken, int column, std::int64_t 
     b.value = s;
     for (int j = 1; j <= p.n; ++j) {
         const int c = p.tabla[j][column];
-        if (c == 0 || (taken & need::bit(j)) != 0 || c > b.value) continue;
+        if (c == 0 || (taken & need::bit(j)) != 0 || problem::overTheBound(0, c, b.value)) continue;
         if (column == p.m) {
             if (c < b.value) {
                 b.value = c;
@@ -64,7 +65,7 @@ Below fullBelow(const Problem& p, need::RowBits taken, int column, std::int64_t 
 std::string decisions(const Problem& p, need::RowBits taken, int column, std::int64_t s) {
     for (int j = 1; j <= p.n; ++j) {
         const int c = p.tabla[j][column];
-        if (c == 0 || (taken & need::bit(j)) != 0 || c > s) continue;
+        if (c == 0 || (taken & need::bit(j)) != 0 || problem::overTheBound(0, c, s)) continue;
         if (column == p.m) {
             if (c < s) return std::to_string(j);
             continue;
@@ -101,7 +102,7 @@ Problem randomProblem(std::mt19937& rng, int kind) {
     return p;
 }
 
-std::string shown(const Problem& p) {
+std::string tableText(const Problem& p) {
     std::string text = std::to_string(p.n) + " x " + std::to_string(p.m) + ":";
     for (int r = 1; r <= p.n; ++r) {
         text += "\n ";
@@ -129,10 +130,10 @@ TEST(Pieces, HoldTheirValueOnExactlyTheSlacksThatDecideAlike) {
                 ASSERT_TRUE(need::outcome(t, p.tabla, pieces, S, s, value, rows));
                 const int column = need::rowsIn(S) + 1;
                 const Below want = fullBelow(p, S, column, s);
-                ASSERT_EQ(value, want.value) << shown(p) << "\nset " << S << " slack " << s;
+                ASSERT_EQ(value, want.value) << tableText(p) << "\nset " << S << " slack " << s;
                 if (!want.improved) continue;
                 for (int c = column; c <= p.m; ++c)
-                    ASSERT_EQ(rows[c], want.rows[c]) << shown(p) << "\nset " << S << " slack " << s << " column " << c;
+                    ASSERT_EQ(rows[c], want.rows[c]) << tableText(p) << "\nset " << S << " slack " << s << " column " << c;
             }
         }
         // Every piece made, here and below, against the full search.
@@ -144,7 +145,7 @@ TEST(Pieces, HoldTheirValueOnExactlyTheSlacksThatDecideAlike) {
             for (std::int32_t at = store.slots[k].first; at >= 0; at = store.pieces[at].more) {
                 const need::Piece<std::int32_t>& piece = store.pieces[at];
                 ++checked;
-                const std::string where = shown(p) + "\nset " + std::to_string(S) + " piece [" +
+                const std::string where = tableText(p) + "\nset " + std::to_string(S) + " piece [" +
                                           std::to_string(piece.lo) + ", " + std::to_string(piece.hi) + "]";
                 // No slack below 0 is ever asked for, none far past the
                 // costs' reach either.
