@@ -153,6 +153,14 @@ const PageLesson = (() => {
         note.value = stop.note;
         note.dataset.k = k;
         note.setAttribute('aria-label', `note of stop ${k + 1}, at line ${stop.line}`);
+        // Its question, if any, as the tour's text has it.
+        const question = el('textarea', 'tour-question-edit');
+        question.rows = 2;
+        question.value = PageTour.questionText(stop.question);
+        question.dataset.k = k;
+        question.placeholder = '? [rows]   or   ? a question\n+ the right choice\n- another';
+        question.setAttribute('aria-label', `question of stop ${k + 1} (optional): "? [rows]" and the like for the exercise's, `
+          + 'or "? " and your own, then a choice a line, "+ " before the right one, "- " before the others');
         const buttons = [['up', '\u25B2', 'move up'], ['down', '\u25BC', 'move down'], ['delete', '\u2715', 'delete']].map(([action, symbol, words]) => {
           const b = el('button', 'tour-edit', symbol);
           b.type = 'button';
@@ -162,7 +170,7 @@ const PageLesson = (() => {
           return b;
         });
         li.dataset.k = k;
-        li.append(go, note, ...buttons);
+        li.append(go, note, question, ...buttons);
         list.append(li);
       });
     }
@@ -183,14 +191,30 @@ const PageLesson = (() => {
     });
     $('tour-stops').addEventListener('input', (e) => {
       if (!e.target.matches('textarea')) return;
-      tour.stops[Number(e.target.dataset.k)].note = e.target.value;
+      const k = Number(e.target.dataset.k);
+      if (e.target.matches('.tour-question-edit')) {
+        // Read by the tour's one reader, as a stop of its own with this question.
+        const read = PageTour.parse(`${tour.stops[k].line}\n${e.target.value}`);
+        const bad = read.error ? read.error.replace(/^line (\d+)/, (_, n) => `line ${Number(n) - 1}`)
+          : read.stops.length !== 1 ? 'a question\u2019s lines start with "?", "+" or "-"' : '';
+        e.target.setAttribute('aria-invalid', String(bad !== ''));
+        $('tour-question-error').textContent = bad === '' ? '' : `The question of stop ${k + 1} cannot be read: ${bad}.`;
+        if (bad !== '') return;
+        tour.stops[k].question = read.stops[0].question;
+      } else {
+        tour.stops[k].note = e.target.value;
+      }
       page.readdress();
       $('tour-link').value = link();
     });
-    $('tour-stops').addEventListener('change', () => page.redraw());
+    $('tour-stops').addEventListener('change', () => {
+      tour.answers.clear();
+      check();
+      page.redraw();
+    });
     $('tour-add').addEventListener('click', () => {
       tour.unread = '';
-      tour.stops = tour.stops.concat([{ line: page.line(), note: $('tour-new-note').value }]);
+      tour.stops = tour.stops.concat([{ line: page.line(), note: $('tour-new-note').value, question: null }]);
       tour.at = tour.stops.length - 1;
       $('tour-new-note').value = '';
       changed();

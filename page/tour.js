@@ -47,16 +47,16 @@ const PageTour = (() => {
   // breaks a teacher types).
   const noteOf = (text) => String(text).replace(/[ \t\r\n]+/g, ' ').trim();
 
-  // The text of stops, a stop a line, each question and its choices after it.
-  function text(stops) {
-    return stops.map((s) => {
-      let lines = `${s.line} ${noteOf(s.note)}\n`;
-      const q = s.question;
-      if (q && q.kind) lines += `? [${q.kind}]\n`;
-      else if (q) lines += `? ${noteOf(q.text)}\n` + q.choices.map((c, k) => `${k === q.right ? '+' : '-'} ${noteOf(c)}\n`).join('');
-      return lines;
-    }).join('');
+  // The lines of a stop's question ('' for none): the exercise's kind, or
+  // the teacher's question and its choices.
+  function questionText(q) {
+    if (!q) return '';
+    if (q.kind) return `? [${q.kind}]\n`;
+    return `? ${noteOf(q.text)}\n` + q.choices.map((c, k) => `${k === q.right ? '+' : '-'} ${noteOf(c)}\n`).join('');
   }
+
+  // The text of stops, a stop a line, each question and its choices after it.
+  const text = (stops) => stops.map((s) => `${s.line} ${noteOf(s.note)}\n${questionText(s.question)}`).join('');
 
   // Why a tour cannot be walked on a page that holds `held` lines, the
   // whole trace or only its first: the first stop past them, named with the
@@ -84,7 +84,7 @@ const PageTour = (() => {
   // Where "stop k of n" stands, in words.
   const where = (k, n, line) => `Stop ${k + 1} of ${n}, line ${line}`;
 
-  return { load, parse, text, refusal, stopAt, moved, where, noteOf };
+  return { load, parse, text, questionText, refusal, stopAt, moved, where, noteOf };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageTour;

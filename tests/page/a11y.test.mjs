@@ -7,7 +7,8 @@
 // critical or serious violation.  Besides the audit: every tree node and
 // table cell is reached and named by its state, the step's sentence is
 // announced, every control is reached by Tab.  The tour and the bounds
-// compared, a student's and a teacher's, at the three sizes.
+// compared, a student's (a stop asking, the exercise on beside it, the
+// record offered at the end) and a teacher's, at the three sizes.
 //
 //   node a11y.test.mjs HOZZARENDELES-FA HOZZARENDELES EXAMPLES-DIR
 //
@@ -117,16 +118,31 @@ for (const [name, problem] of pages) {
   });
 }
 
-test('the tour and the bounds compared: no critical or serious violation, a student\'s and a teacher\'s, at three sizes', async () => {
+test('the tour and the bounds compared: no violation, a student\'s (asked, with the exercise, the record) and a teacher\'s, at three sizes', async () => {
   const made = pageOf('lesson', pages[1][1]);
-  const tour = encodeURIComponent('142 Here a better bound stops: 227 + 60 = 287 > 251.\n900 Column 6 has no row left.\n').replace(/%20/g, '+');
+  const tour = encodeURIComponent('142 Here a better bound stops: 227 + 60 = 287 > 251.\n? [costs]\n899 Row 6 is the last row.\n? [cuts]\n'
+    + '900 Column 6 has no row left.\n? What does the search do now?\n+ It steps back to column 5.\n- It stops.\n').replace(/%20/g, '+');
   for (const [width, height] of [[1400, 1000], [1000, 800], [390, 844]]) {
     const url = `${made.url}#T=${tour}&L=142`;
     const page = await openPage(browser, url, width, height);
     const { tab } = page;
     assert.equal(await tab.isVisible('#tour-panel'), true);
     await tab.check('#bounds-grey input[value="assignment"]');
-    assert.deepEqual(await audit(tab), [], `a student's tour, ${width} px`);
+    // The stop's question asked, then the exercise on beside it.
+    assert.equal(await tab.isVisible('#tour-ask-number'), true);
+    assert.deepEqual(await audit(tab), [], `a student's tour, its stop asking, ${width} px`);
+    await tab.click('#tour-exercise');
+    assert.equal(await tab.isVisible('#quiz'), true);
+    assert.deepEqual(await audit(tab), [], `a student's tour with the exercise, ${width} px`);
+    // Answered, and on to the last stop, which asks and offers the record.
+    await tab.fill('#tour-ask-number', '227');
+    await tab.press('#tour-ask-number', 'Enter');
+    await tab.click('#tour-next');
+    await tab.click('#tour-next');
+    await tab.click('#tour-ask-choices button >> nth=0');
+    assert.equal(await tab.isVisible('#tour-record'), true);
+    assert.deepEqual(await audit(tab), [], `a student's tour at its end, its record offered, ${width} px`);
+    counts.audits += 2;
     await tab.click('#author');
     assert.deepEqual(await audit(tab), [], `a teacher's tour, ${width} px`);
     counts.audits += 2;

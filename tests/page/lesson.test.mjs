@@ -78,11 +78,18 @@ test('a tour written in author mode opens from its link in a fresh browser, and 
   await tab.click('#tour-stops li[data-k="2"] button[data-action="up"]');
   await tab.click('#tour-stops li[data-k="1"] button[data-action="up"]');
   await tab.click('#tour-stops li[data-k="3"] button[data-action="delete"]');
-  await tab.fill('#tour-stops li[data-k="2"] textarea', 'The first   complete\nassignment, 7.');
+  await tab.fill('#tour-stops li[data-k="2"] textarea.tour-note-edit', 'The first   complete\nassignment, 7.');
+  // Stop 3 asks the teacher's own question: refused until it has a right
+  // choice, with the line of the question that says why.
+  await tab.fill('#tour-stops li[data-k="2"] textarea.tour-question-edit', '? What is the bound now?\n- 100000\n- 4');
+  assert.equal(await tab.textContent('#tour-question-error'), 'The question of stop 3 cannot be read: line 1: expected at least two '
+    + 'choices after the question, one right ("+ ...") and the others not ("- ..."), found 2 with 0 right.');
+  await tab.fill('#tour-stops li[data-k="2"] textarea.tour-question-edit', '? What is the bound now?\n- 100000\n+ 7');
+  assert.equal(await tab.textContent('#tour-question-error'), '');
   const stops = await tab.evaluate(() => [...document.querySelectorAll('#tour-stops li')].map((li) => li.querySelector('.tour-go').textContent));
   assert.deepEqual(stops, ['line 8', 'line 14', 'line 31']);
   const link = await tab.inputValue('#tour-link');
-  assert.match(link, /#T=8\+Row\+1[^&]*%0A14\+[^&]*&L=8$/);
+  assert.match(link, /#T=8\+Row\+1[^&]*%0A14\+[^&]*%0A31\+[^&]*%0A%3F\+What\+is\+the\+bound\+now%3F%0A-\+100000%0A%2B\+7%0A&L=8$/);
   assert.ok(PageProblem.parse(await tab.evaluate(() => location.hash)).tour.startsWith('8 Row 1 is'));
   await closePage(author, url);
 
@@ -100,6 +107,7 @@ test('a tour written in author mode opens from its link in a fresh browser, and 
   assert.deepEqual([s.line, s.where, s.note, s.markup], [14, 'Stop 2 of 3, line 14', 'Column 2 finds row 1 <b>taken</b>: column 1 holds it.', false]);
   await student.keyboard.press('t');
   assert.deepEqual(await tourShown(student).then((x) => [x.line, x.where, x.note]), [31, 'Stop 3 of 3, line 31', 'The first complete assignment, 7.']);
+  assert.deepEqual(await student.evaluate(() => [...document.querySelectorAll('#tour-ask-choices button')].map((b) => b.textContent)), ['100000', '7']);
   assert.equal(await student.isDisabled('#tour-next'), true);
   await student.keyboard.press('T');
   assert.equal((await tourShown(student)).line, 14);
@@ -192,7 +200,7 @@ test('a tour that asks: each stop\u2019s question before what follows, answered,
 });
 
 test('the page saved with its tour opens at the tour\u2019s first stop', async () => {
-  const url = worked.url + '#T=' + PageProblem.inAddress('25 Column 2 from row 1.\n14 Taken.\n') + '&L=25';
+  const url = worked.url + '#T=' + PageProblem.inAddress('25 Column 2 from row 1.\n? [rows]\n14 Taken.\n') + '&L=25';
   const page = await openPage(browser, url);
   await page.tab.click('#author');
   const [download] = await Promise.all([page.tab.waitForEvent('download'), page.tab.click('#tour-save')]);
@@ -205,6 +213,8 @@ test('the page saved with its tour opens at the tour\u2019s first stop', async (
   const reopened = await openPage(browser, pathToFileURL(saved).href);
   const s = await tourShown(reopened.tab);
   assert.deepEqual([s.line, s.where, s.note], [25, 'Stop 1 of 2, line 25', 'Column 2 from row 1.']);
+  // Its question with it.
+  assert.equal(await reopened.tab.textContent('#tour-ask-question'), 'The question at this stop: Row 1 is considered for column 2. What becomes of it?');
   await reopened.tab.keyboard.press('t');
   assert.equal((await tourShown(reopened.tab)).line, 14);
   await closePage(reopened, pathToFileURL(saved).href);
@@ -214,6 +224,7 @@ test('a tour that names a line the trace does not have is refused with the line 
   for (const [tour, words] of [
     ['14 ok\n500 too far\n', 'This tour cannot be walked: stop 2 names trace line 500, but the trace has 42 lines.'],
     ['14 ok\nfourteen\n', 'This tour cannot be walked: line 2: expected a trace line number (1 or more), then the stop\'s note, found "fourteen".'],
+    ['14 ok\n? [costs]\n', 'This tour cannot be walked: stop 1 asks the exercise\'s question of [costs], but line 14 asks none of that kind.'],
   ]) {
     const url = worked.url + '#T=' + PageProblem.inAddress(tour) + '&L=3';
     const page = await openPage(browser, url);
