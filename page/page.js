@@ -532,6 +532,9 @@
     const target = panel.id === 'tree' ? panel.querySelector('[role="treeitem"][tabindex="0"]') || panel
       : panel.querySelector('#quiz-choices button, #quiz-form:not([hidden]) input, #quiz-summary a') || $('quiz-next');
     target.focus({ preventScroll: true });
+    // The exercise's box scrolls inside its panel: what has the focus is in
+    // its view.
+    if (panel.id === 'quiz') PageDom.keepInBox(panel, target, { margin: 4 });
   }
 
   // ---- Moving.  A jump goes into the browser's history, so that Back

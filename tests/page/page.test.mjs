@@ -342,7 +342,8 @@ test('the exercise walked by a student wrong half the time: no question opens an
 test('a row turned down: is a row left is asked next, each after its feedback; answers kept by question', async () => {
   const dense = pageOf('dense6-quiz', traceOf(readFileSync(new URL('../../examples/dense6.txt', import.meta.url))));
   const url = `${dense.url}#L145`;
-  const page = await open(url);
+  // On a projector's 1024 x 768, where the exercise scrolls inside its panel.
+  const page = await open(url, 1024, 768);
   const { tab } = page;
   await tab.click('#exercise');
   await tab.selectOption('#quiz-kind', 'rows');
@@ -353,7 +354,19 @@ test('a row turned down: is a row left is asked next, each after its feedback; a
   assert.match(q.feedback, /^Not this time: Turned down: its cost takes the running cost past the bound\. Another question waits here: n\.$/);
   // By keyboard alone: the focus waits on "next question"; Enter opens the
   // question, its feedback gone, the focus on its first choice.
-  const focus = () => tab.evaluate(() => document.activeElement.id || document.activeElement.textContent);
+  // What has the focus, if it is whole in view: in the window and inside
+  // each box around it.
+  const focus = () => tab.evaluate(() => {
+    const e = document.activeElement;
+    const r = e.getBoundingClientRect();
+    for (let box = e.parentElement; box; box = box.parentElement) {
+      const b = box === document.documentElement ? { top: 0, bottom: innerHeight } : box.getBoundingClientRect();
+      if (getComputedStyle(box).overflowY !== 'visible' || box === document.documentElement) {
+        if (r.top < b.top - 1 || r.bottom > b.bottom + 1) return `out of view: ${e.id || e.textContent}`;
+      }
+    }
+    return e.id || e.textContent;
+  });
   assert.equal(await focus(), 'quiz-next');
   await tab.keyboard.press('Enter');
   q = await quizShown(tab);
