@@ -13,7 +13,7 @@
 //   node a11y.test.mjs HOZZARENDELES-FA HOZZARENDELES EXAMPLES-DIR
 //
 // Exit status 77 (skipped) where there is no Chromium, no playwright-core or
-// no axe-core.
+// no axe-core, or (after the rest has run) no tour reader in the page.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -46,7 +46,8 @@ function pageOf(name, problem) {
   assert.equal(run.status, 0, run.stderr.toString());
   const file = join(dir, name + '.html');
   writeFileSync(file, run.stdout);
-  return { url: pathToFileURL(file).href, lines: trace.toString().split('\n').length - 1, programs: run.stdout.includes('id="wasm-hozzarendeles"') };
+  return { url: pathToFileURL(file).href, lines: trace.toString().split('\n').length - 1, programs: run.stdout.includes('id="wasm-hozzarendeles"'),
+    reader: run.stdout.includes('id="wasm-tour"') };
 }
 
 const twenty = (() => {
@@ -118,7 +119,14 @@ for (const [name, problem] of pages) {
   });
 }
 
-test('the tour and the bounds compared: no violation, a student\'s (asked, with the exercise, the record) and a teacher\'s, at three sizes', async () => {
+// The tour's questions need the page's tour reader, built by em++: where
+// it is missing, that test is skipped, and so is the whole run (77), never
+// passed.
+const hasReader = pageOf('probe', pages[0][1]).reader;
+process.on('exit', (code) => { if (code === 0 && !hasReader) process.exitCode = 77; });
+
+test('the tour and the bounds compared: no violation, a student\'s (asked, with the exercise, the record) and a teacher\'s, at three sizes',
+  { skip: !hasReader && 'the page holds no tour reader (no em++)' }, async () => {
   const made = pageOf('lesson', pages[1][1]);
   const tour = encodeURIComponent('142 Here a better bound stops: 227 + 60 = 287 > 251.\n? [costs]\n899 Row 6 is the last row.\n? [cuts]\n'
     + '900 Column 6 has no row left.\n? What does the search do now?\n+ It steps back to column 5.\n- It stops.\n').replace(/%20/g, '+');

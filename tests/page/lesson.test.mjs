@@ -8,7 +8,8 @@
 //
 //   node lesson.test.mjs HOZZARENDELES-FA HOZZARENDELES EXAMPLES-DIR
 //
-// Exit status 77 (skipped) where there is no Chromium or playwright-core.
+// Exit status 77 (skipped) where there is no Chromium or playwright-core, or
+// where the page holds no tour reader (no em++).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -18,10 +19,14 @@ import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { closePage, launch, openPage } from './browser.mjs';
+import { closePage, launch, openPage, skip } from './browser.mjs';
 
 const PageProblem = createRequire(import.meta.url)('../../page/problem.js');
 const [fa, program, examples] = process.argv.slice(2);
+// A page reads the tour of its address with the companion's reader built
+// for WebAssembly, which it holds only where em++ built it.
+const probe = spawnSync(fa, ['--html'], { input: spawnSync(program, [], { input: readFileSync(join(examples, 'worked.txt')) }).stderr, maxBuffer: 1 << 30 });
+if (!probe.stdout.includes('id="wasm-tour"')) skip('the page holds no tour reader (em++ was missing at build time)');
 const browser = await launch();
 const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-lesson-'));
 after(async () => {
