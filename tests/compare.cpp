@@ -210,6 +210,22 @@ TEST(CompareResult, SameOrSaidWhy) {
     EXPECT_EQ(run.out.substr(run.out.find("result:")), "result: the same\n");
 }
 
+// Given the problem, the search's trace is read only as far as the first
+// difference, and the result is the program's: a dense 20 x 20, whose trace
+// would never end, is compared at once.
+TEST(CompareResult, ProblemWhoseTraceNeverEnds) {
+    const std::string problem = runTool(HOZZA_BENCH_GEN, {"dense", "20", "20", "7"}, "").out;
+    File trace("trace", "Feloz\n0\n");
+    File result("result", workedResult);
+    const Outcome run = runTool(HOZZA_FA, {"--compare", trace.path, "--result", result.path}, problem, {}, patience);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out.substr(run.out.find('\n') + 1),
+              "1 line is the same before it\nresult: your program writes `7` then `2 1 ` on standard output; the "
+              "search writes `198` then `18 4 10 6 7 9 5 20 14 16 12 17 8 11 19 13 2 3 15 1 `: that is the "
+              "program's own result\n");
+}
+
 // Status 2, with one line that says what could not be read.
 TEST(CompareUnreadable, Status2) {
     Outcome run = runTool(HOZZA_FA, {"--compare", "/nonexistent/trace"}, workedTrace);

@@ -124,7 +124,9 @@ TEST(Grade, FourProgramsGradedAndTheHostileOneContained) {
         ASSERT_EQ(runTool("cp", {path, programs.back()}, "").status, 0);
     }
     const std::string out = work.path + "/grades";
-    std::vector<std::string> args = gradeWith({"--out", out, "--time", "1"});
+    // The loop is stopped by its CPU time, which a loaded machine does not
+    // use up; the clock's limit is far off.
+    std::vector<std::string> args = gradeWith({"--out", out, "--cpu", "1", "--time", "60"});
     args.insert(args.end(), programs.begin(), programs.end());
     args.insert(args.end(), {"--", worked, ties});
     const Outcome run = runTool("bash", args, "");
@@ -143,6 +145,8 @@ TEST(Grade, FourProgramsGradedAndTheHostileOneContained) {
                            "it, but the check still writes its first line), and writes `  k:1` (16 lines are the "
                            "same before it)\n"),
               std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(w + "loops/program, ties.txt: timed out: used its 1 s of CPU time\n"), std::string::npos)
         << run.out;
     const std::string contained = ": crashed: exit status 3, the search's 0; its standard error ends: hostile: "
                                   "cannot connect to 127.0.0.1:" + std::to_string(listener.port) + "\n";
