@@ -115,6 +115,9 @@ const PagePerformer = (() => {
       button('perform-no-better', 'it does not improve the best', 'n'), ' ',
       button('perform-sums', 'the sums, please', 's'), ' ', button('perform-grade', 'grade what I have done'), ' ',
       button('perform-stop', 'other settings'));
+    const colours = el('p', 'perform-key');
+    colours.append(el('span', 'swatch held', 'green'), ' the rows the columns before hold; ', el('span', 'swatch held-last', 'framed'),
+      ' the row the current column held last; ', el('span', 'swatch best', 'gold'), ' the best so far.');
     const sums = el('p');
     sums.id = 'perform-sums-text';
     sums.setAttribute('aria-live', 'polite');
@@ -126,7 +129,7 @@ const PagePerformer = (() => {
     log.id = 'perform-log';
     log.setAttribute('aria-labelledby', 'perform-log-heading');
     log.tabIndex = 0;  // it scrolls
-    area.append(said, scroll, decide, sums, best, logHeading, log);
+    area.append(said, scroll, colours, decide, sums, best, logHeading, log);
 
     const result = el('div');
     result.id = 'perform-result';
