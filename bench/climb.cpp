@@ -6,7 +6,8 @@
 //   bench-climb PROGRAM ROUNDS SEED < problem > slowest
 //   bench-climb --measure PROGRAM < problem
 //
-// A run is PROGRAM --no-trace on the problem, spawned with no shell, timed by
+// A run is PROGRAM on the problem, standard error on /dev/null (the run
+// without a trace, also of builds older than --no-trace), spawned with no shell, timed by
 // the processor time the kernel counts for it (user and system, less noisy
 // than the clock on a shared machine), the least of three runs.  Each round
 // makes one change: a cost nudged by a little, negated, set to another of
@@ -76,7 +77,8 @@ struct Measure {
     long maxRssKb = 0;  // the largest resident size of any run
 };
 
-// Runs program --no-trace on the problem in file `input`, `runs` times.
+// Runs program on the problem in file `input`, `runs` times, standard error
+// on /dev/null: the run without a trace, in builds older than --no-trace too.
 Measure measure(const char* program, const char* input, int runs) {
     Measure m;
     for (int n = 0; n < runs; ++n) {
@@ -85,8 +87,7 @@ Measure measure(const char* program, const char* input, int runs) {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input, O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        char quiet[] = "--no-trace";
-        char* argv[] = {const_cast<char*>(program), quiet, nullptr};
+        char* argv[] = {const_cast<char*>(program), nullptr};
         pid_t pid = 0;
         const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
