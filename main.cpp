@@ -186,11 +186,12 @@ void solve(SearchState& s, bool cheapestAsked) {
 
 #ifdef HOZZA_STATS
     // The benchmark's build: what the run without a trace did.
-    std::printf("steps %llu table %d table-ms %.3f sets %zu pieces %zu weighed %llu walked %llu\n",
+    std::printf("steps %llu table %d table-ms %.3f sets %zu pieces %zu weighed %llu walked %llu lowered %llu\n",
                 static_cast<unsigned long long>(untraced.steps()), untraced.tableMade(), untraced.tableMs(),
                 untraced.pieces().sets(), untraced.pieces().count(),
                 static_cast<unsigned long long>(untraced.weighed()),
-                static_cast<unsigned long long>(untraced.walked()));
+                static_cast<unsigned long long>(untraced.walked()),
+                static_cast<unsigned long long>(untraced.lowered()));
 #endif
     if (cheapestAsked) {
         const cheapest::Found found = cheapest::find(s.tabla, s.N, s.M);

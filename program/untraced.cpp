@@ -235,6 +235,10 @@ void Untraced::beforeScan(const SearchState& s) {
         tableAfter_ = tableAfter(s.N);
     }
     on_ = skipping && !traceIsOn();
+#ifdef HOZZA_STATS
+    lowered_ += s.minKoltseg < lastMin_;
+    lastMin_ = s.minKoltseg;
+#endif
     if (!on_) return;
     // A trace that stopped mid-way goes on as fast as it can: a reader that
     // left must not keep the program waiting for the rest of the search.

@@ -55,6 +55,9 @@ public:
     const need::Pieces& pieces() const { return pieces_; }
     std::uint64_t walked() const { return bounds_.learnt.walked; }
     std::uint64_t weighed() const { return weighed_; }
+    // The times minKoltseg was found lower at the top of a pass: without the
+    // pieces, the improvements the full search makes.
+    std::uint64_t lowered() const { return lowered_; }
 
 private:
     bool decide(SearchState& s, int j, std::int64_t withRowJ);
@@ -68,6 +71,8 @@ private:
     bool tableRefused_ = false;  // no memory for it: the bounds go on alone
     std::uint64_t steps_ = 0;
     std::uint64_t weighed_ = 0;  // rows the bounds weighed past being free
+    std::uint64_t lowered_ = 0;
+    std::int64_t lastMin_ = problem::Ceiling;
     std::uint64_t tableAfter_ = 0;  // the bounds' steps and walks before the table
     double tableMs_ = 0;         // the time making the table took
     need::RowBits taken_ = 0;    // the rows of columns 1..i-1, once the table is made
