@@ -235,10 +235,8 @@ void Untraced::beforeScan(const SearchState& s) {
         tableAfter_ = tableAfter(s.N);
     }
     on_ = skipping && !traceIsOn();
-#ifdef HOZZA_STATS
-    lowered_ += s.minKoltseg < lastMin_;
+    lowered_ += s.minKoltseg < lastMin_;  // for the benchmark's build
     lastMin_ = s.minKoltseg;
-#endif
     if (!on_) return;
     // A trace that stopped mid-way goes on as fast as it can: a reader that
     // left must not keep the program waiting for the rest of the search.
