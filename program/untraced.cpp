@@ -26,10 +26,11 @@
 
 namespace {
 
-// When the table pays.  The bounds' work is counted in steps forward and
-// walks to a subtree's first optimum, each costing about as much as a
-// thousand of the table's 2^N * N steps (on the benchmark's machine, about
-// 0.4 us a step or a walk at 20 rows, 7.5 ms the table).  Going on with the
+// When the table pays.  The bounds' work is counted in steps forward, walks
+// to a subtree's first optimum (two each) and rows weighed (a quarter
+// each), a unit costing about as much as a thousand of the table's 2^N * N
+// steps (on the benchmark's machine, 0.3 to 0.45 us a unit at 20 rows on
+// the slow problems of every kind, 7.5 ms the table).  Going on with the
 // bounds until their work has cost what the table would, then making it,
 // never costs more than twice the better of the two choices: a search that
 // ends with the bounds alone before then costs what it costs, and one that
@@ -240,7 +241,7 @@ void Untraced::beforeScan(const SearchState& s) {
     if (!on_) return;
     // A trace that stopped mid-way goes on as fast as it can: a reader that
     // left must not keep the program waiting for the rest of the search.
-    if (!tableMade_ && !tableRefused_ && (tracedAtStart_ || steps_ + bounds_.learnt.walked + 1 > tableAfter_)) makeTable(s);
+    if (!tableMade_ && !tableRefused_ && (tracedAtStart_ || boundsWork() + 1 > tableAfter_)) makeTable(s);
     if (tableMade_) {
         taken_ = 0;
         for (int c = 1; c < s.i; ++c) taken_ |= need::bit(s.X[c]);
@@ -253,6 +254,8 @@ void Untraced::beforeScan(const SearchState& s) {
 // steps into a row only once settle has let it through, and settling the row
 // (beginChild) unmade it; a traced scan makes no node, and every traced scan
 // comes before every other, as a trace that stops never starts again.
+std::uint64_t Untraced::boundsWork() const { return steps_ + 2 * bounds_.learnt.walked + weighed_ / 4; }
+
 void Untraced::steppedForward() { ++steps_; }
 
 // The build without the pieces, the tests' reference on problems whose

@@ -10,8 +10,8 @@
 //     a subtree without a visit.  Nearly every problem ends with them alone
 //     in about a millisecond;
 //   - the table of the least slack each row set needs (lib/need.hpp), made
-//     once the bounds' steps and walks have cost as much as making it
-//     would (about 2^N * N / 1000 of them), or at once when a trace that was
+//     once the bounds' steps, walks and rows weighed have cost as much as
+//     making it would (about 2^N * N / 1000 steps' worth), or at once when a trace that was
 //     being written stops; with it, what each row's subtree ends with, a
 //     piece of a step function of the slack (lib/pieces.hpp).  Every row is
 //     then settled without a visit: at most 2^N * N steps for the table and
@@ -28,7 +28,7 @@
 // Built with HOZZA_TABLE_AFTER defined (the tests' builds, with 0: the
 // table from the first step), the steps forward that a search without a
 // trace from its start takes with the bounds alone before it makes the
-// table (with their walks); otherwise as many as the table would cost
+// table (counted by boundsWork); otherwise as many as the table would cost
 // (untraced.cpp).
 // Built with HOZZA_NO_PIECES (a test's build), the search steps into every
 // row that the table lets through, as it did before the pieces.
@@ -63,6 +63,7 @@ private:
     bool decide(SearchState& s, int j, std::int64_t withRowJ);
     bool turnedDownByBounds(SearchState& s, int j, std::int64_t withRowJ);
     void makeTable(const SearchState& s);
+    std::uint64_t boundsWork() const;  // what the bounds have done, in steps forward
 
     bool on_ = false;
     bool begun_ = false;        // the first scan has been made
@@ -73,7 +74,7 @@ private:
     std::uint64_t weighed_ = 0;  // rows the bounds weighed past being free
     std::uint64_t lowered_ = 0;
     std::int64_t lastMin_ = problem::Ceiling;
-    std::uint64_t tableAfter_ = 0;  // the bounds' steps and walks before the table
+    std::uint64_t tableAfter_ = 0;  // the bounds' work before the table (boundsWork)
     double tableMs_ = 0;         // the time making the table took
     need::RowBits taken_ = 0;    // the rows of columns 1..i-1, once the table is made
     need::NeedTable table_;
