@@ -294,12 +294,19 @@ bool Untraced::decide(SearchState& s, int j, std::int64_t withRowJ) {
     // table bounds by improvements * M steps forward, each on the way to
     // the first improvement below it.
     //
-    // Why the search is then bounded: once the table is made every row a
-    // scan meets is turned down or settled, so each column is scanned once
-    // more on the way back, at most N * M rows in all, and each settled row
-    // costs one look-up of a piece, or the folds that make the pieces it
-    // needs (D9): at most pieces * N steps of folds in the whole run,
-    // however many improvements the full search would make.
+    // The bound on the whole run, which this keeps.  Once the table is made
+    // no step forward is taken: every row a scan meets is turned down or
+    // settled, so the search only steps back, scanning each column's rows
+    // after the one it holds once, at most N * M rows in all.  A settled row
+    // costs one look-up of a piece and at most M more to rebuild its rows
+    // (D8), besides the folds that make the pieces it needs: a fold weighs
+    // at most N rows, and a piece is made once (D9).  With the bounds before
+    // the table (at most the table's cost, tableAfter) and the table's own
+    // 2^N * N, the run costs at most about
+    //     2 * 2^N * N  +  pieces * N  +  N * M * M
+    // steps, whatever the costs and however many improvements the full
+    // search would make; pieces is the number of pieces made, at most a few
+    // for each row set met.
     if (!withPieces || pieces_.failed) return false;
     std::int64_t value = 0;
     problem::Assignment rows{};
