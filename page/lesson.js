@@ -158,8 +158,13 @@ const PageLesson = (() => {
         question.rows = 2;
         question.value = PageTour.questionText(stop.question);
         question.dataset.k = k;
-        question.placeholder = '? [rows]   or   ? a question\n+ the right choice\n- another';
-        question.setAttribute('aria-label', `question of stop ${k + 1} (optional): "? [rows]" and the like for the exercise's, `
+        // The kinds of the exercise that ask at its line, for "? [kind]".
+        const kinds = stop.line <= page.trace().held ? PageExercise.KINDS.map((c) => c.id)
+          .filter((id) => PageExercise.questionsAt(page.trace(), page.stateAt(stop.line), stop.line, id).length > 0) : [];
+        const offered = kinds.length > 0 ? kinds.map((id) => `[${id}]`).join(', ') : 'none';
+        question.placeholder = `? [${kinds[0] || 'rows'}]   or   ? a question\n+ the right choice\n- another`;
+        question.title = `The exercise asks here: ${offered}.`;
+        question.setAttribute('aria-label', `question of stop ${k + 1} (optional): "? [kind]" for the exercise's (here: ${offered}), `
           + 'or "? " and your own, then a choice a line, "+ " before the right one, "- " before the others');
         const buttons = [['up', '\u25B2', 'move up'], ['down', '\u25BC', 'move down'], ['delete', '\u2715', 'delete']].map(([action, symbol, words]) => {
           const b = el('button', 'tour-edit', symbol);
@@ -318,9 +323,11 @@ const PageLesson = (() => {
       + 'so anyone can edit such a file or write one.';
     function recordText() {
       const trace = page.trace();
-      const problem = page.problem() !== null ? page.problem() : PageProblem.fromTrace(trace).text;
+      const own = page.problem() === null ? PageProblem.fromTrace(trace) : null;
+      const problem = own === null ? page.problem() : own.text;
       const lines = ['hozzarendeles: the questions of a tour of its search, and the answers given', '',
-        'The problem, as the program reads it:', ...problem.trimEnd().split('\n').map((l) => `  ${l}`), ''];
+        own === null || own.exact ? 'The problem, as the program reads it:' : `The problem as the trace's echo gives it (${own.why}):`,
+        ...problem.trimEnd().split('\n').map((l) => `  ${l}`), ''];
       let asked = 0, right = 0;
       tour.stops.forEach((stop, k) => {
         for (const q of questionsOf(k)) {

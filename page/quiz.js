@@ -3,6 +3,8 @@
 // last answer was worth, the score, and, once no question is left, a summary
 // with each mistake linked to its line.  A question opens with nothing
 // marked and is scored once; coming back to it shows what was answered.
+// After an answer the box shows only what it was worth, until the learner
+// asks for the next question: no click meant for one answers another.
 // "new problem" runs a fresh small random problem and starts the exercise
 // on it.  The page moves and draws; this box answers its own controls.
 'use strict';

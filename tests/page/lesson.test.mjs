@@ -90,6 +90,8 @@ test('a tour written in author mode opens from its link in a fresh browser, and 
   assert.equal(await tab.textContent('#tour-question-error'), 'The question of stop 3 cannot be read: line 1: expected at least two '
     + 'choices after the question, one right ("+ ...") and the others not ("- ..."), found 2 with 0 right.');
   await tab.fill('#tour-stops li[data-k="2"] textarea.tour-question-edit', '? What is the bound now?\n- 100000\n+ 7');
+  // What the exercise would ask at a stop's line, offered to the teacher.
+  assert.equal(await tab.getAttribute('#tour-stops li[data-k="0"] textarea.tour-question-edit', 'title'), 'The exercise asks here: [all], [rows], [columns].');
   assert.equal(await tab.textContent('#tour-question-error'), '');
   const stops = await tab.evaluate(() => [...document.querySelectorAll('#tour-stops li')].map((li) => li.querySelector('.tour-go').textContent));
   assert.deepEqual(stops, ['line 8', 'line 14', 'line 31']);
