@@ -117,6 +117,28 @@ async function perform(tab, steps, { words = false } = {}) {
 test('the worked example by the keyboard alone, graded at each step and at the end: full marks', async () => {
   const steps = stepsOf(worked);
   assert.equal(steps.length, 7);
+  // Opened by its button, at its settings: the page's problem, at the end.
+  {
+    const tab = await browser.newPage({ viewport: { width: 1024, height: 768 }, bypassCSP: true });
+    const opened = { tab, problems: [], requests: [] };
+    tab.on('pageerror', (e) => opened.problems.push(e.message));
+    tab.on('request', (r) => opened.requests.push(r.url()));
+    await tab.goto(page);
+    await tab.waitForSelector('.tl.current');
+    await tab.focus('#perform');
+    await tab.keyboard.press('Enter');
+    assert.equal(await tab.evaluate(() => document.activeElement.id), 'perform-begin');
+    assert.deepEqual(await audit(tab), [], 'the settings');
+    assert.equal((await whole(tab)).wide, false);
+    await tab.check('input[name="perform-source"][value="page"]');
+    await tab.check('input[name="perform-grading"][value="end"]');
+    assert.match(await tab.evaluate(() => location.hash), /^#S=end,page&L=1$/);
+    await tab.focus('#perform-begin');
+    await tab.keyboard.press('Enter');
+    await tab.waitForSelector('#perform-table button.choice');
+    assert.match(await said(tab), /^Graded at the end/);
+    await closePage(opened, page);
+  }
   for (const [grading, width, height] of [['each', 1024, 768], ['end', 390, 844]]) {
     const opened = await open(`#S=${grading},page`, width, height);
     const { tab } = opened;
