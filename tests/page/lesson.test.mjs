@@ -153,7 +153,7 @@ test('a tour written in author mode opens from its link in a fresh browser, and 
 // score, and says it proves nothing.  The same tour from --tour, and in the
 // page saved with it, asks the same.
 test('a tour that asks: each stop\u2019s question before what follows, answered, and in the record downloaded', async () => {
-  const text = '8 The search begins.\n? [columns]\n14 Row 1 is taken.\n31 The first complete assignment.\n'
+  const text = '8 The search begins.\n? [columns]\n13 Column 2 considers row 1.\n? [rows]\n14 Row 1 is taken.\n31 The first complete assignment.\n'
     + '? What is the bound from now on?\n- 100000\n+ 7\n- 4\n';
   const asking = (tab) => tab.evaluate(() => ({
     line: Number(document.getElementById('line-number').textContent),
@@ -181,13 +181,26 @@ test('a tour that asks: each stop\u2019s question before what follows, answered,
     q = await asking(tab);
     assert.deepEqual([q.choices, q.feedback], [[], 'Not this time: Row 1 takes column 1.']);
     assert.equal(q.lastShown > 8, true, 'answered, the trace goes on');
+    // Stop 2 asks twice: what becomes of row 1, then, once that is read,
+    // whether a row is left; the trace waits for both.
+    await tab.keyboard.press('t');
+    await tab.click('#tour-ask-choices button:text-is("Turned down: a column before this one holds it.")');
+    q = await asking(tab);
+    assert.deepEqual([q.line, q.choices, q.feedback, q.lastShown], [13, [], 'Right: Turned down: a column before this one holds it.', 13]);
+    await tab.click('#tour-ask-next');
+    q = await asking(tab);
+    assert.deepEqual([q.question, q.feedback], ['The question at this stop: Row 1 is turned down. Is a row left for column 2?', '']);
+    assert.equal(await tab.evaluate(() => document.activeElement.textContent), 'Yes: the search considers the next row.');
+    await tab.keyboard.press('Enter');
+    q = await asking(tab);
+    assert.deepEqual([q.feedback, q.lastShown > 13], ['Right: Row 2 is considered next for column 2.', true]);
     await tab.keyboard.press('t');
     q = await asking(tab);
     assert.deepEqual([q.line, q.shown], [14, false]);
     await tab.keyboard.press('t');
     q = await asking(tab);
     assert.deepEqual([q.line, q.question, q.choices, q.lastShown], [31, 'The question at this stop: What is the bound from now on?', ['100000', '7', '4'], 31]);
-    assert.match(q.record, /^1 of the tour's 2 questions answered, 0 right: .* It proves nothing: there is no server, so anyone can edit such a file or write one\.$/);
+    assert.match(q.record, /^3 of the tour's 4 questions answered, 2 right: .* It proves nothing: there is no server, so anyone can edit such a file or write one\.$/);
     await tab.click('#tour-ask-choices button:text-is("7")');
     assert.equal((await asking(tab)).feedback, 'Right: The right answer: 7');
     const [download] = await Promise.all([tab.waitForEvent('download'), tab.click('#tour-record')]);
@@ -199,8 +212,12 @@ test('a tour that asks: each stop\u2019s question before what follows, answered,
       'The problem, as the program reads it:', '  2 2', '  2 1 5 2 3', '  1 1 4', '',
       'Stop 1, line 8: Jo_eset_kereses looks for a row for column 1, from row 1. Which row takes the column?',
       '  answered: Row 2', '  right:    Row 1', '  not right', '',
-      'Stop 3, line 31: What is the bound from now on?', '  answered: 7', '  right:    7', '  right', '',
-      'Score: 1 of 2 right.', '',
+      'Stop 2, line 13: Row 1 is considered for column 2. What becomes of it?',
+      '  answered: Turned down: a column before this one holds it.', '  right:    Turned down: a column before this one holds it.', '  right', '',
+      'Stop 2, line 13: Row 1 is turned down. Is a row left for column 2?',
+      '  answered: Yes: the search considers the next row.', '  right:    Yes: the search considers the next row.', '  right', '',
+      'Stop 4, line 31: What is the bound from now on?', '  answered: 7', '  right:    7', '  right', '',
+      'Score: 3 of 4 right.', '',
       'This record was written by the page in your browser. It proves nothing: there is no server, so anyone can edit such a file or write one.', ''].join('\n'));
     await closePage(page, url);
   }
