@@ -239,6 +239,19 @@ bool outcomeIn(const V* least, const NeedTable& t, const problem::CostTable& tab
     }
 }
 
+// Whether a row of column, after the rows S, fits with the slack s (D3):
+// need+(S) says so at a glance.  Only where the cut turns a total at the
+// bound down does a need+ of 0 also stand for a negative need, which a
+// slack of 0 lets through: there the rows are asked.
+inline bool somethingFits(const NeedTable& t, const problem::CostTable& tabla, RowBits S, int column,
+                          std::int64_t s) {
+    const std::int64_t least = t.least(S);
+    if (!problem::cutAtTheBound || least != 0 || s != 0) return !problem::overTheBound(0, least, s);
+    for (int j = 1; j <= t.rows; ++j)
+        if (tabla[j][column] != 0 && (S & bit(j)) == 0 && fits(t, S, j, tabla[j][column], s)) return true;
+    return false;
+}
+
 }  // namespace detail
 
 // What the search leaves the subtree below the row set S with, entered at
@@ -253,7 +266,7 @@ inline bool outcome(const NeedTable& t, const problem::CostTable& tabla, Pieces&
         if (s >= 1) value = 0;
         return true;
     }
-    if (problem::overTheBound(0, t.least(S), s)) return true;  // nothing fits (D3)
+    if (!detail::somethingFits(t, tabla, S, column, s)) return true;  // nothing improves (D3)
     const bool made = t.narrow ? detail::outcomeIn(t.narrow.get(), t, tabla, p.narrow, S, column, s, value, rows)
                                : detail::outcomeIn(t.wide.get(), t, tabla, p.wide, S, column, s, value, rows);
     p.failed = !made;
