@@ -51,17 +51,27 @@ tail -n 2 "$work/out" | cmp -s - "$source_dir/tests/cases/worked.out" ||
 echo "== the tests, but for those that build the checkout again"
 status=0
 ctest --test-dir build -E '^(Docs|Build)\.' --output-on-failure > "$work/tests" 2>&1 || status=$?
-cat "$work/tests"
 (( status != 0 )) || fail "ctest succeeded without GoogleTest"
 grep -q "^FAILED: the tests of the programs need GoogleTest, which was not found .*apt-get install libgtest-dev" \
   "$work/tests" || fail "the failing test does not say that GoogleTest is missing"
+# The tests that failed there: the one that must, and any other, named on
+# one line.
 failures=$(sed -n '/^The following tests FAILED:/,/^[^[:space:]]/p' "$work/tests" | grep -E '^\s+[0-9]+ - ' |
-           sed -E 's/^\s+[0-9]+ - //' || true)
-[ "$failures" = "GoogleTest.NotFound (Failed)" ] || fail "tests other than GoogleTest.NotFound failed: $failures"
+           sed -E 's/^\s+[0-9]+ - //; s/ \([^)]*\)$//' || true)
+grep -qxF GoogleTest.NotFound <<< "$failures" || fail "GoogleTest.NotFound did not fail"
+others=$(grep -vxF GoogleTest.NotFound <<< "$failures" | paste -sd, - | sed 's/,/, /g' || true)
+[ -z "$others" ] || fail "in the build without GoogleTest, node and em++, these tests failed too: $others"
 for name in Page.ScriptParses Page.Pure Page.RunInTheBrowser Page.Problem Page.ForEveryone Page.InTheBrowser \
             Wasm.SameAsNative.{0..7}; do
   grep -qxF "	  $name: Node.js is not installed" "$work/tests" ||
     fail "$name is not registered and skipped because Node.js is missing"
 done
+# What that build's tests said, where something above failed: node is
+# hidden there on purpose, so that its tests' "Node.js is not installed"
+# is what they must say, not what is wrong with this machine.
+if (( failed != 0 )); then
+  echo "== what the tests of the build without GoogleTest, node and em++ said (node hidden on purpose):"
+  sed 's/^/  | /' "$work/tests"
+fi
 (( failed == 0 )) && echo "the program builds with a compiler and CMake alone"
 exit "$failed"

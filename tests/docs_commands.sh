@@ -11,8 +11,10 @@
 # command is left out (it is what runs this).  Where a plain ``` block follows
 # a ```sh block with nothing but blank lines between, it is what the block
 # prints: the last lines of its output (standard output and error together)
-# must be exactly those.  Then every "$ " line of the manual pages' EXAMPLES,
-# with the programs just built on PATH, as the pages say; the lines after it,
+# must be exactly those.  Then, the build installed into a prefix of its
+# own (cmake --install), every "$ " line of the installed manual pages'
+# EXAMPLES, in a folder outside the checkout with the installed programs on
+# PATH, as a user of the installed programs runs them; the lines after it,
 # up to the next command, are its whole output, but for trailing blanks,
 # which a manual page does not show.  Last, the copy must be as git left it,
 # but for what it ignores: the commands write nothing else in the checkout.
@@ -45,7 +47,7 @@ test_command=$(grep -m1 -E '^cmake .*ctest ' "$source_dir/README.md")
 run_block() {
   local where=$1 block=$2 expected=${3-} how=${4-tail} got want
   printf '== %s\n%s\n' "$where" "$block"
-  if ! (cd "$copy" && PATH="$copy/build:$PATH" bash -e -c "$block") > "$work/out" 2>&1; then
+  if ! (cd "$run_dir" && PATH="$run_path:$PATH" bash -e -c "$block") > "$work/out" 2>&1; then
     cat "$work/out"
     echo "FAILED: the commands of $where above" >&2
     exit 1
@@ -82,6 +84,7 @@ sh_blocks() {
 }
 
 count=0
+run_dir=$copy run_path=$copy/build
 while IFS= read -r -d '' block && IFS= read -r -d '' expected; do
   count=$((count + 1))
   [ "${block%$'\n'}" = "$test_command" ] && continue
@@ -102,7 +105,17 @@ man_commands() {
     sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\e/\\/g' -e 's/\\(dq/"/g'
 }
 
-for page in "$source_dir"/man/*.1; do
+prefix=$work/prefix
+echo "== installed into $prefix"
+cmake --build "$copy/build" -j 4 --target hozzarendeles hozzarendeles-fa > "$work/out" 2>&1 &&
+  cmake --install "$copy/build" --prefix "$prefix" >> "$work/out" 2>&1 ||
+  { cat "$work/out"; echo "FAILED: the build could not be installed" >&2; exit 1; }
+for installed in hozzarendeles hozzarendeles-fa hozzarendeles-solve-many; do
+  [ -x "$prefix/bin/$installed" ] || { echo "FAILED: $installed is not installed" >&2; exit 1; }
+done
+run_dir=$work/outside run_path=$prefix/bin
+mkdir -p "$run_dir"
+for page in "$prefix"/share/man/man1/*.1; do
   n=0
   while IFS= read -r -d '' command && IFS= read -r -d '' expected; do
     n=$((n + 1))

@@ -11,6 +11,12 @@
 #                                                  77 without parallel or rsync
 #   tests/tools.sh missing SOURCE_DIR              bench/run and the fuzzing campaigns
 #                                                  without hyperfine or AFL++
+#   tests/tools.sh sent-stress SOURCE_DIR PROGRAM [RUNS [PROBLEMS]]
+#                                                  by hand, not in CI: RUNS runs (100) of
+#                                                  PROBLEMS problems (200) in one folder
+#                                                  sent as above; each must bring back
+#                                                  every result.  Run it on a loaded
+#                                                  machine (a busy loop on every core)
 #
 # Exit status 0 when every check holds, 1 with each failed one named.
 set -euo pipefail
@@ -65,6 +71,22 @@ solve-many)
   check 1 "solve-many: no such file or directory: nowhere" "$solve_many" --program "$program" p/worked.txt nowhere
   cmp -s p/worked.result "$source_dir/tests/cases/worked.out" || fail "a file named alone is not solved"
 
+  # The options after -- go to the program.
+  mkdir -p options
+  cp "$source_dir/tests/cases/negative_cost_misses_cheaper.in" options/negative.txt
+  check 0 '' "$solve_many" --program "$program" options -- --cheapest
+  cmp -s options/negative.result "$source_dir/tests/cases/negative_cost_misses_cheaper.cheapest" ||
+    fail "-- --cheapest: not the cheapest assignment: $(cat options/negative.result)"
+  check 0 '' "$solve_many" --program "$program" options -- --json
+  [ "$(cat options/negative.result)" = '{"total": 10, "rows": [1, 2], "status": "found"}' ] ||
+    fail "-- --json: not the JSON result: $(cat options/negative.result)"
+  check 2 'solve-many: a program option must be one word, not "--cheapest --json"' \
+    "$solve_many" --program "$program" options -- "--cheapest --json"
+  # A folder with no problem in it is said, beside those solved.
+  mkdir -p empty
+  check 1 'solve-many: empty: no problem in it (no *.txt file under it)' "$solve_many" --program "$program" empty options
+  [ -e options/negative.result ] || fail "the problems beside a folder with none are not solved"
+
   # Bad arguments: what was wrong, then the usage; status 2.
   check 2 'solve-many: --jobs needs a whole number of at least 1, not "0"' "$solve_many" --jobs 0 p
   check 2 'solve-many: unknown option "-j"' "$solve_many" -j 2 p
@@ -102,6 +124,18 @@ parallel)
   done
   check 1 "remote/worked.txt: cannot run $work/nothing on this machine" \
     "$solve_many" --sshlogin : --program "$work/nothing" remote/worked.txt
+  # With ":" alone and no --program, the checkout's build runs, as for the
+  # run here: a checkout of the script and a build, and no hozzarendeles on
+  # PATH.
+  mkdir -p checkout/tools checkout/build
+  cp "$solve_many" checkout/tools/
+  cp "$program" checkout/build/hozzarendeles
+  problems "$work/built"
+  status=0
+  PATH=$(dirname "$(command -v parallel)"):/usr/bin:/bin checkout/tools/solve-many --sshlogin : built 2> built.err ||
+    status=$?
+  (( status == 1 )) || fail "--sshlogin : with the checkout's build: status $status ($(cat built.err))"
+  diff -r local built > /dev/null || fail "--sshlogin : with the checkout's build: not the local run's results"
   ;;
 
 sent)
@@ -116,6 +150,9 @@ sent)
   there=$work/there
   mkdir -p "$there/bin"
   cp "$program" "$there/bin/hozzarendeles"
+  # The program there notes the folder each run starts in.
+  printf '#!/bin/sh\npwd >> "%s/folders"\nexec "$HOME/bin/hozzarendeles" "$@"\n' "$work" > "$there/bin/noting"
+  chmod +x "$there/bin/noting"
   cat > "$work/ssh" <<'END'
 #!/bin/sh
 while [ $# -gt 0 ]; do
@@ -144,6 +181,23 @@ END
     fail "sent: not the local run's messages: $(cat sent.err)"
   left=$(cd "$there" && find . -path ./bin -prune -o -mindepth 1 -print)
   [ -z "$left" ] || fail "sent: files left on the other machine: $left"
+  # Each job in a folder of its own there, none another's: no job's
+  # clean-up can remove what another is still sending or writing, however
+  # the jobs interleave.  Named by absolute paths, with the program's
+  # options.
+  problems "$work/own"
+  status=0
+  "$solve_many" --sshlogin elsewhere --program bin/noting "$work/own" -- --cheapest 2> own.err || status=$?
+  (( status == 1 )) || fail "own folders: status $status ($(cat own.err))"
+  jobs=$(find "$work/own" -name '*.txt' | wc -l)
+  (( $(sort -u folders | wc -l) == jobs )) ||
+    fail "own folders: $jobs jobs ran in $(sort -u folders | wc -l) folders: $(sort folders | uniq -c)"
+  grep -qvx "$there/.parallel/tmp/[^/]*" folders && fail "own folders: a job ran outside a folder of its own: $(cat folders)"
+  cmp -s own/more/negative_cost_misses_cheaper.result "$source_dir/tests/cases/negative_cost_misses_cheaper.cheapest" ||
+    fail "own folders: -- --cheapest did not reach the program there"
+  grep -qxF "$work/own/more/bad.txt: $refused" own.err || fail "own folders: the refused problem not named as given: $(cat own.err)"
+  left=$(cd "$there" && find . -path ./bin -prune -o -mindepth 1 -print)
+  [ -z "$left" ] || fail "own folders: files left on the other machine: $left"
   check 1 "sent/worked.txt: cannot run nothing/hozzarendeles on elsewhere" \
     "$solve_many" --sshlogin elsewhere --program nothing/hozzarendeles sent/worked.txt
   # A login whose shell does not start: parallel's job never runs there,
@@ -154,6 +208,42 @@ END
   (( status == 1 )) || fail "a job that never ran: status $status, not 1"
   want="sent/worked.txt: no result came back from the machine it was sent to"
   grep -qxF "$want" "$work/err" || fail "a job that never ran: not said as \"$want\": $(cat "$work/err")"
+  ;;
+
+sent-stress)
+  runs=${4:-100} count=${5:-200}
+  there=$work/there
+  mkdir -p "$there/bin" "$work/p"
+  cp "$program" "$there/bin/hozzarendeles"
+  cat > "$work/ssh" <<'END'
+#!/bin/sh
+while [ $# -gt 0 ]; do
+  case $1 in
+    -[bcDEeFIiJLlmOopQRSWw]) shift 2 ;;
+    -*) shift ;;
+    *) break ;;
+  esac
+done
+shift
+[ "${1:-}" != -- ] || shift
+cd "$THERE" && HOME=$THERE SHELL=/bin/sh exec sh -c "$*"
+END
+  chmod +x "$work/ssh"
+  export PARALLEL_SSH=$work/ssh THERE=$there
+  for (( i = 1; i <= count; ++i )); do cp "$source_dir/examples/dense6.txt" "$work/p/dense$i.txt"; done
+  cd "$work"
+  lost=0
+  for (( run = 1; run <= runs; ++run )); do
+    rm -f p/*.result
+    "$solve_many" --sshlogin elsewhere --program bin/hozzarendeles p 2> err || true
+    back=$(find p -name '*.result' -size +0 | wc -l)
+    if (( back != count )) || [ -s err ]; then
+      lost=$(( lost + count - back ))
+      echo "run $run: $back of $count results came back: $(head -n 3 err)"
+    fi
+  done
+  echo "sent-stress: $runs runs of $count problems: $lost results lost"
+  (( lost == 0 )) || failed=1
   ;;
 
 missing)
