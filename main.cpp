@@ -1,8 +1,9 @@
 // hozzarendeles - one minimum-cost assignment problem, solved by depth-first
 // backtracking with a cost bound.
 //
-// Standard input:  N and M, then for each row 1..N its pair count and that
-//                  many (column, cost) pairs.  Cost 0 means "not allowed".
+// Standard input:  (or the file named) N and M, then for each row 1..N its
+//                  pair count and that many (column, cost) pairs.  Cost 0
+//                  means "not allowed".
 // Standard output: the lowest total and the row chosen for each column, or -1
 //                  when no assignment costs less than 100000.
 // Standard error:  a trace of the whole run: the banner "Feloz", an echo of
@@ -19,7 +20,8 @@
 // result: rows whose subtree holds nothing it would take, and subtrees whose
 // outcome is known without a visit (program/untraced.hpp, which says why the
 // result stays the full search's).  The program's other jobs are in
-// program/: the command line, reading the problem, the trace, the result.
+// program/: the command line, reading the problem, the trace, the result,
+// many problems in one stream (--batch).
 //
 // Glossary: the program's names are Hungarian.
 //   Feloz            the banner, the first line of every trace (a clipped

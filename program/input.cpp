@@ -1,4 +1,6 @@
-// Reading the problem from standard input (input.hpp): integers as formatted
+// Reading the problem from standard input, which a file named on the
+// command line becomes, and a batch's problems one after another
+// (input.hpp): integers as formatted
 // extraction reads them.  Any whitespace between numbers, an optional sign,
 // leading zeros; a number ends at the first character that cannot continue
 // it.  Read with read(2) into a buffer of its own, to keep the line count
