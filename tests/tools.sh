@@ -186,10 +186,10 @@ END
   # the jobs interleave.  Named by absolute paths, with the program's
   # options.
   problems "$work/own"
+  jobs=$(find "$work/own" -name '*.txt' | wc -l)
   status=0
   "$solve_many" --sshlogin elsewhere --program bin/noting "$work/own" -- --cheapest 2> own.err || status=$?
   (( status == 1 )) || fail "own folders: status $status ($(cat own.err))"
-  jobs=$(find "$work/own" -name '*.txt' | wc -l)
   (( $(sort -u folders | wc -l) == jobs )) ||
     fail "own folders: $jobs jobs ran in $(sort -u folders | wc -l) folders: $(sort folders | uniq -c)"
   grep -qvx "$there/.parallel/tmp/[^/]*" folders && fail "own folders: a job ran outside a folder of its own: $(cat folders)"
