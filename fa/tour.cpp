@@ -41,7 +41,7 @@ std::string quotedLine(const std::string& line) {
 }
 
 // The text of line from at: its blanks at the ends dropped, each run of
-// them within it one space, as the page keeps a note.
+// them within it one space, as the page keeps a question or a choice.
 std::string squeezed(const std::string& line, std::size_t at) {
     std::string out;
     for (; at < line.size(); ++at) {
@@ -50,6 +50,38 @@ std::string squeezed(const std::string& line, std::size_t at) {
     }
     if (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
+}
+
+// A stop's note from what follows its number on its line: \n a line
+// break, \\ a backslash; each of its lines with its blanks at the ends
+// dropped and each run of them within it one space; no blank line at its
+// ends, and one at most between two others, as the page keeps a note.
+std::string noteOf(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\\' && at + 1 < text.size() && (text[at + 1] == 'n' || text[at + 1] == '\\')) {
+            if (text[++at] == 'n') lines.emplace_back();
+            else lines.back() += '\\';
+        } else if (!blank(c)) {
+            lines.back() += c;
+        } else if (!lines.back().empty() && lines.back().back() != ' ') {
+            lines.back() += ' ';
+        }
+    }
+    std::string note;
+    bool gap = false;  // a blank line since the last line written
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == ' ') line.pop_back();
+        if (line.empty()) {
+            gap = !note.empty();
+            continue;
+        }
+        if (!note.empty()) note += gap ? "\n\n" : "\n";
+        note += line;
+        gap = false;
+    }
+    return note;
 }
 
 }  // namespace
@@ -136,7 +168,7 @@ std::vector<Stop> readTour(const std::string& text, const std::string& name) {
         if (at == digits || at - digits > 15 || stop < 1 || (at < line.size() && !blank(line[at])))
             throw TourRefusal{where(number) + "expected a trace line number (1 or more), then the stop's note, found " +
                               quotedLine(line)};
-        stops.push_back(Stop{stop, squeezed(line, at), std::nullopt});
+        stops.push_back(Stop{stop, noteOf(line.substr(at)), std::nullopt});
     }
     endQuestion();
     return stops;

@@ -2,7 +2,8 @@
 // and a note of a few sentences, in the order a student is to walk them,
 // and at a stop, if the teacher wishes, a question the student answers
 // there.  A tour is written one stop a line: the trace line's number, then
-// the note (plain text, no markup), as in
+// the note (plain text, no markup; \n where it breaks its line, \\ for a
+// backslash), as in
 //   14 Column 2 finds row 1 taken: Rossz_eset compares it with column 1's.
 // A stop's question follows it on lines of its own: "? [rows]" asks the
 // page's exercise of that kind at the stop's line (one of tourKinds), and

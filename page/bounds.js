@@ -195,7 +195,21 @@ const PageBounds = (() => {
     });
   }
 
-  return { WAYS, BETTER, nameOf, decode, negative, rows, summary, bestBefore, visits, greyedCount, greyedIn, atNode };
+  // Why the running cost of the node where the search is at line n differs
+  // from koltsegLehetoseg, the variable, there (shown): '' where they
+  // agree.  The tree gives a step forward its cost from its "melyik" line,
+  // and leaves a node on the line that steps back from it, while the
+  // variable changes at the line after each.
+  function runningNote(tree, n, shown) {
+    const node = n >= 1 ? tree.at[n] : 0;
+    if (node === 0 || shown === null || tree.value[node] === shown) return '';
+    const running = tree.value[node];
+    return n === tree.line[node]
+      ? `The node's running cost, ${running}, holds the cost of its row, ${running - shown}: koltsegLehetoseg, ${shown} at this line, adds it at the next.`
+      : `The node's running cost is ${running}: koltsegLehetoseg, ${shown} at this line, takes off the cost of the row stepped back from at the next.`;
+  }
+
+  return { WAYS, BETTER, nameOf, decode, negative, rows, summary, bestBefore, visits, greyedCount, greyedIn, atNode, runningNote };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageBounds;

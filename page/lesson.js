@@ -96,8 +96,8 @@ const PageLesson = (() => {
 
     function key(k, focus) {
       if (!walkable() || focus === 'text' || focus === 'select' || focus === 'slider') return false;
-      if (k === 't') goToStop(tour.at + 1);
-      else if (k === 'T') goToStop(tour.at - 1);
+      if (k === 't') goToStop(PageTour.stepFrom(tour.stops, tour.at, page.line(), 1));
+      else if (k === 'T') goToStop(PageTour.stepFrom(tour.stops, tour.at, page.line(), -1));
       else if (k === 'r') goToStop(tour.at);
       else return false;
       return true;
@@ -225,8 +225,8 @@ const PageLesson = (() => {
       changed();
     });
     $('tour-save').addEventListener('click', save);
-    $('tour-prev').addEventListener('click', () => goToStop(tour.at - 1));
-    $('tour-next').addEventListener('click', () => goToStop(tour.at + 1));
+    $('tour-prev').addEventListener('click', () => goToStop(PageTour.stepFrom(tour.stops, tour.at, page.line(), -1)));
+    $('tour-next').addEventListener('click', () => goToStop(PageTour.stepFrom(tour.stops, tour.at, page.line(), 1)));
     $('tour-return').addEventListener('click', () => goToStop(tour.at));
     $('tour-exercise').addEventListener('click', () => page.exercise());
     $('author').addEventListener('click', () => {
@@ -385,9 +385,12 @@ const PageLesson = (() => {
         const away = stop.line !== n;
         $('tour-where').textContent = PageTour.where(tour.at, tour.stops.length, stop.line)
           + (away ? ` \u2014 you are at line ${n}; r returns to it` : '');
-        $('tour-note').textContent = PageTour.noteOf(stop.note) || '(no note)';
-        $('tour-prev').disabled = tour.at === 0;
-        $('tour-next').disabled = tour.at === tour.stops.length - 1;
+        const note = $('tour-note');
+        note.textContent = PageTour.noteOf(stop.note) || '(no note)';
+        // A note longer than its box scrolls, by the keys too.
+        if (note.scrollHeight > note.clientHeight + 1) note.tabIndex = 0; else note.removeAttribute('tabindex');
+        $('tour-prev').disabled = PageTour.stepFrom(tour.stops, tour.at, n, -1) < 0;
+        $('tour-next').disabled = PageTour.stepFrom(tour.stops, tour.at, n, 1) < 0;
         $('tour-return').disabled = !away;
         $('tour-exercise').disabled = page.quizOn();
       }
@@ -444,10 +447,14 @@ const PageLesson = (() => {
       // The node's figures hold the running cost after its step, which the
       // exercise asks.
       if (later) here.append(el('li', '', 'Shown at the last line while the exercise is on.'));
-      else for (const said of PageBounds.atNode(trace, bounds, page.tree(), page.line())) {
-        const li = el('li', said.stops ? 'stops' : '');
-        li.append(el('b', '', `${said.name}: `), said.text);
-        here.append(li);
+      else {
+        for (const said of PageBounds.atNode(trace, bounds, page.tree(), page.line())) {
+          const li = el('li', said.stops ? 'stops' : '');
+          li.append(el('b', '', `${said.name}: `), said.text);
+          here.append(li);
+        }
+        const differs = PageBounds.runningNote(page.tree(), page.line(), page.stateAt(page.line()).cost);
+        if (differs) here.append(el('li', 'running', differs));
       }
       const greyed = $('bounds-greyed');
       if (grey === '') {

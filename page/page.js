@@ -191,11 +191,28 @@
     const li = box.querySelector(`li[data-statement="${at}"]`);
     if (li) li.setAttribute('aria-current', 'step');
     const vars = $('variables');
-    vars.replaceChildren();
-    for (const v of PageCode.variables(trace, s)) {
-      vars.append(el('dt', '', v.name), el('dd', '', v.value === '' ? '\u2013' : v.value), el('dd', 'gloss', v.gloss));
+    const fill = (state) => {
+      vars.replaceChildren();
+      for (const v of PageCode.variables(trace, state)) {
+        vars.append(el('dt', '', v.name), el('dd', '', v.value === '' ? '\u2013' : v.value), el('dd', 'gloss', v.gloss));
+      }
+    };
+    // The variables keep the height of the most they can show, every
+    // column holding the widest row, so that the code above them keeps its
+    // box from one line to the next.
+    const room = `${vars.clientWidth} ${document.documentElement.className}`;  // the width, and the type's size
+    if (varsHeld.trace !== trace || varsHeld.room !== room) {
+      const rows = trace.N >= 1 ? trace.N : 1;
+      const last = trace.lastColumn;
+      vars.style.minHeight = '';
+      fill(Object.assign({}, s, { phase: 'search', i: last, j: rows, k: last, cost: trace.ceiling, bound: trace.ceiling,
+        X: Array.from({ length: last + 2 }, () => rows) }));
+      vars.style.minHeight = vars.offsetHeight + 'px';
+      varsHeld = { trace, room };
     }
+    fill(s);
   }
+  let varsHeld = { trace: null, room: '' };
 
   // Scrolls the code so that the statement marked is in view, with a
   // statement's height of room around it for what comes before and after.
@@ -234,7 +251,7 @@
       node.dataset.line = tree.line[id];
       const states = [];
       if (greyed) {
-        node.append(' ', el('span', 'greyed', greyed.short));
+        node.append('; ', el('span', 'greyed', greyed.short));
         states.push(greyed.long);
       }
       if (item.collapsed) node.classList.add('collapsed');

@@ -42,21 +42,31 @@ const PageTour = (() => {
     return JSON.parse(new TextDecoder().decode(new Uint8Array(read.memory.buffer, at, read.tourOutputSize())));
   }
 
-  // A note or a question as a stop keeps it: one line, no blanks at its
+  // A question or a choice as a stop keeps it: one line, no blanks at its
   // ends, each run of them one space (the reader's blanks, and the line
   // breaks a teacher types).
-  const noteOf = (text) => String(text).replace(/[ \t\r\n]+/g, ' ').trim();
+  const lineOf = (text) => String(text).replace(/[ \t\r\n]+/g, ' ').trim();
+
+  // A note as a stop keeps it: its lines, each with no blanks at its ends
+  // and a space for each run of them within it; no blank line at its ends,
+  // and one at most between two others (as the reader keeps it).
+  const noteOf = (text) => String(text).split(/\r?\n/).map(lineOf)
+    .join('\n').replace(/\n{3,}/g, '\n\n').replace(/^\n+|\n+$/g, '');
+
+  // A note in a tour's text, where each stop is a line: \n for a line
+  // break, \\ for a backslash.
+  const escaped = (note) => note.replace(/\\/g, '\\\\').replace(/\n/g, '\\n');
 
   // The lines of a stop's question ('' for none): the exercise's kind, or
   // the teacher's question and its choices.
   function questionText(q) {
     if (!q) return '';
     if (q.kind) return `? [${q.kind}]\n`;
-    return `? ${noteOf(q.text)}\n` + q.choices.map((c, k) => `${k === q.right ? '+' : '-'} ${noteOf(c)}\n`).join('');
+    return `? ${lineOf(q.text)}\n` + q.choices.map((c, k) => `${k === q.right ? '+' : '-'} ${lineOf(c)}\n`).join('');
   }
 
   // The text of stops, a stop a line, each question and its choices after it.
-  const text = (stops) => stops.map((s) => `${s.line} ${noteOf(s.note)}\n${questionText(s.question)}`).join('');
+  const text = (stops) => stops.map((s) => `${s.line} ${escaped(noteOf(s.note))}\n${questionText(s.question)}`).join('');
 
   // Why a tour cannot be walked on a page that holds `held` lines, the
   // whole trace or only its first: the first stop past them, named with the
@@ -84,7 +94,21 @@ const PageTour = (() => {
   // Where "stop k of n" stands, in words.
   const where = (k, n, line) => `Stop ${k + 1} of ${n}, line ${line}`;
 
-  return { load, parse, text, questionText, refusal, stopAt, moved, where, noteOf };
+  // The stop that t (dir 1) or T (-1) goes to from line n, the student at
+  // stop `at` last: from a stop's line, the next or previous in the tour;
+  // from another line, the stop nearest it after (or before) it.  -1 for
+  // none.
+  function stepFrom(stops, at, n, dir) {
+    if (stops[at] && stops[at].line === n) return at + dir >= 0 && at + dir < stops.length ? at + dir : -1;
+    let found = -1;
+    stops.forEach((s, k) => {
+      if (dir * (s.line - n) > 0 && (found < 0 || dir * (s.line - stops[found].line) < 0)) found = k;
+    });
+    return found;
+  }
+
+
+  return { load, parse, text, questionText, refusal, stopAt, moved, where, noteOf, lineOf, stepFrom };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageTour;

@@ -4,7 +4,7 @@
 // the end, at 1400 x 1000, 1000 x 800 and 390 x 844, with the editor open in
 // text and in table mode where the page holds the programs, with the
 // exercise on (a question, its summary) and while a Run goes on: no
-// critical or serious violation.  Besides the audit: every tree node and
+// violation at any impact.  Besides the audit: every tree node and
 // table cell is reached and named by its state, the step's sentence is
 // announced, every control is reached by Tab.  The tour and the bounds
 // compared, a student's (a stop asking, the exercise on beside it, the
@@ -78,7 +78,7 @@ async function audit(tab) {
 const counts = { audits: 0 };
 
 for (const [name, problem] of pages) {
-  test(`${name}: no critical or serious violation at the start, the middle and the end, at three sizes`, async () => {
+  test(`${name}: no violation at the start, the middle and the end, at three sizes`, async () => {
     const made = pageOf(name, problem);
     const middle = Math.ceil(Math.min(made.lines, 1000000) / 2);
     for (const [width, height] of [[1400, 1000], [1000, 800], [390, 844]]) {
@@ -128,13 +128,16 @@ process.on('exit', (code) => { if (code === 0 && !hasReader) process.exitCode = 
 test('the tour and the bounds compared: no violation, a student\'s (asked, with the exercise, the record) and a teacher\'s, at three sizes',
   { skip: !hasReader && 'the page holds no tour reader (no em++)' }, async () => {
   const made = pageOf('lesson', pages[1][1]);
-  const tour = encodeURIComponent('142 Here a better bound stops: 227 + 60 = 287 > 251.\n? [costs]\n899 Row 6 is the last row.\n? [cuts]\n'
+  // The first stop's note longer than its box, which scrolls.
+  const tour = encodeURIComponent('142 Here a better bound stops: 227 + 60 = 287 > 251.\\n' + 'Its search never comes here. '.repeat(12)
+    + '\n? [costs]\n899 Row 6 is the last row.\n? [cuts]\n'
     + '900 Column 6 has no row left.\n? What does the search do now?\n+ It steps back to column 5.\n- It stops.\n').replace(/%20/g, '+');
   for (const [width, height] of [[1400, 1000], [1000, 800], [390, 844]]) {
     const url = `${made.url}#T=${tour}&L=142`;
     const page = await openPage(browser, url, width, height);
     const { tab } = page;
     assert.equal(await tab.isVisible('#tour-panel'), true);
+    assert.equal(await tab.evaluate(() => document.getElementById('tour-note').scrollHeight > document.getElementById('tour-note').clientHeight), true);
     await tab.check('#bounds-grey input[value="assignment"]');
     // The stop's question asked, then the exercise on beside it.
     assert.equal(await tab.isVisible('#tour-ask-number'), true);

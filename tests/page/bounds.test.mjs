@@ -159,9 +159,19 @@ function pageOf(input) {
   const data = pageData(fa, trace);
   const t = PageState.traceOf(data);
   const grown = PageTree.grower(t);
-  PageState.timeline(t, grown.visit);
+  const time = PageState.timeline(t, grown.visit);
   const tree = grown.tree();
-  return { trace, data, t, tree, b: PageBounds.decode(data.bounds, tree) };
+  return { trace, data, t, time, tree, b: PageBounds.decode(data.bounds, tree) };
+}
+
+// The steps forward below tree node id, found by walking its subtree.
+function forwardsBelow(tree, id) {
+  const found = [];
+  for (let c = tree.firstChild[id]; c >= 0; c = tree.next[c]) {
+    if (tree.kind[c] === PageTree.KIND.forward) found.push(c);
+    found.push(...forwardsBelow(tree, c));
+  }
+  return found;
 }
 
 const same = (a, b) => (a === Infinity ? Number.isNaN(b) : a === b);
@@ -195,6 +205,13 @@ test('the four ways against the trace and a brute force: the worked example, den
       const root = restOf[way.cut](p, 1, new Set());
       assert.equal(b.steps[way.cut].root, root === Infinity ? null : root, input);
       assert.equal(PageBounds.greyedCount(b, tree, way.cut).greyed, own.paths.filter((path) => !brute.visited.has(path)).length);
+      // What a node drawn for its subtree counts greyed in it.
+      for (const id of forwardIds) {
+        const below = forwardsBelow(tree, id);
+        assert.deepEqual(PageBounds.greyedIn(b, tree, way.cut, id),
+          { greyed: below.filter((c) => PageBounds.visits(b, tree, way.cut, c) === false).length, of: below.length, known: below.length },
+          `${way.cut}, node ${id}: ${input}`);
+      }
     }
   }
 });
@@ -244,6 +261,27 @@ test('the table as the page shows it, and what it says of the node where the sea
     'assignment bound: 1 + 1 = 2, not above its best so far, 2: its search comes here too.']);
   assert.deepEqual(alike(53), ['cheapest free costs: 2 + 1 = 3 > 2: a better bound stops here.',
     'assignment bound: 2 + 1 = 3 > 2: a better bound stops here.']);
+  // The node's running cost and the variable's, at every line: the same,
+  // or the words say why not (the line of a step forward, before the next
+  // adds its row's cost; the line that steps back, before the next takes
+  // it off), and the next line agrees.
+  for (const p of [pageOf(worked), d]) {
+    const said = new Set();
+    for (let n = 1; n <= p.t.held; ++n) {
+      const shown = PageState.stateAt(p.t, p.time, n).cost;
+      const node = p.tree.at[n];
+      const words = PageBounds.runningNote(p.tree, n, shown);
+      if (node === 0 || shown === null || p.tree.value[node] === shown) {
+        assert.equal(words, '', `line ${n}`);
+        continue;
+      }
+      assert.ok(words.includes(`${p.tree.value[node]}`) && words.includes(`koltsegLehetoseg, ${shown} at this line`), `line ${n}: ${words}`);
+      assert.equal(PageState.stateAt(p.t, p.time, n + 1).cost, p.tree.value[node], `line ${n + 1}`);
+      said.add(words.replace(/\d+/g, '#'));
+    }
+    assert.equal(said.size, 2, [...said].join(' | '));
+  }
+  assert.equal(PageBounds.runningNote(d.tree, 545, 38), 'The node\'s running cost, 48, holds the cost of its row, 10: koltsegLehetoseg, 38 at this line, adds it at the next.');
   // No column echoed: nothing to compare.
   assert.equal(pageOf('2 0\n1 1 7\n1 1 4\n').b, null);
 });

@@ -113,7 +113,7 @@ test('a tour written in author mode opens from its link in a fresh browser, and 
   s = await tourShown(student);
   assert.deepEqual([s.line, s.where, s.note, s.markup], [14, 'Stop 2 of 3, line 14', 'Column 2 finds row 1 <b>taken</b>: column 1 holds it.', false]);
   await student.keyboard.press('t');
-  assert.deepEqual(await tourShown(student).then((x) => [x.line, x.where, x.note]), [31, 'Stop 3 of 3, line 31', 'The first complete assignment, 7.']);
+  assert.deepEqual(await tourShown(student).then((x) => [x.line, x.where, x.note]), [31, 'Stop 3 of 3, line 31', 'The first complete\nassignment, 7.']);
   assert.deepEqual(await student.evaluate(() => [...document.querySelectorAll('#tour-ask-choices button')].map((b) => b.textContent)), ['100000', '7']);
   assert.equal(await student.isDisabled('#tour-next'), true);
   await student.keyboard.press('T');
@@ -279,6 +279,32 @@ test('the tree greys the steps a better bound never takes, as many as the bounds
   await tab.check('#bounds-grey input[value=""]');
   assert.equal(await tab.evaluate(() => document.querySelectorAll('#tree .unvisited').length), 0);
   await closePage(page, url);
+});
+
+// A 7 x 7 whose tree is too big to draw whole: the finished subtrees are a
+// node each, which counts the steps greyed in it; those counts and the
+// nodes greyed one by one make the count the tree's note gives.
+test('a subtree drawn as one node counts the steps greyed in it', async () => {
+  const problem = '7 7\n7 1 41 2 5 3 15 4 17 5 85 6 91 7 61\n7 1 31 2 47 3 91 4 91 5 35 6 23 7 69\n7 1 15 2 35 3 71 4 45 5 77 6 9 7 25\n'
+    + '7 1 33 2 9 3 37 4 71 5 53 6 65 7 33\n7 1 29 2 45 3 69 4 67 5 29 6 43 7 39\n7 1 37 2 55 3 7 4 39 5 87 6 13 7 23\n7 1 65 2 69 3 53 4 13 5 83 6 13 7 43\n';
+  const made = pageOf('seven', problem);
+  const page = await openPage(browser, made.url + '#L1');
+  const { tab } = page;
+  await tab.keyboard.press('End');
+  await tab.check('#bounds-grey input[value="columns"]');
+  const seen = await tab.evaluate(() => ({
+    note: [...document.querySelectorAll('#tree .note')].map((p) => p.textContent).join(' '),
+    collapsed: [...document.querySelectorAll('#tree .node.collapsed')].map((n) => ({
+      greyed: Number((/(\d+) greyed$/.exec(n.textContent) || [0, 0])[1]), said: n.nextElementSibling.textContent })),
+    one: document.querySelectorAll('#tree .node.forward.unvisited').length,
+  }));
+  const total = Number(/Greyed: (\d+) of the \d+ steps forward so far/.exec(seen.note)[1]);
+  assert.ok(seen.collapsed.length > 3 && seen.collapsed.some((c) => c.greyed > 0), JSON.stringify(seen.collapsed));
+  assert.equal(seen.collapsed.reduce((sum, c) => sum + c.greyed, 0) + seen.one, total);
+  for (const c of seen.collapsed.filter((x) => x.greyed > 0)) {
+    assert.match(c.said, new RegExp(`${c.greyed} of its \\d+ steps forward never taken by the cheapest free costs`));
+  }
+  await closePage(page, made.url + '#L1');
 });
 
 test('a tour of a problem typed in is one link', { skip: !worked.programs && 'the page holds no programs (no em++)' }, async () => {

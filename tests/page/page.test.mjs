@@ -3,8 +3,10 @@
 // line; the steps and keys, the buttons that can do nothing disabled; Back
 // after a jump; the tree kept whole after a click; the exercise; the ending
 // and a cheaper assignment lost; the layout at 1400 x 1000, 1000 x 800 and
-// 390 x 844; a 20 x 20 table that keeps its headers; a 7 x 7 enumeration that
-// opens and reaches its end.  No console error and no request but the page
+// 390 x 844; the tree as one Tab stop with the keys of a tree; a projector's
+// five sizes, where the table, the code and the trace show their line
+// together, and a phone's strip; a 20 x 20 table that keeps its headers; a
+// 7 x 7 enumeration that opens and reaches its end.  No console error and no request but the page
 // itself.
 //
 //   node page.test.mjs HOZZARENDELES-FA HOZZARENDELES WORKED-TRACE
@@ -195,6 +197,15 @@ test('keys do what their focus says', async () => {
   await tab.fill('#goto', '30');
   await tab.keyboard.press('Enter');
   assert.equal((await shown(tab)).line, 30);
+  // The box is empty after the jump, and what it holds is selected when it
+  // gets the focus again: 14 typed after 8 goes to 14, not 814.
+  assert.equal(await tab.inputValue('#goto'), '');
+  await tab.keyboard.type('8');
+  await tab.focus('#next');
+  await tab.click('#goto');
+  await tab.keyboard.type('14');
+  await tab.keyboard.press('Enter');
+  assert.equal((await shown(tab)).line, 14);
   await close(page, url);
 });
 
@@ -484,6 +495,65 @@ test('the layout at 1400 x 1000, 1000 x 800 and 390 x 844', async () => {
   }
 });
 
+// dense6.html#L900: a tree of over a hundred nodes, which is one Tab stop:
+// from it, Run is a few Tabs on.  Inside, the keys of a tree; Enter goes
+// to a node's line and leaves the focus on that node.
+test('the tree is one Tab stop, with the arrow keys, Home and End inside; Enter leaves the focus on its node', async () => {
+  const dense = pageOf('dense6-tree', traceOf(readFileSync(new URL('../../examples/dense6.txt', import.meta.url))));
+  const url = `${dense.url}#L900`;
+  const page = await open(url, 1280, 720);
+  const { tab } = page;
+  const focused = () => tab.evaluate(() => {
+    const e = document.activeElement;
+    return e.getAttribute('role') === 'treeitem' ? { node: e.querySelector('.node').textContent, level: Number(e.getAttribute('aria-level')) } : e.id;
+  });
+  const tree = await tab.evaluate(() => ({
+    items: document.querySelectorAll('#tree [role="treeitem"]').length,
+    stops: [...document.querySelectorAll('#tree [tabindex="0"], #tree button, #tree a')].map((e) => e.querySelector('.node').textContent),
+  }));
+  assert.ok(tree.items > 100, `${tree.items} nodes`);
+  assert.deepEqual(tree.stops, ['column 5: row 3, running 71'], 'the Tab stop is the node where the search is');
+  // The page's Tab stops, once round: one in the tree; Run a few on.
+  await tab.focus('#tree [role="treeitem"][tabindex="0"]');
+  const after = [];
+  for (let k = 0; k < 8 && !after.includes('run'); ++k) {
+    await tab.keyboard.press('Tab');
+    after.push(await focused());
+  }
+  assert.ok(after.includes('run') && after.indexOf('run') < 6, JSON.stringify(after));
+  assert.ok(after.every((f) => typeof f === 'string'), 'a second Tab stop in the tree');
+  await tab.focus('#tree [role="treeitem"][tabindex="0"]');
+  const keys = [];
+  for (const key of ['ArrowUp', 'ArrowLeft', 'ArrowLeft', 'ArrowRight', 'ArrowRight', 'Home', 'ArrowDown', 'End']) {
+    await tab.keyboard.press(key);
+    keys.push([key, await focused()]);
+  }
+  assert.deepEqual(keys.map(([key, f]) => [key, f.node, f.level]), [
+    ['ArrowUp', 'turned down: row 1 taken by column 4; row 2 over the bound by 24', 5],
+    ['ArrowLeft', 'column 4: row 1, running 67', 4],   // to its parent
+    ['ArrowLeft', 'column 4: row 1, running 67', 4],   // closes it
+    ['ArrowRight', 'column 4: row 1, running 67', 4],  // opens it
+    ['ArrowRight', 'turned down: row 1 taken by column 4; row 2 over the bound by 24', 5],  // to its first child
+    ['Home', 'column 1: row 1, running 32', 1],
+    ['ArrowDown', 'row 1 turned down: taken by column 1', 2],
+    ['End', 'turned down: row 5 over the bound by 34; row 6 over the bound by 49', 6],
+  ]);
+  assert.equal((await shown(tab)).line, 900, 'the keys of the tree move no line');
+  // Closed, a node hides its subtree, and says so.
+  await tab.keyboard.press('Home');
+  await tab.keyboard.press('ArrowLeft');
+  assert.deepEqual(await tab.evaluate(() => [document.activeElement.getAttribute('aria-expanded'),
+    [...document.querySelectorAll('#tree [role="treeitem"]')].filter((li) => li.offsetParent !== null)[1].getAttribute('aria-level')]), ['false', '1']);
+  await tab.keyboard.press('ArrowRight');
+  // Enter: the node's line, the focus still on it though the tree is drawn anew.
+  await tab.keyboard.press('ArrowDown');
+  await tab.keyboard.press('Enter');
+  assert.equal((await shown(tab)).line, 18);
+  assert.deepEqual(await focused(), { node: 'row 1 turned down: taken by column 1', level: 2 });
+  assert.equal(await tab.evaluate(() => document.querySelectorAll('#tree [tabindex="0"]').length), 1);
+  await close(page, url);
+});
+
 // A 20 x 20 problem whose costs have 10 digits, but for 1 on the diagonal:
 // the search goes down the diagonal to column 20, and the table is far wider
 // than its panel.
@@ -496,6 +566,131 @@ const wideProblem = (() => {
   }
   return problem;
 })();
+
+// The classroom's projector: at each size, at every line of the worked
+// example (and, with the type larger, at two of them), the candidate's cell
+// inside the table's box, the statement marked inside the code's and the
+// current trace line inside the trace's, all three inside the window with
+// the page not scrolled; the 6 x 6 and the 20 x 20 at lines taken through
+// their traces.  On a phone, the strip under the controls says what the
+// three panels do, and stays there as the page scrolls.
+const PROJECTORS = [[1024, 768], [1280, 720], [1366, 768], [1000, 800], [1400, 1000]];
+
+// The lines of a trace where the three are out of view, walked by the key →
+// (every: true) or at six places through it (a line and the next), by
+// the address.
+const outOfView = (tab, every) => tab.evaluate(async (everyLine) => {
+  const found = [];
+  const held = Number(document.getElementById('line-count').textContent);
+  const pinnedBottom = document.getElementById('controls').getBoundingClientRect().bottom;
+  // Whether e shows inside box (less what is pinned at its top and left),
+  // and inside the window below the controls; a trace line from its start.
+  const inside = (e, box, pinTop = 0, pinLeft = 0, whole = true) => {
+    const r = e.getBoundingClientRect(), b = box.getBoundingClientRect();
+    const top = Math.max(b.top + box.clientTop + pinTop, pinnedBottom), bottom = Math.min(b.top + box.clientTop + box.clientHeight, innerHeight);
+    const left = Math.max(b.left + box.clientLeft + pinLeft, 0), right = Math.min(b.left + box.clientLeft + box.clientWidth, innerWidth);
+    return r.top >= top - 1 && r.bottom <= bottom + 1 && r.left >= left - 1 && (whole ? r.right : r.left + 8) <= right + 1;
+  };
+  const check = (n) => {
+    const table = document.getElementById('table-scroll');
+    const cell = table.querySelector('td.candidate');
+    const statement = document.querySelector('#code li[aria-current="step"]');
+    const line = document.querySelector('.tl.current');
+    const faults = [];
+    if (window.scrollY !== 0) faults.push(`the page scrolled by ${window.scrollY}`);
+    if (cell) {
+      const pinTop = table.querySelector('thead').getBoundingClientRect().height;
+      const pinLeft = table.querySelector('thead .pairs').getBoundingClientRect().right - table.getBoundingClientRect().left - table.clientLeft;
+      if (!inside(cell, table, pinTop, pinLeft)) faults.push('the candidate');
+    } else if (!inside(table, document.body)) {
+      faults.push('the table');
+    }
+    if (statement && !inside(statement, document.getElementById('code'))) faults.push('the statement');
+    if (!line || !inside(line, document.getElementById('trace'), 0, 0, false)) faults.push('the trace line');
+    if (faults.length > 0) found.push(`line ${n}: ${faults.join(', ')}`);
+  };
+  if (everyLine) {
+    document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'Home', bubbles: true }));
+    for (let n = 1; n <= held; ++n) {
+      if (n > 1) document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
+      check(n);
+    }
+  } else {
+    for (let n = 1; n <= held; n += Math.ceil(held / 6)) {
+      for (const m of new Set([n, Math.min(n + 1, held)])) {
+        if (location.hash !== '#L' + m) {
+          const moved = new Promise((done) => window.addEventListener('hashchange', done, { once: true }));
+          location.hash = '#L' + m;
+          await moved;
+        }
+        check(m);
+      }
+    }
+  }
+  return found;
+}, every);
+
+test('the projector: at five sizes, at every line, the candidate, the statement marked and the trace line on screen together', async () => {
+  const dense = pageOf('dense6-projector', traceOf(readFileSync(new URL('../../examples/dense6.txt', import.meta.url))));
+  const wide = pageOf('wide-projector', traceOf(wideProblem));
+  // A page for each problem, its window sized anew as a projector is
+  // plugged in.
+  for (const [fixture, every] of [[worked, true], [dense, false], [wide, false]]) {
+    const url = `${fixture.url}#L1`;
+    const page = await open(url, ...PROJECTORS[0]);
+    for (const [width, height] of PROJECTORS) {
+      await page.tab.setViewportSize({ width, height });
+      const faults = await outOfView(page.tab, every);
+      assert.deepEqual(faults.slice(0, 5), [], `${fixture.url.split('/').pop()} at ${width} x ${height}: ${faults.length} lines`);
+      // The type larger for the back of the room, by its key and its button.
+      if (fixture === worked && (width === 1024 || width === 1280)) {
+        const size = () => page.tab.evaluate(() => parseFloat(getComputedStyle(document.getElementById('code')).fontSize));
+        const normal = await size();
+        await page.tab.keyboard.press('+');
+        assert.ok(await size() > normal * 1.2, `${width}: the type larger`);
+        assert.equal(await page.tab.getAttribute('#larger', 'aria-pressed'), 'true');
+        const larger = await outOfView(page.tab, true);
+        assert.deepEqual(larger.slice(0, 5), [], `the type larger at ${width} x ${height}: ${larger.length} lines`);
+        await page.tab.click('#larger');
+        assert.equal(await size(), normal);
+      }
+    }
+    await close(page, url);
+  }
+  // With a tour open above the panels, a stop's note long or short.
+  const tour = encodeURIComponent('8 A short note.\n31 A long note, ' + 'of many words, '.repeat(40) + 'that scrolls.\n');
+  const toured = await open(`${worked.url}#T=${tour}&L=8`, 1024, 768);
+  assert.equal(await toured.tab.isVisible('#tour-panel'), true);
+  assert.deepEqual((await outOfView(toured.tab, true)).slice(0, 5), [], 'a tour open at 1024 x 768');
+  await close(toured, `${worked.url}#T=${tour}&L=8`);
+});
+
+test('on a phone the strip under the controls shows the trace line, the candidate, the statement and the words, and stays', async () => {
+  const url = `${worked.url}#L1`;
+  const page = await open(url, 390, 844);
+  const faults = await page.tab.evaluate(() => {
+    const found = [];
+    const text = (id) => document.getElementById(id).textContent;
+    for (let n = 1; n <= 42; ++n) {
+      if (n > 1) document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
+      // Scrolled anywhere, the strip is right under the controls.
+      window.scrollTo(0, (n % 3) * document.documentElement.scrollHeight / 3);
+      const strip = document.getElementById('glance').getBoundingClientRect();
+      const controls = document.getElementById('controls').getBoundingClientRect();
+      if (Math.abs(strip.top - controls.bottom) > 1 || strip.bottom > innerHeight / 3) found.push(`line ${n}: the strip at ${strip.top}..${strip.bottom}`);
+      const cell = document.querySelector('#costs td.candidate');
+      const statement = document.querySelector('#code li[aria-current="step"] .stmt');
+      const want = [`line ${n}`, document.querySelector('.tl.current') ? document.getElementById('line-text').textContent : '',
+        cell ? cell.getAttribute('aria-label') : '', statement ? statement.textContent.trim() : '', text('step-text')];
+      const got = ['glance-line', 'glance-trace', 'glance-cell', 'glance-statement', 'glance-step'].map(text);
+      if (JSON.stringify(got) !== JSON.stringify(want)) found.push(`line ${n}: ${JSON.stringify(got)} for ${JSON.stringify(want)}`);
+    }
+    return found;
+  });
+  assert.deepEqual(faults.slice(0, 3), []);
+  await close(page, url);
+});
+
 
 // Every line, by the key → as a learner steps: the statement marked inside
 // the code's box, the candidate's cell inside the table's box and clear of

@@ -347,8 +347,10 @@ test('a Run of an endless search: the answer at once, keys answered while it run
 test('Back after a Run returns to the problem and the line before it, Forward to the run', async () => {
   const page = await openPage(browser, pageUrl + '#L25');
   const { tab } = page;
+  const before = await tab.textContent('#run-status');
   const edited = worked.replace('2 1 5 2 3', '2 1 5 2 1');
   await run(tab, edited);
+  assert.match(await tab.textContent('#run-status'), /^Ran in /);
   await tab.keyboard.press('ArrowRight');  // a step, which replaces the address
   const ran = { count: Number(await tab.textContent('#line-count')), line: await tab.textContent('#line-number') };
   await tab.goBack();
@@ -356,6 +358,7 @@ test('Back after a Run returns to the problem and the line before it, Forward to
   assert.equal(Number(await tab.textContent('#line-count')), lines(native(worked).err).length, 'the page\'s own trace');
   assert.equal(await tab.inputValue('#problem'), worked, 'its problem in the box');
   assert.equal(await tab.isVisible('#result-box'), false, 'no result of the run');
+  assert.equal(await tab.textContent('#run-status'), before, 'what the panel said before the run, not the run\'s time');
   await tab.goForward();
   await tab.waitForFunction((want) => Number(document.getElementById('line-count').textContent) === want.count
     && document.getElementById('line-number').textContent === want.line, ran);

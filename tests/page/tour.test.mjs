@@ -53,6 +53,8 @@ test('a tour is read alike by the page and the companion, its blanks and its que
     '14 a\u00a0no-break\u00a0space and a\fform feed\n',
     '16 No row is left.\n? [rows]\n31 The first complete assignment.\n  ?  What is  the bound from now on?\n\n+ 7\n- 100000\n-  4 \n'
       + '42 The end.\n? [costs]\n',
+    // A note's line breaks, each line squeezed, a blank line one at most.
+    '16 First:\\n  row 1 taken \\n\\n\\n\\nThen: row 2, no cost; a \\\\ stays, and \\q \\n\n',
   ];
   for (const text of tours) {
     const read = PageTour.parse(text);
@@ -60,12 +62,13 @@ test('a tour is read alike by the page and the companion, its blanks and its que
     // The page's text of the stops reads back the same.
     assert.deepEqual(PageTour.parse(PageTour.text(read.stops)), read, text);
   }
-  const [, kept, asked] = tours.map((t) => PageTour.parse(t).stops);
+  const [, kept, asked, broken] = tours.map((t) => PageTour.parse(t).stops);
+  assert.equal(broken[0].note, 'First:\nrow 1 taken\n\nThen: row 2, no cost; a \\ stays, and \\q');
   assert.equal(kept[0].note, 'a\u00a0no-break\u00a0space and a\fform feed');
   assert.deepEqual(asked.map((s) => s.question), [{ kind: 'rows' },
     { text: 'What is the bound from now on?', choices: ['7', '100000', '4'], right: 0 }, { kind: 'costs' }]);
-  // A note typed with line breaks is written on its stop's line.
-  assert.equal(PageTour.text([{ line: 3, note: 'two\nlines', question: null }]), '3 two lines\n');
+  // A note's line breaks, \n on its stop's line (a backslash \\), are kept.
+  assert.equal(PageTour.text([{ line: 3, note: 'two\nlines, a \\', question: null }]), '3 two\\nlines, a \\\\\n');
 });
 
 test('a tour is refused alike, with the same words, however long its line', () => {
@@ -92,4 +95,18 @@ test('a stop asks the page\'s own kinds of question, and only those', () => {
   for (const id of ids) assert.deepEqual(PageTour.parse(`8 x\n? [${id}]\n`).stops[0].question, { kind: id });
   const refused = PageTour.parse('8 x\n? [nothing]\n').error;
   assert.equal(refused, `line 2: expected one of the exercise's kinds ${ids.map((id) => `[${id}]`).join(', ')}, found "[nothing]"`);
+});
+
+// t and T from the line the student is at: from a stop's line, the tour's
+// next or previous stop; from a line between, the nearest stop after or
+// before it, whatever stop was visited last; -1 past the ends.  The tour
+// need not keep to the order of its lines.
+test('t and T go on from the line the student is at', () => {
+  const stops = [8, 14, 16, 31, 42, 20].map((line) => ({ line, note: '' }));
+  for (const [at, line, dir, to] of [
+    [0, 8, 1, 1], [1, 14, -1, 0], [5, 20, 1, -1], [4, 42, 1, 5], [0, 8, -1, -1],
+    [0, 17, 1, 5], [0, 21, 1, 3], [3, 35, -1, 3], [1, 15, -1, 1], [0, 1, -1, -1], [4, 50, 1, -1], [4, 50, -1, 4],
+  ]) {
+    assert.equal(PageTour.stepFrom(stops, at, line, dir), to, `from stop ${at + 1} at line ${line}, ${dir > 0 ? 't' : 'T'}`);
+  }
 });
