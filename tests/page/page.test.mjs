@@ -580,6 +580,9 @@ const PROJECTORS = [[1024, 768], [1280, 720], [1366, 768], [1000, 800], [1400, 1
 // (every: true) or at six places through it (a line and the next), by
 // the address.
 const outOfView = (tab, every) => tab.evaluate(async (everyLine) => {
+  // The page fits its panels to a window resized or a panel opened above
+  // them in the frame that follows: two frames on, it has.
+  await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
   const found = [];
   const held = Number(document.getElementById('line-count').textContent);
   const pinnedBottom = document.getElementById('controls').getBoundingClientRect().bottom;
