@@ -5,7 +5,9 @@
 // and the others from a brute-force search written here, whose bounds are
 // found by trying every completion; each step of the program's tree that
 // the page greys for a better bound is one that bound's search does not
-// visit, with its bound as the brute force finds it; a search too long to
+// visit, with its bound as the brute force finds it, and a subtree drawn
+// as one node counts as many greyed as its steps are; the node's running
+// cost is the variable's, or the words say why not; a search too long to
 // count says how far it came.
 //
 //   node bounds.test.mjs HOZZARENDELES-FA HOZZARENDELES EXAMPLES-DIR
