@@ -96,6 +96,9 @@ struct NeedTable {
     int columns = 0;  // the columns the search gives rows: M, or 1 when M is 0 (D5)
     Numbers<std::int32_t> narrow;  // one of the two is taken
     Numbers<std::int64_t> wide;
+    // By column: the rows with a cost for it, so that a fold over the free
+    // rows need not look at the others (lib/pieces.hpp).
+    std::array<RowBits, Columns + 1> costed{};
 
     std::int64_t least(RowBits set) const { return narrow ? narrow[set] : wide[set]; }
 };
@@ -180,6 +183,11 @@ void fill(V* least, const problem::CostTable& tabla, int N, int columns, int row
 inline bool build(NeedTable& t, const problem::CostTable& tabla, int N, int M) {
     t.rows = std::max(N, 0);
     t.columns = std::max(M, 1);
+    for (int c = 1; c <= t.columns; ++c) {
+        t.costed[c] = 0;
+        for (int r = 1; r <= t.rows; ++r)
+            if (tabla[r][c] != 0) t.costed[c] |= bit(r);
+    }
     std::int64_t most = problem::Ceiling;  // most(columns), D4
     for (int c = 1; c <= t.columns; ++c) {
         std::int64_t lowest = 0;

@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "lib/need.hpp"
@@ -72,17 +73,16 @@ struct Piece {
     bool follows;
 };
 
-// The pieces found so far, by row set: an open hash of the sets met, each
-// with the index of its first piece, and the pieces in one array.
+// The pieces found so far, by row set: for each of the 2^N sets the index
+// of its first piece (-1: none yet), made at the first piece, and the
+// pieces in one array.  An index by the set itself rather than a hash of
+// the sets met: at N = 20 it takes 4 MB where a hash of the 200,000 sets a
+// hard problem meets takes 2, but it needs no probing, no rehash, and the
+// fold can fetch a set's slot before it asks for it.
 template <class V>
 struct Store {
-    struct Slot {
-        RowBits set;
-        std::int32_t first;  // -1: empty
-    };
-    Numbers<Slot> slots;
-    std::size_t capacity = 0, used = 0;
-    int shift = 64;
+    Numbers<std::int32_t> first;
+    std::size_t used = 0;  // the sets with a piece
     Numbers<Piece<V>> pieces;
     std::size_t count = 0, room = 0;
 };
@@ -97,30 +97,15 @@ struct Pieces {
 
 namespace detail {
 
+// Room for one more piece, and the index of the sets where there is none
+// yet (rows: N).
 template <class V>
-std::size_t slotOf(const Store<V>& p, RowBits set) {
-    std::size_t at = static_cast<std::size_t>((set * std::uint64_t{0x9E3779B97F4A7C15}) >> p.shift);
-    while (p.slots[at].first >= 0 && p.slots[at].set != set) at = (at + 1) & (p.capacity - 1);
-    return at;
-}
-
-// Room for one more set and one more piece.
-template <class V>
-bool grow(Store<V>& p) {
-    using Slot = typename Store<V>::Slot;
-    if (p.used * 4 + 4 > p.capacity * 3) {
-        const std::size_t capacity = p.capacity == 0 ? 1024 : p.capacity * 2;
-        Numbers<Slot> slots(static_cast<Slot*>(std::malloc(capacity * sizeof(Slot))));
-        if (!slots) return false;
-        for (std::size_t k = 0; k < capacity; ++k) slots[k].first = -1;
-        Numbers<Slot> old = std::move(p.slots);
-        const std::size_t oldCapacity = p.capacity;
-        p.slots = std::move(slots);
-        p.capacity = capacity;
-        p.shift = 64;
-        for (std::size_t c = capacity; c > 1; c >>= 1) --p.shift;
-        for (std::size_t k = 0; k < oldCapacity; ++k)
-            if (old[k].first >= 0) p.slots[slotOf(p, old[k].set)] = old[k];
+bool grow(Store<V>& p, int rows) {
+    if (!p.first) {
+        const std::size_t sets = std::size_t{1} << rows;
+        p.first.reset(static_cast<std::int32_t*>(std::malloc(sets * sizeof(std::int32_t))));
+        if (!p.first) return false;
+        std::memset(p.first.get(), 0xff, sets * sizeof(std::int32_t));
     }
     if (p.count == p.room) {
         const std::size_t room = p.room == 0 ? 1024 : p.room * 2;
@@ -136,8 +121,8 @@ bool grow(Store<V>& p) {
 // The piece of S's G that holds s, or none.
 template <class V>
 const Piece<V>* find(const Store<V>& p, RowBits set, std::int64_t s) {
-    if (p.capacity == 0) return nullptr;
-    for (std::int32_t k = p.slots[slotOf(p, set)].first; k >= 0; k = p.pieces[k].more)
+    if (!p.first) return nullptr;
+    for (std::int32_t k = p.first[set]; k >= 0; k = p.pieces[k].more)
         if (p.pieces[k].lo <= s && s <= p.pieces[k].hi) return &p.pieces[k];
     return nullptr;
 }
@@ -146,6 +131,7 @@ template <class V>
 struct Fold {
     const V* least;  // the table's numbers (D4)
     int rows, columns;
+    const RowBits* costed;  // by column, the rows with a cost for it
     const problem::CostTable& tabla;
     Store<V>& p;
 };
@@ -172,9 +158,17 @@ bool piece(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& found) {
     std::int64_t cur = s, child = 0;
     int row = 0;
     bool improved = false, follows = false;
-    for (int j = 1; j <= f.rows; ++j) {
+    // The table's numbers of the sets a row leads to lie far apart: asked
+    // for all at once, their fetches overlap.
+    for (RowBits free = f.costed[column] & ~S; free != 0; free &= free - 1) {
+        const RowBits with = S | (free & -free);
+        __builtin_prefetch(f.least + with);
+        if (f.p.first) __builtin_prefetch(f.p.first.get() + with);
+    }
+    // The free rows with a cost, lowest first: the fold's order (D6).
+    for (RowBits free = f.costed[column] & ~S; free != 0; free &= free - 1) {
+        const int j = __builtin_ctz(free) + 1;
         const int c = f.tabla[j][column];
-        if (c == 0 || (S & bit(j)) != 0) continue;
         // After the first improvement cur is a number, and a row dearer
         // than it does not fit whatever its set needs (need+ >= 0): the
         // table need not be asked.
@@ -204,16 +198,13 @@ bool piece(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& found) {
         improved = true;
     }
     HOZZA_CHECK(improved, "D3 (a slack of at least need+ leads to an improvement)");
-    if (!grow(f.p)) return false;
+    if (!grow(f.p, f.rows)) return false;
     found = {held<V>(lo), held<V>(hi), static_cast<V>(cur), static_cast<V>(child), -1, static_cast<std::int8_t>(row),
              follows};
-    const std::size_t at = slotOf(f.p, S);
-    if (f.p.slots[at].first < 0) {
-        f.p.slots[at] = {S, -1};
-        ++f.p.used;
-    }
-    found.more = f.p.slots[at].first;
-    f.p.slots[at].first = static_cast<std::int32_t>(f.p.count);
+    std::int32_t& first = f.p.first[S];
+    if (first < 0) ++f.p.used;
+    found.more = first;
+    first = static_cast<std::int32_t>(f.p.count);
     f.p.pieces[f.p.count++] = found;
     return true;
 }
@@ -222,7 +213,7 @@ bool piece(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& found) {
 template <class V>
 bool outcomeIn(const V* least, const NeedTable& t, const problem::CostTable& tabla, Store<V>& p, RowBits S, int column,
                std::int64_t s, std::int64_t& value, problem::Assignment& rows) {
-    Fold<V> f{least, t.rows, t.columns, tabla, p};
+    Fold<V> f{least, t.rows, t.columns, t.costed.data(), tabla, p};
     Piece<V> at;
     if (!piece(f, S, column, s, at)) return false;
     value = at.value;

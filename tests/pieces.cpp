@@ -138,11 +138,10 @@ TEST(Pieces, HoldTheirValueOnExactlyTheSlacksThatDecideAlike) {
         }
         // Every piece made, here and below, against the full search.
         const need::Store<std::int32_t>& store = pieces.narrow;
-        for (std::size_t k = 0; k < store.capacity; ++k) {
-            if (store.slots[k].first < 0) continue;
-            const need::RowBits S = store.slots[k].set;
+        for (need::RowBits S = 0; store.first && S < (need::RowBits{1} << t.rows); ++S) {
+            if (store.first[S] < 0) continue;
             const int column = need::rowsIn(S) + 1;
-            for (std::int32_t at = store.slots[k].first; at >= 0; at = store.pieces[at].more) {
+            for (std::int32_t at = store.first[S]; at >= 0; at = store.pieces[at].more) {
                 const need::Piece<std::int32_t>& piece = store.pieces[at];
                 ++checked;
                 const std::string where = tableText(p) + "\nset " + std::to_string(S) + " piece [" +
