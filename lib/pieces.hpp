@@ -45,7 +45,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "lib/need.hpp"
@@ -74,14 +73,16 @@ struct Piece {
 };
 
 // The pieces found so far, by row set: for each of the 2^N sets the index
-// of its first piece (-1: none yet), made at the first piece, and the
-// pieces in one array.  An index by the set itself rather than a hash of
+// of its first piece plus one (0: none yet), made at the first piece, and
+// the pieces in one array.  Zeroed memory from the system, the index costs
+// only the pages of the sets met: a problem settled by a few pieces does not
+// pay for all of it.  An index by the set itself rather than a hash of
 // the sets met: at N = 20 it takes 4 MB where a hash of the 200,000 sets a
 // hard problem meets takes 2, but it needs no probing, no rehash, and the
 // fold can fetch a set's slot before it asks for it.
 template <class V>
 struct Store {
-    Numbers<std::int32_t> first;
+    Numbers<std::int32_t> first;  // plus one
     std::size_t used = 0;  // the sets with a piece
     Numbers<Piece<V>> pieces;
     std::size_t count = 0, room = 0;
@@ -103,9 +104,8 @@ template <class V>
 bool grow(Store<V>& p, int rows) {
     if (!p.first) {
         const std::size_t sets = std::size_t{1} << rows;
-        p.first.reset(static_cast<std::int32_t*>(std::malloc(sets * sizeof(std::int32_t))));
+        p.first.reset(static_cast<std::int32_t*>(std::calloc(sets, sizeof(std::int32_t))));
         if (!p.first) return false;
-        std::memset(p.first.get(), 0xff, sets * sizeof(std::int32_t));
     }
     if (p.count == p.room) {
         const std::size_t room = p.room == 0 ? 1024 : p.room * 2;
@@ -122,7 +122,7 @@ bool grow(Store<V>& p, int rows) {
 template <class V>
 const Piece<V>* find(const Store<V>& p, RowBits set, std::int64_t s) {
     if (!p.first) return nullptr;
-    for (std::int32_t k = p.first[set]; k >= 0; k = p.pieces[k].more)
+    for (std::int32_t k = p.first[set] - 1; k >= 0; k = p.pieces[k].more)
         if (p.pieces[k].lo <= s && s <= p.pieces[k].hi) return &p.pieces[k];
     return nullptr;
 }
@@ -202,9 +202,9 @@ bool piece(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& found) {
     found = {held<V>(lo), held<V>(hi), static_cast<V>(cur), static_cast<V>(child), -1, static_cast<std::int8_t>(row),
              follows};
     std::int32_t& first = f.p.first[S];
-    if (first < 0) ++f.p.used;
-    found.more = first;
-    first = static_cast<std::int32_t>(f.p.count);
+    if (first == 0) ++f.p.used;
+    found.more = first - 1;
+    first = static_cast<std::int32_t>(f.p.count + 1);
     f.p.pieces[f.p.count++] = found;
     return true;
 }

@@ -139,9 +139,9 @@ TEST(Pieces, HoldTheirValueOnExactlyTheSlacksThatDecideAlike) {
         // Every piece made, here and below, against the full search.
         const need::Store<std::int32_t>& store = pieces.narrow;
         for (need::RowBits S = 0; store.first && S < (need::RowBits{1} << t.rows); ++S) {
-            if (store.first[S] < 0) continue;
+            if (store.first[S] == 0) continue;
             const int column = need::rowsIn(S) + 1;
-            for (std::int32_t at = store.first[S]; at >= 0; at = store.pieces[at].more) {
+            for (std::int32_t at = store.first[S] - 1; at >= 0; at = store.pieces[at].more) {
                 const need::Piece<std::int32_t>& piece = store.pieces[at];
                 ++checked;
                 const std::string where = tableText(p) + "\nset " + std::to_string(S) + " piece [" +
