@@ -294,7 +294,9 @@ const PagePerformer = (() => {
       const li = el('li', mark ? (mark.ok ? 'right' : 'wrong') : '', P.actionWords(action));
       if (mark && !mark.ok) li.append(` \u2014 not so (${mark.rule}): the search: ${mark.right}`);
       log.append(li);
-      li.scrollIntoView({ block: 'nearest' });
+      // The log scrolls inside its own box: the page stays where the
+      // table, the decisions and the feedback are.
+      log.scrollTop = log.scrollHeight;
     }
 
     // ---- The learner decides.
