@@ -516,6 +516,7 @@
     keepStatementInView();
     keepNodeInView();
     keepInView(current);
+    keepQuestionInView();
     drawTrace();
     // In the exercise the focus goes on to what asks next from an answer
     // given, the next question or a new problem, not from the list of what
@@ -523,6 +524,19 @@
     const answered = focusIn && focusIn.id === 'quiz' && (['quiz-next', 'quiz-new'].includes(focused.id) || focused.closest('#quiz-form'));
     if (focusIn && (answered || !focusIn.contains(document.activeElement))) keepFocusIn(focusIn);
     if (focused && focused.tagName === 'BUTTON' && focused.disabled) handOnFocus(focused);
+  }
+
+  // The exercise's box scrolls inside the table's panel: it shows the
+  // question with all its choices (or the box for its number), or else what
+  // the answer was worth with the way on, each from its start where the box
+  // is too short for both.
+  function keepQuestionInView() {
+    if ($('quiz').hidden) return;
+    const asked = $('quiz-choices').firstElementChild ? $('quiz-choices') : $('quiz-form').hidden ? null : $('quiz-form');
+    const summed = $('quiz-summary').firstElementChild;
+    const shown = asked ? [$('quiz-question'), asked]
+      : [$('quiz-feedback').textContent ? $('quiz-feedback') : $('quiz-question'), summed || $('quiz-next')];
+    for (const e of shown.reverse()) PageDom.keepInBox($('quiz'), e, { margin: 4 });
   }
 
   // A button that the line drawn disabled (a step that can go no further,
@@ -824,7 +838,7 @@
     root.style.setProperty('--pinned-height', $('controls').offsetHeight + $('glance').offsetHeight + 'px');
     const rem = parseFloat(getComputedStyle(root).fontSize);
     const top = document.querySelector('main').getBoundingClientRect().top + window.scrollY;
-    const stage = Math.floor(Math.max(window.innerHeight - top - 0.6 * rem, 22 * rem));
+    const stage = Math.floor(Math.max(window.innerHeight - top - 0.6 * rem, 20 * rem));
     const height = measureLine();
     if (stage === stageHeight && height === lineHeight) return;
     stageHeight = stage;
