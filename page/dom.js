@@ -1,6 +1,7 @@
 // What the page's drawing scripts (page/editor.js, page/page.js) share: an
-// element by its id, a new element with its class and its text, and the
-// scroll that brings an element into the box that scrolls it.
+// element by its id, a new element with its class and its text, the
+// scroll that brings an element into the box that scrolls it, and on a
+// phone into the window.
 'use strict';
 
 const PageDom = (() => {
@@ -36,5 +37,12 @@ const PageDom = (() => {
     else if (t.right > view.right) box.scrollLeft += t.right - view.right + mh;
   }
 
-  return { $, el, keepInBox };
+  // On a phone the page scrolls, under its pinned strip (#glance): what
+  // asks or answers the learner is brought into the window there, the
+  // least way.  Wider, the page keeps still: its panels fit the window.
+  function keepInWindow(target) {
+    if ($('glance').offsetParent !== null) target.scrollIntoView({ block: 'nearest' });
+  }
+
+  return { $, el, keepInBox, keepInWindow };
 })();

@@ -249,6 +249,7 @@ const PageLesson = (() => {
     }
 
     let askDrawn = '';  // the question whose choices are drawn, so that a redraw keeps them and their focus
+    let askDrawnShown = '';  // and the last brought into a phone's window
     function drawAsk() {
       const k = stopHere();
       if (tour.feedback && tour.feedback.k !== k) tour.feedback = null;
@@ -275,6 +276,11 @@ const PageLesson = (() => {
         }
       }
       if (questions.length === 0) return;
+      if (drawn !== '' && drawn !== askDrawnShown) {
+        askDrawnShown = drawn;
+        PageDom.keepInWindow($('tour-ask-choices'));
+        PageDom.keepInWindow($('tour-ask-question'));
+      }
       const last = questions[questions.length - 1];
       const given = !waiting && open === null ? tour.answers.get(last.key) : null;
       $('tour-ask-question').textContent = `The question at this stop: ${(waiting ? tour.feedback.question : asked || last).prompt}`;
@@ -300,7 +306,11 @@ const PageLesson = (() => {
       // The focus goes on to what comes next: another question here, the
       // next stop, or the record at the last.
       const next = [$('tour-ask-next'), $('tour-next'), $('tour-record')].find((b) => !b.hidden && !b.disabled && !b.closest('[hidden]'));
-      if (next) next.focus({ preventScroll: true });
+      if (next) {
+        next.focus({ preventScroll: true });
+        PageDom.keepInWindow(next);
+        PageDom.keepInWindow($('tour-ask-feedback'));
+      }
     }
 
     $('tour-ask-next').addEventListener('click', () => {

@@ -537,7 +537,13 @@
     const shown = asked ? [$('quiz-question'), asked]
       : [$('quiz-feedback').textContent ? $('quiz-feedback') : $('quiz-question'), summed || $('quiz-next')];
     for (const e of shown.reverse()) PageDom.keepInBox($('quiz'), e, { margin: 4 });
+    // On a phone, a question or an answer's feedback new on the screen
+    // comes into the window; stepping on leaves the page where it is.
+    const now = shown.map((e) => e.textContent).join('\n');
+    if (now !== quizShown) for (const e of shown) PageDom.keepInWindow(e);
+    quizShown = now;
   }
+  let quizShown = '';
 
   // A button that the line drawn disabled (a step that can go no further,
   // the tour's last stop, its exercise started) hands the focus to the
