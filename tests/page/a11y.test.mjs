@@ -8,7 +8,8 @@
 // table cell is reached and named by its state, the step's sentence is
 // announced, every control is reached by Tab.  The tour and the bounds
 // compared, a student's (a stop asking, the exercise on beside it, the
-// record offered at the end) and a teacher's, at the three sizes.
+// record offered at the end) and a teacher's, at the three sizes; a
+// question open at a projector's sizes and a phone's.
 //
 //   node a11y.test.mjs HOZZARENDELES-FA HOZZARENDELES EXAMPLES-DIR
 //
@@ -160,6 +161,28 @@ test('the tour and the bounds compared: no violation, a student\'s (asked, with 
     const sideways = await tab.evaluate(() => document.documentElement.scrollWidth > document.documentElement.clientWidth);
     assert.equal(sideways, false, `${width} px: the page scrolls sideways`);
     await closePage(page, url);
+  }
+});
+
+// At a projector's sizes and a phone's, the worked tour at its stop that
+// asks, answered, and the exercise at a question of five choices, answered:
+// in their compact layouts, no violation.
+test('a question open at a projector\'s sizes and a phone\'s: the tour\'s stop and the exercise, asked and answered, no violation',
+  { skip: !hasReader && 'the page holds no tour reader (no em++)' }, async () => {
+  const made = pageOf('asked', pages[0][1]);
+  const tour = encodeURIComponent(readFileSync(join(examples, 'worked.tour'), 'utf8'));
+  for (const [width, height] of [[1024, 768], [1280, 720], [1366, 768], [390, 844]]) {
+    for (const [url, choices] of [[`${made.url}#T=${tour}&L=8`, '#tour-ask-choices button'], [`${made.url}#L20`, '#quiz-choices button']]) {
+      const page = await openPage(browser, url, width, height);
+      const { tab } = page;
+      if (choices.startsWith('#quiz')) await tab.click('#exercise');
+      await tab.waitForSelector(choices);
+      assert.deepEqual(await audit(tab), [], `${url.split('#')[1].slice(0, 12)} asked, ${width} x ${height}`);
+      await tab.evaluate((c) => document.querySelector(c).click(), choices);
+      assert.deepEqual(await audit(tab), [], `${url.split('#')[1].slice(0, 12)} answered, ${width} x ${height}`);
+      counts.audits += 2;
+      await closePage(page, url);
+    }
   }
 });
 

@@ -5,7 +5,8 @@
 // and a cheaper assignment lost; the layout at 1400 x 1000, 1000 x 800 and
 // 390 x 844; the tree as one Tab stop with the keys of a tree; a projector's
 // five sizes, where the table, the code and the trace show their line
-// together, and a phone's strip; a 20 x 20 table that keeps its headers; a
+// together, also with a question of the exercise or of a tour open, and a
+// phone's strip; a 20 x 20 table that keeps its headers; a
 // 7 x 7 enumeration that opens and reaches its end.  No console error and no request but the page
 // itself.
 //
@@ -24,6 +25,7 @@ import { pathToFileURL } from 'node:url';
 
 import { closePage, launch, openPage } from './browser.mjs';
 import { pageData } from './data.mjs';
+import { unseen } from './inview.mjs';
 
 const [fa, program, workedTrace] = process.argv.slice(2);
 if (!fa || !program || !workedTrace) {
@@ -666,6 +668,79 @@ test('the projector: at five sizes, at every line, the candidate, the statement 
   assert.equal(await toured.tab.isVisible('#tour-panel'), true);
   assert.deepEqual((await outOfView(toured.tab, true)).slice(0, 5), [], 'a tour open at 1024 x 768');
   await close(toured, `${worked.url}#T=${tour}&L=8`);
+});
+
+// With a question open, at a projector's three sizes and on a phone: the
+// exercise walked over the worked example, every question answered (each
+// choice in turn, so that some are wrong), and the worked tour walked stop
+// by stop, its questions answered.  Asked, the question with all its
+// choices shows beside the candidate's cell, the statement marked and the
+// trace line (on a phone, the strip that shows those three); answered, what
+// it was worth with the way on.  Clicked as a script clicks, not as the
+// browser's driver does, which scrolls what it clicks into view.
+const ASKED_SIZES = [[1024, 768], [1280, 720], [1366, 768], [390, 844]];
+const ASKED_MODES = {
+  async exercise(tab, check) {
+    await tab.evaluate(() => document.getElementById('exercise').click());
+    const found = [];
+    for (let k = 0; ; ++k) {
+      const where = await tab.evaluate(() => location.hash);
+      found.push(...(await check([['the question', '#quiz-question'], ['its choices', '#quiz-choices button, #quiz-form:not([hidden])']])).map((f) => `${where}: ${f}`));
+      await tab.evaluate((n) => {
+        const choices = document.querySelectorAll('#quiz-choices button');
+        if (choices.length > 0) choices[n % choices.length].click();
+        else {
+          document.getElementById('quiz-number').value = String(n);
+          document.getElementById('quiz-form').requestSubmit();
+        }
+      }, k);
+      const done = await tab.evaluate(() => document.querySelector('#quiz-summary p') !== null);
+      found.push(...(await check([['the feedback', '#quiz-feedback'], done ? ['the summary', '#quiz-summary p'] : ['next question', '#quiz-next']]))
+        .map((f) => `${where}, answered: ${f}`));
+      if (done) return [found, k + 1];
+      await tab.evaluate(() => document.getElementById('quiz-next').click());
+    }
+  },
+  async tour(tab, check) {
+    const found = [];
+    for (let stop = 1; ; ++stop) {
+      const asks = await tab.isVisible('#tour-ask');
+      found.push(...(await check([['the note', '#tour-note'], ...(asks ? [['the question', '#tour-ask-question'],
+        ['its choices', '#tour-ask-choices button, #tour-ask-form:not([hidden])']] : [['next stop', '#tour-next']])])).map((f) => `stop ${stop}: ${f}`));
+      if (asks) {
+        await tab.evaluate(() => document.querySelector('#tour-ask-choices button').click());
+        found.push(...(await check([['the feedback', '#tour-ask-feedback'], ['next stop', '#tour-next']])).map((f) => `stop ${stop}, answered: ${f}`));
+      }
+      if (await tab.evaluate(() => document.getElementById('tour-next').disabled)) return [found, stop];
+      await tab.evaluate(() => document.getElementById('tour-next').click());
+    }
+  },
+};
+
+test('a question open, of the exercise or of a tour\'s stop: it, its choices and the three on screen together, at four sizes', async (t) => {
+  const tour = encodeURIComponent(readFileSync(new URL('../../examples/worked.tour', import.meta.url), 'utf8'));
+  const reader = readFileSync(new URL(worked.url)).includes('id="wasm-tour"');
+  for (const [width, height] of ASKED_SIZES) {
+    for (const [mode, walk] of Object.entries(ASKED_MODES)) {
+      if (mode === 'tour' && !reader) {
+        t.skip('the page holds no tour reader (no em++)');
+        continue;
+      }
+      const url = mode === 'tour' ? `${worked.url}#T=${tour}&L=8` : `${worked.url}#L1`;
+      const page = await open(url, width, height);
+      // Besides what the mode asks for, what the learner looks at beside it.
+      const check = async (items) => {
+        await page.tab.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+        return page.tab.evaluate(unseen, [...items, ...(width < 700 ? [['the strip', '#glance']]
+          : [['the candidate', '#costs td.candidate', { optional: true }], ['the statement', '#code li[aria-current="step"]', { optional: true }],
+            ['the trace line', '.tl.current', { start: true }]])]);
+      };
+      const [found, asked] = await walk(page.tab, check);
+      assert.equal(asked, mode === 'tour' ? 5 : 15, `${mode} at ${width} x ${height}: the questions or stops walked`);
+      assert.deepEqual(found.slice(0, 5), [], `${mode} at ${width} x ${height}: ${found.length} faults`);
+      await close(page, url);
+    }
+  }
 });
 
 test('on a phone the strip under the controls shows the trace line, the candidate, the statement and the words, and stays', async () => {

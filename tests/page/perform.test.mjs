@@ -6,7 +6,8 @@
 // a new try is a fresh problem of the same size.  The right decisions are
 // read from the native program's trace (page/perform.js), so the page is
 // held to the program, not to itself.  The panel at 1024 x 768, 1280 x 720,
-// 1400 x 900 and 390 x 844, with no axe-core violation of any impact.
+// 1400 x 900 and 390 x 844, with no axe-core violation of any impact, and
+// at a projector's sizes and a phone's what a decision needs on screen.
 // Besides, a student's trace, pasted or from a file, beside the search's.
 //
 //   node perform.test.mjs HOZZARENDELES-FA HOZZARENDELES EXAMPLES-DIR
@@ -24,6 +25,7 @@ import { pathToFileURL } from 'node:url';
 
 import { closePage, launch, skip } from './browser.mjs';
 import { pageData } from './data.mjs';
+import { unseen } from './inview.mjs';
 
 const require = createRequire(import.meta.url);
 const PageState = require('../../page/state.js');
@@ -277,6 +279,35 @@ test('graded at the end, a departure is found and scored; the sums come only whe
   await tab.waitForSelector('#perform-table button.choice');
   assert.match(await said(tab), /^Graded at each step/);
   await closePage(opened, page);
+});
+
+// At a projector's three sizes and on a phone, the worked example and a
+// random 6 x 6 performed, a wrong decision now and then: at each decision
+// the cost table with the current column's cells to choose, the decisions'
+// controls and the feedback on screen together, the page not scrolled.
+// The keys pressed, as a learner at the keyboard.
+test('performing at four sizes: the table, its column\'s cells, the decisions and the feedback on screen together', async () => {
+  for (const [width, height] of [[1024, 768], [1280, 720], [1366, 768], [390, 844]]) {
+    for (const settings of ['each,page', 'each,6x6']) {
+      const opened = await open(`#S=${settings}`, width, height);
+      const { tab } = opened;
+      await tab.waitForSelector('#perform-table button.choice');
+      const found = [];
+      for (let k = 0; k < 12; ++k) {
+        const kind = await tab.evaluate(() => (document.querySelector('#perform-table button.choice') ? 'row'
+          : document.getElementById('perform-improves').disabled ? 'over' : 'complete'));
+        if (kind === 'over' || await tab.isVisible('#perform-result')) break;
+        const controls = kind === 'row' ? [['the column\'s cells', '#perform-table button.choice'], ['no row left', '#perform-back']]
+          : [['improves', '#perform-improves'], ['does not', '#perform-no-better']];
+        const faults = await tab.evaluate(unseen, [['the feedback', '#perform-said'], ['the table', '#perform-scroll'], ...controls,
+          ['the sums', '#perform-sums']]);
+        found.push(...faults.map((f) => `decision ${k + 1}: ${f}`));
+        await tab.keyboard.press(k % 3 === 2 ? 'x' : kind === 'row' ? String((k * 5) % 6 + 1) : 'y');
+      }
+      assert.deepEqual(found.slice(0, 5), [], `${settings} at ${width} x ${height}: ${found.length} faults`);
+      await closePage(opened, page);
+    }
+  }
 });
 
 test('a student\'s trace, pasted or from a file, beside the search\'s from the first difference, with both trees', async () => {
