@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -109,7 +110,20 @@ struct StopOutcome {
 // clock: the pipes tell when what was written was taken in (FIONREAD), while
 // their writer stays open, and the kernel when the companion sleeps reading
 // its pipe.
+//
+// In the sanitizer build the companion's leak check is left out here: it
+// stops every thread of the process with ptrace at exit, and timeout's second
+// signal, sent to the whole group, can reach it then and leave the check
+// waiting for ever (about once in a few hundred runs).  Every other
+// companion test still checks for leaks; these test the signals.
 StopOutcome stop(const StopCase& c, const std::vector<std::string>& mode, const std::string& part) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string before = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (before.empty() ? std::string() : before + ":").append("detect_leaks=0").c_str(), 1);
+    struct Restore {
+        const std::string& before;
+        ~Restore() { setenv("ASAN_OPTIONS", before.c_str(), 1); }
+    } restore{before};
     Pipe in, between, out, err;
     Child companion{HOZZA_FA, mode, {in.read, out.write, err.write}};
     if (!c.timeout.empty()) {
@@ -155,6 +169,14 @@ StopOutcome stop(const StopCase& c, const std::vector<std::string>& mode, const 
             waitUntil("the companion to take in the trace", [&] { return pendingIn(between.read) == 0; });
         }
     }
+    // timeout acts on its clock's signal only once it knows its child: one
+    // that comes before (a busy machine can hold timeout back while its
+    // child starts and reads) ends timeout alone and leaves the companion
+    // reading.  It waits in sigsuspend once it knows it.
+    if (!c.timeout.empty())
+        waitUntil("timeout to wait for the companion", [&] {
+            return readFile("/proc/" + std::to_string(pid) + "/wchan").find("sigsuspend") != std::string::npos;
+        });
     if (c.pipeline) killpg(cat, c.signal);
     else kill(pid, c.signal);
     StopOutcome stopped;
