@@ -64,13 +64,20 @@ struct Answer {
 // table's numbers: where they are 32 bits wide, every slack and every
 // value of G is within 2^29 in size (D4), and so are the ends of a piece,
 // once cut to that.
+// The set's next piece, the row and whether the child's slack follows s
+// share one word: 20 bytes a piece where the numbers are 32 bits wide, on
+// a problem of 350,000 pieces 1.4 MB less than with a word each.
 template <class V>
 struct Piece {
     V lo, hi, value, child;
-    std::int32_t more;  // the set's next piece, or -1
-    std::int8_t row;
-    bool follows;
+    std::int32_t more : 25;  // the set's next piece, or -1
+    std::int32_t row : 6;
+    std::uint32_t follows : 1;
 };
+static_assert(sizeof(Piece<std::int32_t>) == 20);
+
+// The most pieces the store keeps, as a piece's `more` holds their index.
+constexpr std::size_t MostPieces = (std::size_t{1} << 24) - 1;
 
 // The pieces found so far, by row set: for each of the 2^N sets the index
 // of its first piece plus one (0: none yet), made at the first piece, and
@@ -107,6 +114,7 @@ bool grow(Store<V>& p, int rows) {
         p.first.reset(static_cast<std::int32_t*>(std::calloc(sets, sizeof(std::int32_t))));
         if (!p.first) return false;
     }
+    if (p.count == MostPieces) return false;
     if (p.count == p.room) {
         const std::size_t room = p.room == 0 ? 1024 : p.room * 2;
         void* more = std::realloc(p.pieces.get(), room * sizeof(Piece<V>));
@@ -199,8 +207,7 @@ bool piece(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& found) {
     }
     HOZZA_CHECK(improved, "D3 (a slack of at least need+ leads to an improvement)");
     if (!grow(f.p, f.rows)) return false;
-    found = {held<V>(lo), held<V>(hi), static_cast<V>(cur), static_cast<V>(child), -1, static_cast<std::int8_t>(row),
-             follows};
+    found = {held<V>(lo), held<V>(hi), static_cast<V>(cur), static_cast<V>(child), -1, row, follows};
     std::int32_t& first = f.p.first[S];
     if (first == 0) ++f.p.used;
     found.more = first - 1;
