@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,16 +18,6 @@
 #include "runner.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::vector<std::string> caseNames() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(HOZZA_CASES))
-        if (entry.path().extension() == ".in") names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::string casePath(const std::string& name, const std::string& extension) {
     return std::string(HOZZA_CASES) + "/" + name + extension;

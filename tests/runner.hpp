@@ -45,6 +45,9 @@ Outcome runTool(const std::string& program, const std::vector<std::string>& args
 
 std::string readFile(const std::string& path);
 
+// The names of the whole-run cases (tests/cases/NAME.in), sorted.
+std::vector<std::string> caseNames();
+
 // ---------------------------------------------------------------------------
 // For tests that drive a child themselves, through pipes.
 

@@ -56,6 +56,27 @@ problems() {
 }
 refused="hozzarendeles: line 2, row 1, pair 2: expected a column number (0 to 20), found 25"
 
+# A stand-in ssh for GNU parallel: it runs the command in the folder $1, as
+# a login there would, with that folder as HOME and the shell a real sshd
+# sets (THERE_SHELL, to try one that does not start).
+stand_in_ssh() {
+  cat > "$work/ssh" <<'END'
+#!/bin/sh
+while [ $# -gt 0 ]; do
+  case $1 in
+    -[bcDEeFIiJLlmOopQRSWw]) shift 2 ;;
+    -*) shift ;;
+    *) break ;;
+  esac
+done
+shift
+[ "${1:-}" != -- ] || shift
+cd "$THERE" && HOME=$THERE SHELL=${THERE_SHELL-/bin/sh} exec sh -c "$*"
+END
+  chmod +x "$work/ssh"
+  export PARALLEL_SSH=$work/ssh THERE=$1
+}
+
 case $mode in
 solve-many)
   problems "$work/p"
@@ -153,21 +174,7 @@ sent)
   # The program there notes the folder each run starts in.
   printf '#!/bin/sh\npwd >> "%s/folders"\nexec "$HOME/bin/hozzarendeles" "$@"\n' "$work" > "$there/bin/noting"
   chmod +x "$there/bin/noting"
-  cat > "$work/ssh" <<'END'
-#!/bin/sh
-while [ $# -gt 0 ]; do
-  case $1 in
-    -[bcDEeFIiJLlmOopQRSWw]) shift 2 ;;
-    -*) shift ;;
-    *) break ;;
-  esac
-done
-shift
-[ "${1:-}" != -- ] || shift
-cd "$THERE" && HOME=$THERE SHELL=${THERE_SHELL-/bin/sh} exec sh -c "$*"
-END
-  chmod +x "$work/ssh"
-  export PARALLEL_SSH=$work/ssh THERE=$there
+  stand_in_ssh "$there"
   problems "$work/local"
   problems "$work/sent"
   cd "$work"
@@ -215,21 +222,7 @@ sent-stress)
   there=$work/there
   mkdir -p "$there/bin" "$work/p"
   cp "$program" "$there/bin/hozzarendeles"
-  cat > "$work/ssh" <<'END'
-#!/bin/sh
-while [ $# -gt 0 ]; do
-  case $1 in
-    -[bcDEeFIiJLlmOopQRSWw]) shift 2 ;;
-    -*) shift ;;
-    *) break ;;
-  esac
-done
-shift
-[ "${1:-}" != -- ] || shift
-cd "$THERE" && HOME=$THERE SHELL=/bin/sh exec sh -c "$*"
-END
-  chmod +x "$work/ssh"
-  export PARALLEL_SSH=$work/ssh THERE=$there
+  stand_in_ssh "$there"
   for (( i = 1; i <= count; ++i )); do cp "$source_dir/examples/dense6.txt" "$work/p/dense$i.txt"; done
   cd "$work"
   lost=0

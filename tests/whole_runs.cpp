@@ -48,14 +48,6 @@ Outcome runByteAtATime(const std::string& input) {
     return run;
 }
 
-std::vector<std::string> caseNames() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(HOZZA_CASES))
-        if (entry.path().extension() == ".in") names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class WholeRun : public testing::TestWithParam<std::string> {};
 
 TEST_P(WholeRun, Exact) {
