@@ -100,14 +100,11 @@ struct NeedTable {
     // rows need not look at the others (lib/pieces.hpp).
     std::array<RowBits, Columns + 1> costed{};
 
+    // need+ of a set as the table was made; once lib/pieces.hpp keeps a
+    // piece of a set, it keeps the set's need+ too (its D10) and answers
+    // for it instead.
     std::int64_t least(RowBits set) const { return narrow ? narrow[set] : wide[set]; }
 };
-
-// Whether row j, with cost `cost` for the column after the rows `taken`,
-// leads to something that improves when the slack is `slack` (D3).
-inline bool fits(const NeedTable& t, RowBits taken, int j, std::int64_t cost, std::int64_t slack) {
-    return !problem::overTheBound(cost, t.least(taken | bit(j)), slack);
-}
 
 namespace detail {
 

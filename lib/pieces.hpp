@@ -40,6 +40,12 @@
 //     every other question is a look-up.  So a run costs at most
 //     pieces * N folds' steps beyond the table, whatever the number of
 //     improvements; a row set nearly always has one piece.
+// D10. Where the pieces are: once a set has one, its need+ moves from the
+//     table into each of its pieces, and its number in the table becomes
+//     the index of its newest piece, as ~index, a negative number, which
+//     no need+ is (D4).  So every question about a set is one look in the
+//     table, then at most its pieces, and the pieces need no index of
+//     their own.
 #pragma once
 
 #include <algorithm>
@@ -60,39 +66,30 @@ struct Answer {
 
 // One piece of G_S (D7, D8): on the slacks lo..hi, G_S is value; the
 // last improvement below S comes through row, entered with the slack
-// `child`, or s - its cost where `follows`.  V is the width of the
-// table's numbers: where they are 32 bits wide, every slack and every
-// value of G is within 2^29 in size (D4), and so are the ends of a piece,
-// once cut to that.
+// `child`, or s - its cost where `follows`; need is need+(S), moved out of
+// the table (D10).  V is the width of the table's numbers: where they are
+// 32 bits wide, every slack and every value of G is within 2^29 in size
+// (D4), and so are the ends of a piece, once cut to that.
 // The set's next piece, the row and whether the child's slack follows s
-// share one word: 20 bytes a piece where the numbers are 32 bits wide, on
-// a problem of 350,000 pieces 1.4 MB less than with a word each.
+// share one word: 24 bytes a piece where the numbers are 32 bits wide.
 template <class V>
 struct Piece {
-    V lo, hi, value, child;
+    V lo, hi, value, child, need;
     std::int32_t more : 25;  // the set's next piece, or -1
     std::int32_t row : 6;
     std::uint32_t follows : 1;
 };
-static_assert(sizeof(Piece<std::int32_t>) == 20);
+static_assert(sizeof(Piece<std::int32_t>) == 24);
 
 // The most pieces the store keeps, as a piece's `more` holds their index.
 constexpr std::size_t MostPieces = (std::size_t{1} << 24) - 1;
 
-// The pieces found so far, by row set: for each of the 2^N sets the index
-// of its first piece plus one (0: none yet), made at the first piece, and
-// the pieces in one array.  Zeroed memory from the system, the index costs
-// only the pages of the sets met: a problem settled by a few pieces does not
-// pay for all of it.  An index by the set itself rather than a hash of
-// the sets met: at N = 20 it takes 4 MB where a hash of the 200,000 sets a
-// hard problem meets takes 2, but it needs no probing, no rehash, and the
-// fold can fetch a set's slot before it asks for it.
+// The pieces found so far, in one array, reached from the table (D10).
 template <class V>
 struct Store {
-    Numbers<std::int32_t> first;  // plus one
-    std::size_t used = 0;  // the sets with a piece
     Numbers<Piece<V>> pieces;
     std::size_t count = 0, room = 0;
+    std::size_t used = 0;  // the sets with a piece
 };
 
 struct Pieces {
@@ -105,15 +102,9 @@ struct Pieces {
 
 namespace detail {
 
-// Room for one more piece, and the index of the sets where there is none
-// yet (rows: N).
+// Room for one more piece.
 template <class V>
-bool grow(Store<V>& p, int rows) {
-    if (!p.first) {
-        const std::size_t sets = std::size_t{1} << rows;
-        p.first.reset(static_cast<std::int32_t*>(std::calloc(sets, sizeof(std::int32_t))));
-        if (!p.first) return false;
-    }
+bool grow(Store<V>& p) {
     if (p.count == MostPieces) return false;
     if (p.count == p.room) {
         const std::size_t room = p.room == 0 ? 1024 : p.room * 2;
@@ -126,18 +117,41 @@ bool grow(Store<V>& p, int rows) {
     return true;
 }
 
+// need+ of a set (D4, D10).
+template <class V>
+std::int64_t leastOf(const V* least, const Store<V>& p, RowBits set) {
+    const V entry = least[set];
+    return entry >= 0 ? entry : p.pieces[~entry].need;
+}
+
 // The piece of S's G that holds s, or none.
 template <class V>
-const Piece<V>* find(const Store<V>& p, RowBits set, std::int64_t s) {
-    if (!p.first) return nullptr;
-    for (std::int32_t k = p.first[set] - 1; k >= 0; k = p.pieces[k].more)
+const Piece<V>* find(const V* least, const Store<V>& p, RowBits set, std::int64_t s) {
+    const V entry = least[set];
+    for (std::int64_t k = entry < 0 ? ~entry : -1; k >= 0; k = p.pieces[k].more)
         if (p.pieces[k].lo <= s && s <= p.pieces[k].hi) return &p.pieces[k];
     return nullptr;
 }
 
+// Keeps a new piece of S (D10).
+template <class V>
+void keep(V* least, Store<V>& p, RowBits S, Piece<V>& found) {
+    V& entry = least[S];
+    if (entry >= 0) {
+        found.need = entry;
+        found.more = -1;
+        ++p.used;
+    } else {
+        found.need = p.pieces[~entry].need;
+        found.more = static_cast<std::int32_t>(~entry);
+    }
+    entry = static_cast<V>(~static_cast<V>(p.count));
+    p.pieces[p.count++] = found;
+}
+
 template <class V>
 struct Fold {
-    const V* least;  // the table's numbers (D4)
+    V* least;  // the table's numbers (D4, D10)
     int rows, columns;
     const RowBits* costed;  // by column, the rows with a cost for it
     const problem::CostTable& tabla;
@@ -157,7 +171,7 @@ V held(std::int64_t end) {
 // out.
 template <class V>
 bool piece(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& found) {
-    if (const Piece<V>* known = find(f.p, S, s)) {
+    if (const Piece<V>* known = find(f.least, f.p, S, s)) {
         found = *known;
         return true;
     }
@@ -166,12 +180,13 @@ bool piece(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& found) {
     std::int64_t cur = s, child = 0;
     int row = 0;
     bool improved = false, follows = false;
-    // The table's numbers of the sets a row leads to lie far apart: asked
-    // for all at once, their fetches overlap.
+    // The table's numbers of the sets a row leads to lie far apart, and so
+    // do their pieces: asked for all at once, their fetches overlap.
+    for (RowBits free = f.costed[column] & ~S; free != 0; free &= free - 1)
+        __builtin_prefetch(f.least + (S | (free & -free)));
     for (RowBits free = f.costed[column] & ~S; free != 0; free &= free - 1) {
-        const RowBits with = S | (free & -free);
-        __builtin_prefetch(f.least + with);
-        if (f.p.first) __builtin_prefetch(f.p.first.get() + with);
+        const V entry = f.least[S | (free & -free)];
+        if (entry < 0) __builtin_prefetch(f.p.pieces.get() + ~entry);
     }
     // The free rows with a cost, lowest first: the fold's order (D6).
     for (RowBits free = f.costed[column] & ~S; free != 0; free &= free - 1) {
@@ -182,7 +197,7 @@ bool piece(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& found) {
         // table need not be asked.
         if (improved && problem::overTheBound(c, 0, cur)) continue;
         const RowBits with = S | bit(j);
-        const std::int64_t least = f.least[with];
+        const std::int64_t least = leastOf(f.least, f.p, with);
         const std::int64_t threshold = problem::leastBound(c + least);  // the least slack it fits at
         if (problem::overTheBound(c, least, cur)) {  // not fitting (lib/need.hpp)
             if (!improved) hi = std::min(hi, threshold - 1);
@@ -206,19 +221,15 @@ bool piece(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& found) {
         improved = true;
     }
     HOZZA_CHECK(improved, "D3 (a slack of at least need+ leads to an improvement)");
-    if (!grow(f.p, f.rows)) return false;
-    found = {held<V>(lo), held<V>(hi), static_cast<V>(cur), static_cast<V>(child), -1, row, follows};
-    std::int32_t& first = f.p.first[S];
-    if (first == 0) ++f.p.used;
-    found.more = first - 1;
-    first = static_cast<std::int32_t>(f.p.count + 1);
-    f.p.pieces[f.p.count++] = found;
+    if (!grow(f.p)) return false;
+    found = {held<V>(lo), held<V>(hi), static_cast<V>(cur), static_cast<V>(child), 0, -1, row, follows};
+    keep(f.least, f.p, S, found);
     return true;
 }
 
 // outcome (below) at one width.
 template <class V>
-bool outcomeIn(const V* least, const NeedTable& t, const problem::CostTable& tabla, Store<V>& p, RowBits S, int column,
+bool outcomeIn(V* least, const NeedTable& t, const problem::CostTable& tabla, Store<V>& p, RowBits S, int column,
                std::int64_t s, std::int64_t& value, problem::Assignment& rows) {
     Fold<V> f{least, t.rows, t.columns, t.costed.data(), tabla, p};
     Piece<V> at;
@@ -231,22 +242,37 @@ bool outcomeIn(const V* least, const NeedTable& t, const problem::CostTable& tab
         S |= bit(at.row);
         if (++column > t.columns) return true;
         s = child;
-        const Piece<V>* next = find(p, S, s);
+        const Piece<V>* next = find(least, p, S, s);
         HOZZA_CHECK(next != nullptr, "D8 (the piece of the last improvement's subtree is kept)");
         at = *next;
     }
 }
 
+// need+ of a set, wherever it is kept (D4, D10).
+inline std::int64_t leastIn(const NeedTable& t, const Pieces& p, RowBits set) {
+    return t.narrow ? leastOf(t.narrow.get(), p.narrow, set) : leastOf(t.wide.get(), p.wide, set);
+}
+
+}  // namespace detail
+
+// Whether row j, with cost `cost` for the column after the rows `taken`,
+// leads to something that improves when the slack is `slack` (D3).
+inline bool fits(const NeedTable& t, const Pieces& p, RowBits taken, int j, std::int64_t cost, std::int64_t slack) {
+    return !problem::overTheBound(cost, detail::leastIn(t, p, taken | bit(j)), slack);
+}
+
+namespace detail {
+
 // Whether a row of column, after the rows S, fits with the slack s (D3):
 // need+(S) says so at a glance.  Only where the cut turns a total at the
 // bound down does a need+ of 0 also stand for a negative need, which a
 // slack of 0 lets through: there the rows are asked.
-inline bool somethingFits(const NeedTable& t, const problem::CostTable& tabla, RowBits S, int column,
+inline bool somethingFits(const NeedTable& t, const Pieces& p, const problem::CostTable& tabla, RowBits S, int column,
                           std::int64_t s) {
-    const std::int64_t least = t.least(S);
+    const std::int64_t least = leastIn(t, p, S);
     if (!problem::cutAtTheBound || least != 0 || s != 0) return !problem::overTheBound(0, least, s);
     for (int j = 1; j <= t.rows; ++j)
-        if (tabla[j][column] != 0 && (S & bit(j)) == 0 && fits(t, S, j, tabla[j][column], s)) return true;
+        if (tabla[j][column] != 0 && (S & bit(j)) == 0 && fits(t, p, S, j, tabla[j][column], s)) return true;
     return false;
 }
 
@@ -256,7 +282,7 @@ inline bool somethingFits(const NeedTable& t, const problem::CostTable& tabla, R
 // column |S|+1 with slack s: G_S(s) (D6), and in rows[|S|+1 .. columns] the
 // last improvement's rows where it holds one (D8).  False where the memory
 // for the pieces ran out: then nothing is known.
-inline bool outcome(const NeedTable& t, const problem::CostTable& tabla, Pieces& p, RowBits S, std::int64_t s,
+inline bool outcome(NeedTable& t, const problem::CostTable& tabla, Pieces& p, RowBits S, std::int64_t s,
                     std::int64_t& value, problem::Assignment& rows) {
     const int column = rowsIn(S) + 1;
     value = s;
@@ -264,7 +290,7 @@ inline bool outcome(const NeedTable& t, const problem::CostTable& tabla, Pieces&
         if (s >= 1) value = 0;
         return true;
     }
-    if (!detail::somethingFits(t, tabla, S, column, s)) return true;  // nothing improves (D3)
+    if (!detail::somethingFits(t, p, tabla, S, column, s)) return true;  // nothing improves (D3)
     const bool made = t.narrow ? detail::outcomeIn(t.narrow.get(), t, tabla, p.narrow, S, column, s, value, rows)
                                : detail::outcomeIn(t.wide.get(), t, tabla, p.wide, S, column, s, value, rows);
     p.failed = !made;
@@ -274,7 +300,7 @@ inline bool outcome(const NeedTable& t, const problem::CostTable& tabla, Pieces&
 // The traced search's result, from the table and its pieces alone (D6 to
 // D9), without a walk through its improvements.  False where the memory
 // for the pieces runs out.
-inline bool answer(const NeedTable& t, const problem::CostTable& tabla, Answer& best) {
+inline bool answer(NeedTable& t, const problem::CostTable& tabla, Answer& best) {
     Pieces p;
     std::int64_t value = 0;
     problem::Assignment rows{};

@@ -283,7 +283,7 @@ bool Untraced::decide(SearchState& s, int j, std::int64_t withRowJ) {
     // which keeps R0.
     const int cost = s.tabla[j][s.i];
     const std::int64_t slack = s.minKoltseg - s.koltsegLehetoseg;
-    if (!need::fits(table_, taken_, j, cost, slack)) return true;
+    if (!need::fits(table_, pieces_, taken_, j, cost, slack)) return true;
     // Reason 4, the pieces: a row that fits is settled by what the full
     // search leaves its subtree with, G of its row set at the slack it is
     // entered with, and the rows of the last improvement in there

@@ -119,6 +119,8 @@ TEST(Pieces, HoldTheirValueOnExactlyTheSlacksThatDecideAlike) {
         need::NeedTable t;
         ASSERT_TRUE(need::build(t, p.tabla, p.n, p.m));
         ASSERT_TRUE(t.narrow);
+        need::NeedTable asMade;  // the table before any piece took numbers out of it
+        ASSERT_TRUE(need::build(asMade, p.tabla, p.n, p.m));
         need::Pieces pieces;
         // Pieces made at the top, at every slack up to past the costs'
         // reach, and below the sets of the first rows.
@@ -138,12 +140,14 @@ TEST(Pieces, HoldTheirValueOnExactlyTheSlacksThatDecideAlike) {
         }
         // Every piece made, here and below, against the full search.
         const need::Store<std::int32_t>& store = pieces.narrow;
-        for (need::RowBits S = 0; store.first && S < (need::RowBits{1} << t.rows); ++S) {
-            if (store.first[S] == 0) continue;
+        for (need::RowBits S = 0; S < (need::RowBits{1} << t.rows); ++S) {
+            const std::int32_t entry = t.narrow[S];  // ~ its newest piece, once it has one
+            if (entry >= 0) continue;
             const int column = need::rowsIn(S) + 1;
-            for (std::int32_t at = store.first[S] - 1; at >= 0; at = store.pieces[at].more) {
+            for (std::int32_t at = ~entry; at >= 0; at = store.pieces[at].more) {
                 const need::Piece<std::int32_t>& piece = store.pieces[at];
                 ++checked;
+                ASSERT_EQ(piece.need, asMade.least(S)) << tableText(p) << "\nset " << S << " (its need+, moved)";
                 const std::string where = tableText(p) + "\nset " + std::to_string(S) + " piece [" +
                                           std::to_string(piece.lo) + ", " + std::to_string(piece.hi) + "]";
                 // No slack below 0 is ever asked for, none far past the
