@@ -61,6 +61,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "lib/large.hpp"
 #include "lib/problem.hpp"
 
 namespace need {
@@ -196,11 +197,11 @@ inline bool build(NeedTable& t, const problem::CostTable& tabla, int N, int M) {
     const int rows = std::max(t.rows, detail::Low);
     const std::size_t sets = std::size_t{1} << rows;
     if (most < std::int64_t{1} << 29) {
-        t.narrow.reset(static_cast<std::int32_t*>(std::malloc(sets * sizeof(std::int32_t))));
+        t.narrow.reset(static_cast<std::int32_t*>(large::allocate(sets * sizeof(std::int32_t))));
         if (t.narrow) detail::fill(t.narrow.get(), tabla, t.rows, t.columns, rows);
         return t.narrow != nullptr;
     }
-    t.wide.reset(static_cast<std::int64_t*>(std::malloc(sets * sizeof(std::int64_t))));
+    t.wide.reset(static_cast<std::int64_t*>(large::allocate(sets * sizeof(std::int64_t))));
     if (t.wide) detail::fill(t.wide.get(), tabla, t.rows, t.columns, rows);
     return t.wide != nullptr;
 }

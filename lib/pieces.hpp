@@ -31,10 +31,11 @@
 // D8. The first improvement lowers cur strictly (an improvement lowers
 //     minKoltseg), and with it every later one; the last row that fits is
 //     the one of the last improvement, whose assignment the search leaves
-//     in Y.  So the piece keeps that row and the slack its subtree was
-//     entered with: s - c when it was the first row that fits (then it
-//     follows s), else the number cur - c of that moment.  Y below S is the
-//     row, then Y below S plus the row at that slack, down to the last
+//     in Y.  The piece need not keep it: the fold made again at any s of
+//     the piece meets the same rows and asks the same children's pieces
+//     (D7), all made when the piece was, so it needs no new piece.  Y
+//     below S is the last row that fits there, then Y below S plus that
+//     row at the slack cur - c it was entered with, down to the last
 //     column.
 // D9. The work: a piece is made once, by one fold over at most N rows, and
 //     every other question is a look-up.  So a run costs at most
@@ -64,32 +65,44 @@ struct Answer {
     problem::Assignment rows{};
 };
 
-// One piece of G_S (D7, D8): on the slacks lo..hi, G_S is value; the
-// last improvement below S comes through row, entered with the slack
-// `child`, or s - its cost where `follows`; need is need+(S), moved out of
-// the table (D10).  V is the width of the table's numbers: where they are
-// 32 bits wide, every slack and every value of G is within 2^29 in size
-// (D4), and so are the ends of a piece, once cut to that.
-// The set's next piece, the row and whether the child's slack follows s
-// share one word: 24 bytes a piece where the numbers are 32 bits wide.
+// One piece of G_S (D7): on the slacks lo..hi, G_S is value; need is
+// need+(S), moved out of the table (D10).  V is the width of the table's
+// numbers: where they are 32 bits wide, every slack and every value of G
+// is within 2^29 in size (D4), and so are the ends of a piece, once cut to
+// that.  20 bytes a piece at that width.
 template <class V>
 struct Piece {
-    V lo, hi, value, child, need;
-    std::int32_t more : 25;  // the set's next piece, or -1
-    std::int32_t row : 6;
-    std::uint32_t follows : 1;
+    V lo, hi, value, need;
+    std::int32_t more;  // the set's next piece, or -1
 };
-static_assert(sizeof(Piece<std::int32_t>) == 24);
+static_assert(sizeof(Piece<std::int32_t>) == 20);
 
-// The most pieces the store keeps, as a piece's `more` holds their index.
+// The most pieces the store keeps.
 constexpr std::size_t MostPieces = (std::size_t{1} << 24) - 1;
 
 // The pieces found so far, in one array, reached from the table (D10).
+// The array's memory is reserved at once for the most pieces, and the
+// system gives it only as pieces are made, in pages of 2 MB where it has
+// them: a problem of 350,000 pieces would otherwise take 1,700 page
+// faults, a fifth of its run.  Where the reservation is refused (a limit
+// on the address space, or no such memory at all), the array doubles as
+// it grows instead.
 template <class V>
 struct Store {
-    Numbers<Piece<V>> pieces;
+    Piece<V>* pieces = nullptr;
     std::size_t count = 0, room = 0;
     std::size_t used = 0;  // the sets with a piece
+    large::Reservation reserved;  // where the array was reserved, or none: from the C library
+
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    ~Store() {
+        if (reserved.start != nullptr)
+            large::release(reserved);
+        else
+            std::free(pieces);
+    }
 };
 
 struct Pieces {
@@ -102,18 +115,27 @@ struct Pieces {
 
 namespace detail {
 
+// The reservation for the most pieces (Store), or false.
+template <class V>
+bool reserve(Store<V>& p) {
+    void* at = nullptr;
+    if (!large::reserve(MostPieces * sizeof(Piece<V>), p.reserved, at)) return false;
+    p.pieces = static_cast<Piece<V>*>(at);
+    p.room = MostPieces;
+    return true;
+}
+
 // Room for one more piece.
 template <class V>
 bool grow(Store<V>& p) {
     if (p.count == MostPieces) return false;
-    if (p.count == p.room) {
-        const std::size_t room = p.room == 0 ? 1024 : p.room * 2;
-        void* more = std::realloc(p.pieces.get(), room * sizeof(Piece<V>));
-        if (more == nullptr) return false;
-        (void)p.pieces.release();
-        p.pieces.reset(static_cast<Piece<V>*>(more));
-        p.room = room;
-    }
+    if (p.count < p.room) return true;
+    if (p.room == 0 && reserve(p)) return true;
+    const std::size_t room = p.room == 0 ? 1024 : std::min(p.room * 2, MostPieces);
+    void* more = std::realloc(p.pieces, room * sizeof(Piece<V>));
+    if (more == nullptr) return false;
+    p.pieces = static_cast<Piece<V>*>(more);
+    p.room = room;
     return true;
 }
 
@@ -177,16 +199,15 @@ bool piece(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& found) {
     }
     std::int64_t lo = std::numeric_limits<std::int64_t>::min() / 4;
     std::int64_t hi = std::numeric_limits<std::int64_t>::max() / 4;
-    std::int64_t cur = s, child = 0;
-    int row = 0;
-    bool improved = false, follows = false;
+    std::int64_t cur = s;
+    bool improved = false;
     // The table's numbers of the sets a row leads to lie far apart, and so
     // do their pieces: asked for all at once, their fetches overlap.
     for (RowBits free = f.costed[column] & ~S; free != 0; free &= free - 1)
         __builtin_prefetch(f.least + (S | (free & -free)));
     for (RowBits free = f.costed[column] & ~S; free != 0; free &= free - 1) {
         const V entry = f.least[S | (free & -free)];
-        if (entry < 0) __builtin_prefetch(f.p.pieces.get() + ~entry);
+        if (entry < 0) __builtin_prefetch(f.p.pieces + ~entry);
     }
     // The free rows with a cost, lowest first: the fold's order (D6).
     for (RowBits free = f.costed[column] & ~S; free != 0; free &= free - 1) {
@@ -214,17 +235,36 @@ bool piece(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& found) {
             }
         }  // else D6: the complete assignment, of the piece [1, unbounded)
         if (!improved) lo = std::max(lo, threshold);
-        row = j;
-        follows = !improved;
-        child = cur - c;
         cur = c + below;
         improved = true;
     }
     HOZZA_CHECK(improved, "D3 (a slack of at least need+ leads to an improvement)");
     if (!grow(f.p)) return false;
-    found = {held<V>(lo), held<V>(hi), static_cast<V>(cur), static_cast<V>(child), 0, -1, row, follows};
+    found = {held<V>(lo), held<V>(hi), static_cast<V>(cur), 0, -1};
     keep(f.least, f.p, S, found);
     return true;
+}
+
+// The last improvement below S at the slack s, whose piece is made: its
+// row, and the slack its subtree is entered with (D8).  The fold made
+// again, with the pieces it made.
+template <class V>
+void lastImprovement(const Fold<V>& f, RowBits S, int column, std::int64_t s, int& row, std::int64_t& child) {
+    std::int64_t cur = s;
+    for (RowBits free = f.costed[column] & ~S; free != 0; free &= free - 1) {
+        const int j = __builtin_ctz(free) + 1;
+        const int c = f.tabla[j][column];
+        if (problem::overTheBound(c, leastOf(f.least, f.p, S | bit(j)), cur)) continue;
+        row = j;
+        child = cur - c;
+        if (column == f.columns) {
+            cur = c;
+            continue;
+        }
+        const Piece<V>* below = find(f.least, f.p, S | bit(j), child);
+        HOZZA_CHECK(below != nullptr, "D8 (the fold made again finds the pieces it made)");
+        cur = c + below->value;
+    }
 }
 
 // outcome (below) at one width.
@@ -235,17 +275,14 @@ bool outcomeIn(V* least, const NeedTable& t, const problem::CostTable& tabla, St
     Piece<V> at;
     if (!piece(f, S, column, s, at)) return false;
     value = at.value;
-    // The rows, piece by piece down (D8).
-    for (;;) {
-        rows[column] = at.row;
-        const std::int64_t child = at.follows ? s - tabla[at.row][column] : at.child;
-        S |= bit(at.row);
-        if (++column > t.columns) return true;
-        s = child;
-        const Piece<V>* next = find(least, p, S, s);
-        HOZZA_CHECK(next != nullptr, "D8 (the piece of the last improvement's subtree is kept)");
-        at = *next;
+    // The rows, column by column down (D8).
+    for (; column <= t.columns; ++column) {
+        int row = 0;
+        lastImprovement(f, S, column, s, row, s);
+        rows[column] = row;
+        S |= bit(row);
     }
+    return true;
 }
 
 // need+ of a set, wherever it is kept (D4, D10).

@@ -167,7 +167,14 @@ TEST(Pieces, HoldTheirValueOnExactlyTheSlacksThatDecideAlike) {
                 for (const std::int64_t s : {lo, hi}) {
                     const Below want = fullBelow(p, S, column, s);
                     ASSERT_EQ(piece.value, want.value) << where << " at " << s;
-                    ASSERT_EQ(piece.row, want.rows[column]) << where << " at " << s << " (the row kept)";
+                    // The rows rebuilt from it, with no new piece.
+                    const std::size_t before = store.count;
+                    std::int64_t value = 0;
+                    problem::Assignment rows{};
+                    ASSERT_TRUE(need::outcome(t, p.tabla, pieces, S, s, value, rows));
+                    ASSERT_EQ(store.count, before) << where << " at " << s;
+                    for (int c = column; c <= p.m; ++c)
+                        ASSERT_EQ(rows[c], want.rows[c]) << where << " at " << s << " column " << c << " (the rows rebuilt)";
                 }
             }
         }
