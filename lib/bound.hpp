@@ -15,7 +15,7 @@
 // The proofs that the result stays the full search's stand beside the
 // reasons in program/untraced.cpp; the table of the least slack each row set
 // needs is lib/need.hpp (D1-D5), and what a subtree ends with, worked out
-// from it, lib/pieces.hpp (D6-D9).
+// from it, lib/pieces.hpp (D6-D10).
 //
 // Glossary: the words and letters the comments and proofs use.
 //   the full search  the search as the trace shows it: every row that passes

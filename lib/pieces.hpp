@@ -188,27 +188,26 @@ V held(std::int64_t end) {
     return static_cast<V>(std::clamp(end, -most, most));
 }
 
-// G_S(s) on its piece (D6, D7), for an s of at least need+(S) and S not
-// complete; the piece made where none holds s.  False where memory ran
-// out.
+// The piece among a set's, from its newest one `at` on, that holds s, or
+// none.
 template <class V>
-bool piece(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& found) {
-    if (const Piece<V>* known = find(f.least, f.p, S, s)) {
-        found = *known;
-        return true;
+const Piece<V>* holding(const Store<V>& p, const Piece<V>* at, std::int64_t s) {
+    for (;;) {
+        if (at->lo <= s && s <= at->hi) return at;
+        if (at->more < 0) return nullptr;
+        at = &p.pieces[at->more];
     }
+}
+
+// The new piece of G_S that holds s, for an s of at least need+(S) and S
+// not complete, where none of S's pieces holds it (D6, D7): made by the
+// fold, and kept.  False where memory ran out.
+template <class V>
+bool fold(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& made) {
     std::int64_t lo = std::numeric_limits<std::int64_t>::min() / 4;
     std::int64_t hi = std::numeric_limits<std::int64_t>::max() / 4;
     std::int64_t cur = s;
     bool improved = false;
-    // The table's numbers of the sets a row leads to lie far apart, and so
-    // do their pieces: asked for all at once, their fetches overlap.
-    for (RowBits free = f.costed[column] & ~S; free != 0; free &= free - 1)
-        __builtin_prefetch(f.least + (S | (free & -free)));
-    for (RowBits free = f.costed[column] & ~S; free != 0; free &= free - 1) {
-        const V entry = f.least[S | (free & -free)];
-        if (entry < 0) __builtin_prefetch(f.p.pieces + ~entry);
-    }
     // The free rows with a cost, lowest first: the fold's order (D6).
     for (RowBits free = f.costed[column] & ~S; free != 0; free &= free - 1) {
         const int j = __builtin_ctz(free) + 1;
@@ -218,7 +217,9 @@ bool piece(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& found) {
         // table need not be asked.
         if (improved && problem::overTheBound(c, 0, cur)) continue;
         const RowBits with = S | bit(j);
-        const std::int64_t least = leastOf(f.least, f.p, with);
+        const V entry = f.least[with];
+        const Piece<V>* newest = entry < 0 ? &f.p.pieces[~entry] : nullptr;  // D10
+        const std::int64_t least = newest != nullptr ? newest->need : entry;
         const std::int64_t threshold = problem::leastBound(c + least);  // the least slack it fits at
         if (problem::overTheBound(c, least, cur)) {  // not fitting (lib/need.hpp)
             if (!improved) hi = std::min(hi, threshold - 1);
@@ -226,12 +227,16 @@ bool piece(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& found) {
         }
         std::int64_t below = 0;  // G_{S+j}(cur - c)
         if (column < f.columns) {
-            Piece<V> next;
-            if (!piece(f, with, column + 1, cur - c, next)) return false;
-            below = next.value;
+            const Piece<V>* next = newest != nullptr ? holding(f.p, newest, cur - c) : nullptr;
+            Piece<V> child;
+            if (next == nullptr) {
+                if (!fold(f, with, column + 1, cur - c, child)) return false;
+                next = &child;
+            }
+            below = next->value;
             if (!improved) {
-                lo = std::max<std::int64_t>(lo, next.lo + c);
-                hi = std::min<std::int64_t>(hi, next.hi + c);
+                lo = std::max<std::int64_t>(lo, next->lo + c);
+                hi = std::min<std::int64_t>(hi, next->hi + c);
             }
         }  // else D6: the complete assignment, of the piece [1, unbounded)
         if (!improved) lo = std::max(lo, threshold);
@@ -240,8 +245,8 @@ bool piece(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& found) {
     }
     HOZZA_CHECK(improved, "D3 (a slack of at least need+ leads to an improvement)");
     if (!grow(f.p)) return false;
-    found = {held<V>(lo), held<V>(hi), static_cast<V>(cur), 0, -1};
-    keep(f.least, f.p, S, found);
+    made = {held<V>(lo), held<V>(hi), static_cast<V>(cur), 0, -1};
+    keep(f.least, f.p, S, made);
     return true;
 }
 
@@ -272,9 +277,13 @@ template <class V>
 bool outcomeIn(V* least, const NeedTable& t, const problem::CostTable& tabla, Store<V>& p, RowBits S, int column,
                std::int64_t s, std::int64_t& value, problem::Assignment& rows) {
     Fold<V> f{least, t.rows, t.columns, t.costed.data(), tabla, p};
-    Piece<V> at;
-    if (!piece(f, S, column, s, at)) return false;
-    value = at.value;
+    if (const Piece<V>* known = find(least, p, S, s)) {
+        value = known->value;
+    } else {
+        Piece<V> made;
+        if (!fold(f, S, column, s, made)) return false;
+        value = made.value;
+    }
     // The rows, column by column down (D8).
     for (; column <= t.columns; ++column) {
         int row = 0;
@@ -335,7 +344,7 @@ inline bool outcome(NeedTable& t, const problem::CostTable& tabla, Pieces& p, Ro
 }
 
 // The traced search's result, from the table and its pieces alone (D6 to
-// D9), without a walk through its improvements.  False where the memory
+// D10), without a walk through its improvements.  False where the memory
 // for the pieces runs out.
 inline bool answer(NeedTable& t, const problem::CostTable& tabla, Answer& best) {
     Pieces p;

@@ -298,12 +298,13 @@ bool Untraced::decide(SearchState& s, int j, std::int64_t withRowJ) {
     // no step forward is taken: every row a scan meets is turned down or
     // settled, so the search only steps back, scanning each column's rows
     // after the one it holds once, at most N * M rows in all.  A settled row
-    // costs one look-up of a piece and at most M more to rebuild its rows
-    // (D8), besides the folds that make the pieces it needs: a fold weighs
-    // at most N rows, and a piece is made once (D9).  With the bounds before
-    // the table (at most the table's cost, tableAfter) and the table's own
-    // 2^N * N, the run costs at most about
-    //     2 * 2^N * N  +  pieces * N  +  N * M * M
+    // costs one look-up of a piece and, to rebuild its rows, the fold made
+    // again at each column below it, at most N * M more (D8), besides the
+    // folds that make the pieces it needs: a fold weighs at most N rows, and
+    // a piece is made once (D9).  With the bounds before the table (at most
+    // the table's cost, tableAfter) and the table's own 2^N * N, the run
+    // costs at most about
+    //     2 * 2^N * N  +  pieces * N  +  (N * M)^2
     // steps, whatever the costs and however many improvements the full
     // search would make; pieces is the number of pieces made, at most a few
     // for each row set met.
