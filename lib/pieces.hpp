@@ -204,6 +204,9 @@ const Piece<V>* holding(const Store<V>& p, const Piece<V>* at, std::int64_t s) {
 // fold, and kept.  False where memory ran out.
 template <class V>
 bool fold(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& made) {
+    // Every row's threshold is at least need+(S) where that is above 0
+    // (D4): once cur is below it, no row fits any more.
+    const std::int64_t needed = leastOf(f.least, f.p, S);
     std::int64_t lo = std::numeric_limits<std::int64_t>::min() / 4;
     std::int64_t hi = std::numeric_limits<std::int64_t>::max() / 4;
     std::int64_t cur = s;
@@ -242,6 +245,7 @@ bool fold(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& made) {
         if (!improved) lo = std::max(lo, threshold);
         cur = c + below;
         improved = true;
+        if (needed > 0 && problem::overTheBound(0, needed, cur)) break;
     }
     HOZZA_CHECK(improved, "D3 (a slack of at least need+ leads to an improvement)");
     if (!grow(f.p)) return false;
