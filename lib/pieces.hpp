@@ -42,11 +42,11 @@
 //     pieces * N folds' steps beyond the table, whatever the number of
 //     improvements; a row set nearly always has one piece.
 // D10. Where the pieces are: once a set has one, its need+ moves from the
-//     table into each of its pieces, and its number in the table becomes
-//     the index of its newest piece, as ~index, a negative number, which
-//     no need+ is (D4).  So every question about a set is one look in the
-//     table, then at most its pieces, and the pieces need no index of
-//     their own.
+//     table to just before its first piece, and its number in the table
+//     becomes where that need+ is kept, as ~index, a negative number,
+//     which no need+ is (D4).  So every question about a set is one look
+//     in the table, then at most its pieces, and the pieces need no index
+//     of their own.
 #pragma once
 
 #include <algorithm>
@@ -65,33 +65,31 @@ struct Answer {
     problem::Assignment rows{};
 };
 
-// One piece of G_S (D7): on the slacks lo..hi, G_S is value; need is
-// need+(S), moved out of the table (D10).  V is the width of the table's
-// numbers: where they are 32 bits wide, every slack and every value of G
-// is within 2^29 in size (D4), and so are the ends of a piece, once cut to
-// that.  20 bytes a piece at that width.
+// One piece of G_S (D7): on the slacks lo..hi, G_S is value.  V is the
+// width of the table's numbers: where they are 32 bits wide, every slack
+// and every value of G is within 2^29 in size (D4), and so are the ends of
+// a piece, once cut to that.
 template <class V>
 struct Piece {
-    V lo, hi, value, need;
-    std::int32_t more;  // the set's next piece, or -1
+    V lo, hi, value;
 };
-static_assert(sizeof(Piece<std::int32_t>) == 20);
 
-// The most pieces the store keeps.
-constexpr std::size_t MostPieces = (std::size_t{1} << 24) - 1;
-
-// The pieces found so far, in one array, reached from the table (D10).
-// The array's memory is reserved at once for the most pieces, and the
-// system gives it only as pieces are made, in pages of 2 MB where it has
-// them: a problem of 350,000 pieces would otherwise take 1,700 page
-// faults, a fifth of its run.  Where the reservation is refused (a limit
-// on the address space, or no such memory at all), the array doubles as
-// it grows instead.
+// The pieces found so far, as numbers of the table's width in one array,
+// reached from the table (D10).  A set's first piece comes with the set's
+// need+, five numbers: need, lo, hi, value, next; each later piece of the
+// set four: lo, hi, value, next; next is where the set's next piece starts,
+// or -1.  At 32 bits, 20 bytes for a set's first piece and 16 for each
+// other.  The array's memory is reserved at once, and the system gives it
+// only as pieces are made, in pages of 2 MB where it has them: a problem
+// of 450,000 pieces would otherwise take 2,000 page faults, a tenth of its
+// run.  Where the reservation is refused (a limit on the address space, or
+// no such memory at all), the array doubles as it grows instead.
 template <class V>
 struct Store {
-    Piece<V>* pieces = nullptr;
-    std::size_t count = 0, room = 0;
-    std::size_t used = 0;  // the sets with a piece
+    V* numbers = nullptr;
+    std::size_t size = 0, room = 0;  // in numbers
+    std::size_t count = 0;  // the pieces
+    std::size_t used = 0;   // the sets with a piece
     large::Reservation reserved;  // where the array was reserved, or none: from the C library
 
     Store() = default;
@@ -101,9 +99,13 @@ struct Store {
         if (reserved.start != nullptr)
             large::release(reserved);
         else
-            std::free(pieces);
+            std::free(numbers);
     }
 };
+
+// The most numbers the store keeps (at 32 bits 512 MB, some 25 million
+// pieces), so that where a piece starts fits in a table's number.
+constexpr std::size_t MostNumbers = std::size_t{1} << 27;
 
 struct Pieces {
     Store<std::int32_t> narrow;  // the one of the table's width is taken
@@ -115,26 +117,29 @@ struct Pieces {
 
 namespace detail {
 
-// The reservation for the most pieces (Store), or false.
+// The numbers a set's first piece takes, and each later one.
+constexpr std::size_t First = 5, Later = 4;
+
+// The reservation for the most numbers (Store), or false.
 template <class V>
 bool reserve(Store<V>& p) {
     void* at = nullptr;
-    if (!large::reserve(MostPieces * sizeof(Piece<V>), p.reserved, at)) return false;
-    p.pieces = static_cast<Piece<V>*>(at);
-    p.room = MostPieces;
+    if (!large::reserve(MostNumbers * sizeof(V), p.reserved, at)) return false;
+    p.numbers = static_cast<V*>(at);
+    p.room = MostNumbers;
     return true;
 }
 
 // Room for one more piece.
 template <class V>
 bool grow(Store<V>& p) {
-    if (p.count == MostPieces) return false;
-    if (p.count < p.room) return true;
+    if (p.size + First <= p.room) return true;
     if (p.room == 0 && reserve(p)) return true;
-    const std::size_t room = p.room == 0 ? 1024 : std::min(p.room * 2, MostPieces);
-    void* more = std::realloc(p.pieces, room * sizeof(Piece<V>));
+    if (p.size + First > MostNumbers) return false;
+    const std::size_t room = p.room == 0 ? 4096 : std::min(p.room * 2, MostNumbers);
+    void* more = std::realloc(p.numbers, room * sizeof(V));
     if (more == nullptr) return false;
-    p.pieces = static_cast<Piece<V>*>(more);
+    p.numbers = static_cast<V*>(more);
     p.room = room;
     return true;
 }
@@ -143,32 +148,60 @@ bool grow(Store<V>& p) {
 template <class V>
 std::int64_t leastOf(const V* least, const Store<V>& p, RowBits set) {
     const V entry = least[set];
-    return entry >= 0 ? entry : p.pieces[~entry].need;
+    return entry >= 0 ? entry : p.numbers[~entry];
 }
 
-// The piece of S's G that holds s, or none.
+// Where the first piece of the set whose number in the table is entry
+// starts, or -1 where it has none (D10).
 template <class V>
-const Piece<V>* find(const V* least, const Store<V>& p, RowBits set, std::int64_t s) {
-    const V entry = least[set];
-    for (std::int64_t k = entry < 0 ? ~entry : -1; k >= 0; k = p.pieces[k].more)
-        if (p.pieces[k].lo <= s && s <= p.pieces[k].hi) return &p.pieces[k];
-    return nullptr;
+std::int64_t firstOf(V entry) {
+    return entry < 0 ? ~static_cast<std::int64_t>(entry) + 1 : -1;
 }
 
-// Keeps a new piece of S (D10).
 template <class V>
-void keep(V* least, Store<V>& p, RowBits S, Piece<V>& found) {
+Piece<V> pieceAt(const Store<V>& p, std::int64_t at) {
+    return {p.numbers[at], p.numbers[at + 1], p.numbers[at + 2]};
+}
+
+// Where the piece that holds s starts, among a set's from the one at `at`
+// on; -1 where none does.
+template <class V>
+std::int64_t holding(const Store<V>& p, std::int64_t at, std::int64_t s) {
+    for (; at >= 0; at = p.numbers[at + 3])
+        if (p.numbers[at] <= s && s <= p.numbers[at + 1]) return at;
+    return -1;
+}
+
+// Where the piece of S's G that holds s starts, or -1.
+template <class V>
+std::int64_t find(const V* least, const Store<V>& p, RowBits set, std::int64_t s) {
+    return holding(p, firstOf(least[set]), s);
+}
+
+// Keeps a new piece of S (D10), where grow has made room for it.
+template <class V>
+void keep(V* least, Store<V>& p, RowBits S, const Piece<V>& made) {
     V& entry = least[S];
+    V* at = p.numbers + p.size;
     if (entry >= 0) {
-        found.need = entry;
-        found.more = -1;
+        at[0] = entry;
+        at[1] = made.lo;
+        at[2] = made.hi;
+        at[3] = made.value;
+        at[4] = -1;
+        entry = static_cast<V>(~static_cast<V>(p.size));
+        p.size += First;
         ++p.used;
     } else {
-        found.need = p.pieces[~entry].need;
-        found.more = static_cast<std::int32_t>(~entry);
+        V& next = p.numbers[firstOf(entry) + 3];  // the set's first piece, then this one, then the rest
+        at[0] = made.lo;
+        at[1] = made.hi;
+        at[2] = made.value;
+        at[3] = next;
+        next = static_cast<V>(p.size);
+        p.size += Later;
     }
-    entry = static_cast<V>(~static_cast<V>(p.count));
-    p.pieces[p.count++] = found;
+    ++p.count;
 }
 
 template <class V>
@@ -186,17 +219,6 @@ template <class V>
 V held(std::int64_t end) {
     constexpr std::int64_t most = std::int64_t{1} << (sizeof(V) * 8 - 2);
     return static_cast<V>(std::clamp(end, -most, most));
-}
-
-// The piece among a set's, from its newest one `at` on, that holds s, or
-// none.
-template <class V>
-const Piece<V>* holding(const Store<V>& p, const Piece<V>* at, std::int64_t s) {
-    for (;;) {
-        if (at->lo <= s && s <= at->hi) return at;
-        if (at->more < 0) return nullptr;
-        at = &p.pieces[at->more];
-    }
 }
 
 // The new piece of G_S that holds s, for an s of at least need+(S) and S
@@ -221,8 +243,7 @@ bool fold(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& made) {
         if (improved && problem::overTheBound(c, 0, cur)) continue;
         const RowBits with = S | bit(j);
         const V entry = f.least[with];
-        const Piece<V>* newest = entry < 0 ? &f.p.pieces[~entry] : nullptr;  // D10
-        const std::int64_t least = newest != nullptr ? newest->need : entry;
+        const std::int64_t least = entry >= 0 ? entry : f.p.numbers[~entry];  // D10
         const std::int64_t threshold = problem::leastBound(c + least);  // the least slack it fits at
         if (problem::overTheBound(c, least, cur)) {  // not fitting (lib/need.hpp)
             if (!improved) hi = std::min(hi, threshold - 1);
@@ -230,16 +251,16 @@ bool fold(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& made) {
         }
         std::int64_t below = 0;  // G_{S+j}(cur - c)
         if (column < f.columns) {
-            const Piece<V>* next = newest != nullptr ? holding(f.p, newest, cur - c) : nullptr;
-            Piece<V> child;
-            if (next == nullptr) {
-                if (!fold(f, with, column + 1, cur - c, child)) return false;
-                next = &child;
-            }
-            below = next->value;
+            const std::int64_t at = holding(f.p, firstOf(entry), cur - c);
+            Piece<V> next;
+            if (at >= 0)
+                next = pieceAt(f.p, at);
+            else if (!fold(f, with, column + 1, cur - c, next))
+                return false;
+            below = next.value;
             if (!improved) {
-                lo = std::max<std::int64_t>(lo, next->lo + c);
-                hi = std::min<std::int64_t>(hi, next->hi + c);
+                lo = std::max<std::int64_t>(lo, next.lo + c);
+                hi = std::min<std::int64_t>(hi, next.hi + c);
             }
         }  // else D6: the complete assignment, of the piece [1, unbounded)
         if (!improved) lo = std::max(lo, threshold);
@@ -249,7 +270,7 @@ bool fold(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& made) {
     }
     HOZZA_CHECK(improved, "D3 (a slack of at least need+ leads to an improvement)");
     if (!grow(f.p)) return false;
-    made = {held<V>(lo), held<V>(hi), static_cast<V>(cur), 0, -1};
+    made = {held<V>(lo), held<V>(hi), static_cast<V>(cur)};
     keep(f.least, f.p, S, made);
     return true;
 }
@@ -270,9 +291,10 @@ void lastImprovement(const Fold<V>& f, RowBits S, int column, std::int64_t s, in
             cur = c;
             continue;
         }
-        const Piece<V>* below = find(f.least, f.p, S | bit(j), child);
-        HOZZA_CHECK(below != nullptr, "D8 (the fold made again finds the pieces it made)");
-        cur = c + below->value;
+        const std::int64_t below = find(f.least, f.p, S | bit(j), child);
+        HOZZA_CHECK(below >= 0, "D8 (the fold made again finds the pieces it made)");
+        if (below < 0) return;  // never: D8
+        cur = c + pieceAt(f.p, below).value;
     }
 }
 
@@ -281,8 +303,8 @@ template <class V>
 bool outcomeIn(V* least, const NeedTable& t, const problem::CostTable& tabla, Store<V>& p, RowBits S, int column,
                std::int64_t s, std::int64_t& value, problem::Assignment& rows) {
     Fold<V> f{least, t.rows, t.columns, t.costed.data(), tabla, p};
-    if (const Piece<V>* known = find(least, p, S, s)) {
-        value = known->value;
+    if (const std::int64_t at = find(least, p, S, s); at >= 0) {
+        value = pieceAt(p, at).value;
     } else {
         Piece<V> made;
         if (!fold(f, S, column, s, made)) return false;

@@ -141,13 +141,13 @@ TEST(Pieces, HoldTheirValueOnExactlyTheSlacksThatDecideAlike) {
         // Every piece made, here and below, against the full search.
         const need::Store<std::int32_t>& store = pieces.narrow;
         for (need::RowBits S = 0; S < (need::RowBits{1} << t.rows); ++S) {
-            const std::int32_t entry = t.narrow[S];  // ~ its newest piece, once it has one
+            const std::int32_t entry = t.narrow[S];  // where its need+ went, once it has a piece
             if (entry >= 0) continue;
+            ASSERT_EQ(store.numbers[~entry], asMade.least(S)) << tableText(p) << "\nset " << S << " (its need+, moved)";
             const int column = need::rowsIn(S) + 1;
-            for (std::int32_t at = ~entry; at >= 0; at = store.pieces[at].more) {
-                const need::Piece<std::int32_t>& piece = store.pieces[at];
+            for (std::int64_t at = need::detail::firstOf(entry); at >= 0; at = store.numbers[at + 3]) {
+                const need::Piece<std::int32_t> piece = need::detail::pieceAt(store, at);
                 ++checked;
-                ASSERT_EQ(piece.need, asMade.least(S)) << tableText(p) << "\nset " << S << " (its need+, moved)";
                 const std::string where = tableText(p) + "\nset " + std::to_string(S) + " piece [" +
                                           std::to_string(piece.lo) + ", " + std::to_string(piece.hi) + "]";
                 // No slack below 0 is ever asked for, none far past the
