@@ -8,6 +8,7 @@
 // the C library's.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,26 +36,27 @@ inline void* allocate(std::size_t bytes) {
 }
 
 // Address space for an array of up to `bytes`, which the system backs only
-// where it is touched, a large page at a time: the array starts at `at`,
-// and release takes back `reservation`.  False where the system refuses
-// it (a limit on the address space) or has no such thing.
+// where it is touched: its first `inLarge` bytes a large page at a time,
+// the rest a small page at a time.  The array starts at `at`, and release
+// takes back `reservation`.  False where the system refuses it (a limit on
+// the address space) or has no such thing.
 struct Reservation {
     void* start = nullptr;
     std::size_t bytes = 0;
 };
 
-inline bool reserve(std::size_t bytes, Reservation& reservation, void*& at) {
+inline bool reserve(std::size_t bytes, std::size_t inLarge, Reservation& reservation, void*& at) {
 #ifdef HOZZA_LARGE_PAGES
     const std::size_t mapped = bytes + Page;  // room to start on a large page
     void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (memory == MAP_FAILED) return false;
     const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(memory) + Page - 1) / Page * Page;
     at = reinterpret_cast<void*>(first);
-    (void)madvise(at, bytes, MADV_HUGEPAGE);
+    (void)madvise(at, std::min(inLarge, bytes), MADV_HUGEPAGE);
     reservation = {memory, mapped};
     return true;
 #else
-    (void)bytes, (void)reservation, (void)at;
+    (void)bytes, (void)inLarge, (void)reservation, (void)at;
     return false;
 #endif
 }

@@ -80,10 +80,11 @@ struct Piece {
 // set four: lo, hi, value, next; next is where the set's next piece starts,
 // or -1.  At 32 bits, 20 bytes for a set's first piece and 16 for each
 // other.  The array's memory is reserved at once, and the system gives it
-// only as pieces are made, in pages of 2 MB where it has them: a problem
-// of 450,000 pieces would otherwise take 2,000 page faults, a tenth of its
-// run.  Where the reservation is refused (a limit on the address space, or
-// no such memory at all), the array doubles as it grows instead.
+// only as pieces are made, its first 8 MB in pages of 2 MB where it has
+// them: a problem of 450,000 pieces would otherwise take 2,000 page
+// faults, a tenth of its run.  Where the reservation is refused (a limit
+// on the address space, or no such memory at all), the array doubles as it
+// grows instead.
 template <class V>
 struct Store {
     V* numbers = nullptr;
@@ -117,6 +118,12 @@ struct Pieces {
 
 namespace detail {
 
+// How much of the store is kept in large pages.  A large page is given
+// whole, so the last one is up to 2 MB more than the pieces need: past
+// this much, on the few problems whose pieces take more, the array grows a
+// small page at a time, and its memory is what it holds.
+constexpr std::size_t InLargePages = std::size_t{8} << 20;
+
 // The numbers a set's first piece takes, and each later one.
 constexpr std::size_t First = 5, Later = 4;
 
@@ -124,7 +131,7 @@ constexpr std::size_t First = 5, Later = 4;
 template <class V>
 bool reserve(Store<V>& p) {
     void* at = nullptr;
-    if (!large::reserve(MostNumbers * sizeof(V), p.reserved, at)) return false;
+    if (!large::reserve(MostNumbers * sizeof(V), InLargePages, p.reserved, at)) return false;
     p.numbers = static_cast<V*>(at);
     p.room = MostNumbers;
     return true;
