@@ -228,6 +228,25 @@ V held(std::int64_t end) {
     return static_cast<V>(std::clamp(end, -most, most));
 }
 
+template <class V>
+bool fold(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& made);
+
+// G_{S+j}(slack) on its piece, for the row j that fits after S at column
+// (D6): found among the pieces of S + j, or made; for the last column the
+// complete assignment's, 0 on every slack from 1.  entry is the set's
+// number in the table.  False where memory ran out.
+template <class V>
+bool below(Fold<V>& f, RowBits with, V entry, int column, std::int64_t slack, Piece<V>& next) {
+    if (column == f.columns) {
+        next = {std::numeric_limits<V>::min() / 2, std::numeric_limits<V>::max() / 2, 0};
+        return true;
+    }
+    const std::int64_t at = holding(f.p, firstOf(entry), slack);
+    if (at < 0) return fold(f, with, column + 1, slack, next);
+    next = pieceAt(f.p, at);
+    return true;
+}
+
 // The new piece of G_S that holds s, for an s of at least need+(S) and S
 // not complete, where none of S's pieces holds it (D6, D7): made by the
 // fold, and kept.  False where memory ran out.
@@ -240,42 +259,42 @@ bool fold(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& made) {
     std::int64_t hi = std::numeric_limits<std::int64_t>::max() / 4;
     std::int64_t cur = s;
     bool improved = false;
-    // The free rows with a cost, lowest first: the fold's order (D6).
-    for (RowBits free = f.costed[column] & ~S; free != 0; free &= free - 1) {
+    // The free rows with a cost, lowest first: the fold's order (D6).  Up
+    // to the first that fits, each narrows the piece (D7).
+    RowBits free = f.costed[column] & ~S;
+    for (; free != 0 && !improved; free &= free - 1) {
         const int j = __builtin_ctz(free) + 1;
         const int c = f.tabla[j][column];
-        // After the first improvement cur is a number, and a row dearer
-        // than it does not fit whatever its set needs (need+ >= 0): the
-        // table need not be asked.
-        if (improved && problem::overTheBound(c, 0, cur)) continue;
         const RowBits with = S | bit(j);
         const V entry = f.least[with];
         const std::int64_t least = entry >= 0 ? entry : f.p.numbers[~entry];  // D10
         const std::int64_t threshold = problem::leastBound(c + least);  // the least slack it fits at
-        if (problem::overTheBound(c, least, cur)) {  // not fitting (lib/need.hpp)
-            if (!improved) hi = std::min(hi, threshold - 1);
+        if (problem::overTheBound(c, least, s)) {  // not fitting (lib/need.hpp)
+            hi = std::min(hi, threshold - 1);
             continue;
         }
-        std::int64_t below = 0;  // G_{S+j}(cur - c)
-        if (column < f.columns) {
-            const std::int64_t at = holding(f.p, firstOf(entry), cur - c);
-            Piece<V> next;
-            if (at >= 0)
-                next = pieceAt(f.p, at);
-            else if (!fold(f, with, column + 1, cur - c, next))
-                return false;
-            below = next.value;
-            if (!improved) {
-                lo = std::max<std::int64_t>(lo, next.lo + c);
-                hi = std::min<std::int64_t>(hi, next.hi + c);
-            }
-        }  // else D6: the complete assignment, of the piece [1, unbounded)
-        if (!improved) lo = std::max(lo, threshold);
-        cur = c + below;
+        Piece<V> next;
+        if (!below(f, with, entry, column, s - c, next)) return false;
+        lo = std::max<std::int64_t>({lo, threshold, next.lo + c});
+        hi = std::min<std::int64_t>(hi, next.hi + c);
+        cur = c + next.value;
         improved = true;
-        if (needed > 0 && problem::overTheBound(0, needed, cur)) break;
     }
     HOZZA_CHECK(improved, "D3 (a slack of at least need+ leads to an improvement)");
+    // After it cur is a number, and nothing depends on s any more.
+    for (; free != 0 && !(needed > 0 && problem::overTheBound(0, needed, cur)); free &= free - 1) {
+        const int j = __builtin_ctz(free) + 1;
+        const int c = f.tabla[j][column];
+        // A row dearer than cur does not fit whatever its set needs
+        // (need+ >= 0): the table need not be asked.
+        if (problem::overTheBound(c, 0, cur)) continue;
+        const RowBits with = S | bit(j);
+        const V entry = f.least[with];
+        if (problem::overTheBound(c, entry >= 0 ? entry : f.p.numbers[~entry], cur)) continue;
+        Piece<V> next;
+        if (!below(f, with, entry, column, cur - c, next)) return false;
+        cur = c + next.value;
+    }
     if (!grow(f.p)) return false;
     made = {held<V>(lo), held<V>(hi), static_cast<V>(cur)};
     keep(f.least, f.p, S, made);
