@@ -40,7 +40,8 @@
 // D9. The work: a piece is made once, by one fold over at most N rows, and
 //     every other question is a look-up.  So a run costs at most
 //     pieces * N folds' steps beyond the table, whatever the number of
-//     improvements; a row set nearly always has one piece.
+//     improvements; a row set has one or two pieces on every problem
+//     measured.
 // D10. Where the pieces are: once a set has one, its need+ moves from the
 //     table to just before its first piece, and its number in the table
 //     becomes where that need+ is kept, as ~index, a negative number,
