@@ -1,10 +1,10 @@
 // large.hpp - memory for the large arrays of the run without a trace (the
 // table of lib/need.hpp, the pieces of lib/pieces.hpp), in pages of 2 MB
 // where the system has them.  Those arrays are reached all over, a few
-// bytes at a time: in pages of 4 KB each of them would cost a page fault
-// when first touched (1,700 of them for the pieces of a hard problem, a
-// fifth of its run) and most look-ups a miss in the processor's cache of
-// page addresses.  Elsewhere (in a browser, as WebAssembly) the memory is
+// bytes at a time: in pages of 4 KB each page would cost a fault when
+// first touched (3,000 of them on the hardest problems known, a tenth of
+// their run) and many look-ups a miss in the processor's cache of page
+// addresses.  Elsewhere (in a browser, as WebAssembly) the memory is
 // the C library's.
 #pragma once
 
@@ -35,16 +35,17 @@ inline void* allocate(std::size_t bytes) {
     return std::malloc(bytes);
 }
 
-// Address space for an array of up to `bytes`, which the system backs only
-// where it is touched: its first `inLarge` bytes a large page at a time,
-// the rest a small page at a time.  The array starts at `at`, and release
-// takes back `reservation`.  False where the system refuses it (a limit on
-// the address space) or has no such thing.
+// Address space reserved by reserve, for release to take back.
 struct Reservation {
     void* start = nullptr;
     std::size_t bytes = 0;
 };
 
+// Address space for an array of up to `bytes`, which the system backs only
+// where it is touched: its first `inLarge` bytes a large page at a time,
+// the rest a small page at a time.  The array starts at `at`.  False where
+// the system refuses it (a limit on the address space) or has no such
+// thing.
 inline bool reserve(std::size_t bytes, std::size_t inLarge, Reservation& reservation, void*& at) {
 #ifdef HOZZA_LARGE_PAGES
     const std::size_t mapped = bytes + Page;  // room to start on a large page

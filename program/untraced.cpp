@@ -30,10 +30,10 @@ namespace {
 // to a subtree's first optimum (two each) and rows weighed (a quarter
 // each), a unit costing about as much as a thousand of the table's 2^N * N
 // steps (on the benchmark's machine, 0.3 to 0.45 us a unit at 20 rows on
-// the slow problems of every kind, 4.7 to 7.5 ms the table, as busy as
-// the machine is).  Going on with the
-// bounds until their work has cost what the table would, then making it,
-// never costs more than twice the better of the two choices: a search that
+// the slow problems of every kind, 4.7 to 7.5 ms the table, as busy as the
+// machine is).  Going on with the bounds until their work has cost what the
+// table would, then making it, never costs more than twice the better of
+// the two choices: a search that
 // ends with the bounds alone before then costs what it costs, and one that
 // ends later has spent at most the table's cost besides the table, which
 // it would have paid for it at the start.  The search after the table,
