@@ -33,11 +33,11 @@ namespace {
 // the slow problems of every kind, 4.7 to 7.5 ms the table, as busy as the
 // machine is).  Going on with the bounds until their work has cost what the
 // table would, then making it, never costs more than twice the better of
-// the two choices: a search that
-// ends with the bounds alone before then costs what it costs, and one that
-// ends later has spent at most the table's cost besides the table, which
-// it would have paid for it at the start.  The search after the table,
-// bounded by its pieces, is counted on neither side.
+// the two choices: a search that ends with the bounds alone before then
+// costs what it costs, and one that ends later has spent at most the
+// table's cost besides the table, which it would have paid for it at the
+// start.  The search after the table, bounded by its pieces, is counted on
+// neither side.
 std::uint64_t tableAfter(int N) {
 #ifdef HOZZA_TABLE_AFTER
     (void)N;
