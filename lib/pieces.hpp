@@ -55,6 +55,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "lib/large.hpp"
 #include "lib/need.hpp"
 
 namespace need {
@@ -152,11 +153,15 @@ bool grow(Store<V>& p) {
     return true;
 }
 
-// need+ of a set (D4, D10).
+// need+ of the set whose number in the table is entry (D4, D10).
+template <class V>
+std::int64_t needOf(const Store<V>& p, V entry) {
+    return entry >= 0 ? entry : p.numbers[~entry];
+}
+
 template <class V>
 std::int64_t leastOf(const V* least, const Store<V>& p, RowBits set) {
-    const V entry = least[set];
-    return entry >= 0 ? entry : p.numbers[~entry];
+    return needOf(p, least[set]);
 }
 
 // Where the first piece of the set whose number in the table is entry
@@ -215,7 +220,7 @@ void keep(V* least, Store<V>& p, RowBits S, const Piece<V>& made) {
 template <class V>
 struct Fold {
     V* least;  // the table's numbers (D4, D10)
-    int rows, columns;
+    int columns;
     const RowBits* costed;  // by column, the rows with a cost for it
     const problem::CostTable& tabla;
     Store<V>& p;
@@ -268,7 +273,7 @@ bool fold(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& made) {
         const int c = f.tabla[j][column];
         const RowBits with = S | bit(j);
         const V entry = f.least[with];
-        const std::int64_t least = entry >= 0 ? entry : f.p.numbers[~entry];  // D10
+        const std::int64_t least = needOf(f.p, entry);
         const std::int64_t threshold = problem::leastBound(c + least);  // the least slack it fits at
         if (problem::overTheBound(c, least, s)) {  // not fitting (lib/need.hpp)
             hi = std::min(hi, threshold - 1);
@@ -291,7 +296,7 @@ bool fold(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& made) {
         if (problem::overTheBound(c, 0, cur)) continue;
         const RowBits with = S | bit(j);
         const V entry = f.least[with];
-        if (problem::overTheBound(c, entry >= 0 ? entry : f.p.numbers[~entry], cur)) continue;
+        if (problem::overTheBound(c, needOf(f.p, entry), cur)) continue;
         Piece<V> next;
         if (!below(f, with, entry, column, cur - c, next)) return false;
         cur = c + next.value;
@@ -329,7 +334,7 @@ void lastImprovement(const Fold<V>& f, RowBits S, int column, std::int64_t s, in
 template <class V>
 bool outcomeIn(V* least, const NeedTable& t, const problem::CostTable& tabla, Store<V>& p, RowBits S, int column,
                std::int64_t s, std::int64_t& value, problem::Assignment& rows) {
-    Fold<V> f{least, t.rows, t.columns, t.costed.data(), tabla, p};
+    Fold<V> f{least, t.columns, t.costed.data(), tabla, p};
     if (const std::int64_t at = find(least, p, S, s); at >= 0) {
         value = pieceAt(p, at).value;
     } else {
