@@ -3,6 +3,7 @@
 #include "cheapest.hpp"
 
 #include "lib/cheapest.hpp"
+#include "lib/result_json.hpp"
 
 bool hasNegativeCost(const Problem& problem) {
     for (int r = 1; r <= problem.n; ++r)
@@ -48,6 +49,7 @@ std::string whyNone(const Problem& problem) {
     // not show.
     if (problem.n < 1) return ": no assignment exists";
     if (problem.m < 1) return "";
-    return cheapest::exists(tableOf(problem), problem.n, problem.m) ? ": none below the ceiling of 100000"
-                                                                    : ": no assignment exists";
+    const resultjson::Status why = resultjson::statusOf(tableOf(problem), problem.n, problem.m, problem::Ceiling);
+    return why == resultjson::Status::Ceiling ? ": none below the ceiling of " + std::to_string(problem::Ceiling)
+                                              : std::string(": no assignment exists");
 }

@@ -2,6 +2,7 @@
 #include "page.hpp"
 
 #include "lib/pieces.hpp"
+#include "lib/result_json.hpp"
 
 #include "cheapest.hpp"
 
@@ -153,7 +154,8 @@ void PageSink::cut(long line, bool inEcho) {
 namespace {
 
 // The program's answer to the echoed problem, as its search gives it once
-// the page stops reading and the trace with it (lib/pieces.hpp): "null" where
+// the page stops reading and the trace with it (lib/pieces.hpp), in the
+// shape of the program's --json (lib/result_json.hpp): "null" where
 // the echo cannot tell it (no column echoed: with M = 0 the search takes
 // column 1, which the echo leaves out), or where there is no memory for it.
 std::string answerOf(const Problem& problem) {
@@ -163,10 +165,7 @@ std::string answerOf(const Problem& problem) {
     need::NeedTable table;
     need::Answer answer;
     if (!need::build(table, tabla, n, m) || !need::answer(table, tabla, answer)) return "null";
-    if (answer.total >= Ceiling) return "{\"total\":-1,\"rows\":[]}";
-    std::string rows;
-    for (int c = 1; c <= m; ++c) rows += (c > 1 ? "," : "") + std::to_string(answer.rows[c]);
-    return "{\"total\":" + std::to_string(answer.total) + ",\"rows\":[" + rows + "]}";
+    return resultjson::text(resultjson::statusOf(tabla, n, m, answer.total), answer.total, answer.rows, m);
 }
 
 }  // namespace

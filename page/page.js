@@ -457,11 +457,13 @@
       notes.push(`This page holds the first ${trace.held} lines of the trace (hozzarendeles-fa --max-lines) and read no further: it stops at line ${trace.held}.`);
     }
     // The program's answer where the page read no further, from the
-    // companion; a Run shows its own.
+    // companion, as the program's --json gives it; a Run shows its own.
     const answer = trace.cappedAnswer;
     if (answer && ending === 'whole') {
-      notes.push(answer.rows.length === 0 ? 'The program\'s answer: -1, no assignment below the ceiling.'
-        : `The program's answer: ${answer.total}, rows ${answer.rows.join(', ')} for columns 1 to ${answer.rows.length}.`);
+      notes.push(answer.status === 'found'
+        ? `The program's answer: ${answer.total}, rows ${answer.rows.join(', ')} for columns 1 to ${answer.rows.length}.`
+        : answer.status === 'none' ? 'The program\'s answer: -1, no assignment exists.'
+          : 'The program\'s answer: -1, no assignment below the ceiling.');
     }
     if (trace.ending === 'cut' && ending === 'whole') notes.push(`The trace stops at line ${trace.lines}, before the search ended.`);
     if (trace.ending === 'cut in echo') notes.push(`The trace stops inside the table echo, at line ${trace.lines}.`);

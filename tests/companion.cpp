@@ -303,8 +303,21 @@ TEST(Fa, PageDataGolden) {
     // A page held short reads no further, and gives the program's answer
     // in place of the trace's end.
     Outcome held = fa(workedTrace, {"--page-data", "--max-lines=5"});
-    EXPECT_NE(held.out.find("\"answer\":{\"total\":7,\"rows\":[2,1]}"), std::string::npos) << held.out;
     EXPECT_NE(held.out.find("\"held\":5,\"lines\":5,\"ending\":\"capped\""), std::string::npos) << held.out;
+}
+
+// The answer of a page held short is the program's --json, byte for byte,
+// whatever the answer: found, none at all, none below the ceiling.
+TEST(Fa, PageAnswerIsTheProgramsJson) {
+    for (const std::string name : {"worked", "ceiling_exact_is_no_result", "more_columns_than_rows", "tie_keeps_first"}) {
+        const std::string input = readFile(std::string(HOZZA_CASES) + "/" + name + ".in");
+        std::string json = runTool(HOZZA_PROGRAM, {"-q", "--json"}, input).out;
+        json.pop_back();
+        const Outcome data = fa(runProgram(input).err, {"--page-data", "--max-lines=5"});
+        ASSERT_EQ(data.status, 0) << name << data.err;
+        EXPECT_NE(data.out.find(",\"answer\":" + json + ",\"echo\":"), std::string::npos) << name << ": " << json << "\n"
+                                                                                       << data.out;
+    }
 }
 
 // Where some cost is negative the page is handed the cheapest assignment,

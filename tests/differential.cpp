@@ -73,22 +73,6 @@ struct FullSearch {
     }
 };
 
-// The program's result as the companion's page data gives it.
-std::string answerJson(const std::string& result) {
-    std::vector<std::string> numbers(1);
-    for (char ch : result) {
-        if (ch == ' ' || ch == '\n') {
-            if (!numbers.back().empty()) numbers.emplace_back();
-        } else {
-            numbers.back() += ch;
-        }
-    }
-    if (numbers.back().empty()) numbers.pop_back();
-    std::string rows;
-    for (std::size_t k = 1; k < numbers.size(); ++k) rows += (k > 1 ? "," : "") + numbers[k];
-    return "{\"total\":" + numbers[0] + ",\"rows\":[" + rows + "]}";
-}
-
 // A kind of large problem: its sizes, how many of its pairs have a cost,
 // and the cost of one, given the pick of a number in [lo, hi] and the
 // column's share of the ceiling.
@@ -168,8 +152,11 @@ TEST_P(Differential, UntracedSameAsTracedAtLargeSizes) {
             ASSERT_EQ(page.status, 0) << page.err << kind.name << "\n" << input;
             const bool capped = page.out.find("\"ending\":\"capped\"") != std::string::npos;
             cappedPages += capped;
-            ASSERT_NE(page.out.find("\"answer\":" + (capped ? answerJson(want) : "null") + ","), std::string::npos)
-                << want << kind.name << "\n" << input;
+            // The answer as the program's --json gives it.
+            std::string json = runTool(HOZZA_PROGRAM, {"-q", "--json"}, input).out;
+            if (!json.empty()) json.pop_back();
+            ASSERT_NE(page.out.find("\"answer\":" + (capped ? json : "null") + ","), std::string::npos)
+                << want << json << kind.name << "\n" << input;
         }
     }
     std::printf("compared %d of %d problems, %d pages capped\n", compared, made, cappedPages);

@@ -946,4 +946,12 @@ test('a 7 x 7 full enumeration opens and reaches its last line', async () => {
   assert.equal(c.line, 1000);
   assert.equal(c.notice, 'This page holds the first 1000 lines of the trace (hozzarendeles-fa --max-lines) and read no further: it stops at line 1000. The program\'s answer: 7, rows 1, 2, 3, 4, 5, 6, 7 for columns 1 to 7.');
   await close(cappedPage, capped.url);
+  // Its -1, and why, as the program's --json tells it.
+  for (const [problem, why] of [['1 1\n1 1 100000\n', 'no assignment below the ceiling'],
+    ['2 3\n3 1 1 2 1 3 1\n3 1 2 2 2 3 2\n', 'no assignment exists']]) {
+    const none = pageOf('capped-none', traceOf(problem), ['--max-lines', '8']);
+    const nonePage = await open(none.url);
+    assert.equal((await shown(nonePage.tab)).notice, `This page holds the first 8 lines of the trace (hozzarendeles-fa --max-lines) and read no further: it stops at line 8. The program's answer: -1, ${why}.`);
+    await close(nonePage, none.url);
+  }
 });
