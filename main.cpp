@@ -208,8 +208,8 @@ void solve(SearchState& s, bool cheapestAsked) {
 int main(int argc, char** argv) {
     const Arguments arguments = readArguments(argc, argv);
     if (!arguments.run) return arguments.status;
+    if (arguments.options.batch) return runBatch(arguments.options, arguments.files);
     if (!openProblem(arguments.file)) return 1;
-    if (arguments.options.batch) return runBatch(arguments.options);
     holdBrokenPipes();
     if (arguments.options.noTrace || standardErrorIsDevNull()) traceOff();
     sayWhenReadFromTheTerminal(false);
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
     SearchState s;
     const std::int64_t maxOsszeg = problem::Ceiling;
     s.minKoltseg = maxOsszeg;
-    if (!readProblem(s.tabla, s.N, s.M)) return 1;
+    if (!readProblem(s.tabla, s.N, s.M, arguments.options.json)) return 1;
     echoTable(s.tabla, s.N, s.M);
     solve(s, arguments.options.cheapest);
     releaseBrokenPipes();

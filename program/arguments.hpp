@@ -1,6 +1,8 @@
-// arguments.hpp - the command line: the options of a run, the file the
-// problem is read from, --help and --version.
+// arguments.hpp - the command line: the options of a run, the files the
+// problems are read from, --help and --version.
 #pragma once
+
+#include <vector>
 
 struct Options {
     bool noTrace = false;   // --no-trace, -q: no trace at all, and the quick search
@@ -13,11 +15,13 @@ struct Arguments {
     bool run = true;   // false: the program ends at once with status
     int status = 0;
     Options options;
-    const char* file = nullptr;  // the problem's file; nullptr or "-": standard input
+    const char* file = nullptr;      // the problem's file; nullptr or "-": standard input
+    std::vector<const char*> files;  // every file named, in order (--batch reads them all)
 };
 
-// Reads the arguments in order.  The first that is neither an option of the
-// run nor the one file decides: --help and --version are answered (on
-// standard output), anything else is refused (exit status 2) before anything
-// is read.
+// Reads the arguments in order; after "--" each is a file, whatever it
+// starts with.  The first that is neither an option of the run nor a file
+// decides: --help (-h) and --version (-V) are answered (on standard
+// output), anything else is refused (exit status 2) before anything is
+// read.  Without --batch, a second file is refused the same way.
 Arguments readArguments(int argc, char** argv);

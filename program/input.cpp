@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "lines.hpp"
+#include "result.hpp"
 
 namespace {
 
@@ -25,14 +27,14 @@ namespace {
 // end of the input or on an error, sets atEnd (and readError).
 void readMore(Input& in) {
     for (;;) {
-        ssize_t n = read(STDIN_FILENO, in.buffer.data() + in.end, in.buffer.size() - in.end);
+        ssize_t n = read(in.fd, in.buffer.data() + in.end, in.buffer.size() - in.end);
         if (n > 0) {
             in.end += static_cast<std::size_t>(n);
             return;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            waitFor(STDIN_FILENO, POLLIN);
+            waitFor(in.fd, POLLIN);
             continue;
         }
         in.atEnd = true;
@@ -118,8 +120,14 @@ Got refuse(Input& in, Got got, long line, Place place, std::string_view expected
     in.refused = true;
     Line& message = in.refusal;
     message.size = 0;
+    in.refusalLine = line;
     add(message, "line ");
     add(message, line);
+    if (in.problemLine > 0) {
+        add(message, " (line ");
+        add(message, line - in.problemLine + 1);
+        add(message, " of the problem)");
+    }
     if (place.row > 0) {
         add(message, ", row ");
         add(message, place.row);
@@ -149,7 +157,9 @@ Got readNumberSlowly(Input& in, Place place, Field field, std::int64_t lo, std::
 
     if (peek(in) < 0) {
         if (in.readError != 0) {
-            add(found, "an error reading standard input (");
+            add(found, "an error reading ");
+            add(found, in.source);
+            add(found, " (");
             add(found, std::strerror(in.readError));
             add(found, ")");
         } else {
@@ -233,18 +243,29 @@ inline Got readNumber(Input& in, Place place, Field field, std::int64_t lo, std:
     return Got::Number;
 }
 
+// What a message expects: the number, and its range as "(lo to hi)".
+std::string expected(std::string_view what, std::int64_t lo, std::int64_t hi) {
+    return std::string(what) + " (" + std::to_string(lo) + " to " + std::to_string(hi) + ")";
+}
+
 }  // namespace
 
 bool readProblem(Input& in, problem::CostTable& tabla, int& N, int& M) {
     const std::int64_t intMin = std::numeric_limits<int>::min();
     const std::int64_t intMax = std::numeric_limits<int>::max();
     // Each range as the reading rule has it: a count of rows or pairs of 0
-    // or less reads none, and a pair may name a column above M.
-    const Field rows{"the number of rows (-2147483648 to 20)", "the number of rows"};
-    const Field columns{"the number of columns (0 to 20)", "the number of columns"};
-    const Field count{"the row's pair count (-2147483648 to 2147483647)", "the row's pair count"};
-    const Field column{"a column number (0 to 20)", "the column number"};
-    const Field cost{"the cost (-2147483648 to 2147483647)", "the cost"};
+    // or less reads none, and a pair may name a column above M.  Their
+    // words are made once, from the limits.
+    static const std::string rowsText = expected("the number of rows", intMin, problem::Rows);
+    static const std::string columnsText = expected("the number of columns", 0, problem::Columns);
+    static const std::string countText = expected("the row's pair count", intMin, intMax);
+    static const std::string columnText = expected("a column number", 0, problem::Columns);
+    static const std::string costText = expected("the cost", intMin, intMax);
+    const Field rows{rowsText, "the number of rows"};
+    const Field columns{columnsText, "the number of columns"};
+    const Field count{countText, "the row's pair count"};
+    const Field column{columnText, "the column number"};
+    const Field cost{costText, "the cost"};
     in.refused = in.lost = false;
     // Whether to read on after got: a number in range always; one out of
     // range only to keep a batch in step.
@@ -283,11 +304,12 @@ bool readProblem(Input& in, problem::CostTable& tabla, int& N, int& M) {
     return true;
 }
 
-bool readProblem(problem::CostTable& tabla, int& N, int& M) {
+bool readProblem(problem::CostTable& tabla, int& N, int& M, bool json) {
     Input in;
     startInput(in);
     if (readProblem(in, tabla, N, M)) return true;
     complain(in.refusal);
+    if (json) writeRefusedJson(in.refusal, in.refusalLine);
     return false;
 }
 
@@ -296,14 +318,23 @@ bool atEndOfProblems(Input& in) {
     return peek(in) < 0;
 }
 
-bool openProblem(const char* file) {
-    if (file == nullptr || std::string_view(file) == "-") return true;
+int openToRead(const char* file) {
     const int fd = open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
     struct stat status {};
     int error = 0;
-    if (fd < 0) error = errno;
-    else if (fstat(fd, &status) != 0) error = errno;
+    if (fstat(fd, &status) != 0) error = errno;
     else if (S_ISDIR(status.st_mode)) error = EISDIR;
+    if (error == 0) return fd;
+    close(fd);
+    errno = error;
+    return -1;
+}
+
+bool openProblem(const char* file) {
+    if (file == nullptr || std::string_view(file) == "-") return true;
+    const int fd = openToRead(file);
+    int error = fd < 0 ? errno : 0;
     if (error == 0 && dup2(fd, STDIN_FILENO) < 0) error = errno;
     if (fd >= 0 && fd != STDIN_FILENO) close(fd);
     if (error == 0) return true;

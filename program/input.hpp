@@ -15,12 +15,17 @@
 // The input as it is read, a buffer at a time; a batch reads its problems
 // one after another from the same one.
 struct Input {
+    int fd = 0;  // standard input, or a batch's file
+    std::string_view source = "standard input";  // what fd reads, as a read error names it
     std::array<char, 65536> buffer;
     std::size_t pos = 0;
     std::size_t end = 0;
     bool atEnd = false;
     int readError = 0;   // errno of a failed read, 0 if none
     long line = 1;       // line of the next unread character
+    // In a batch: the line where the problem being read begins, so that a
+    // refusal gives its line within the problem too; 0 outside a batch.
+    long problemLine = 0;
     char last = '\n';    // the last character taken, for "which line ended"
     // The number read last and what it was, for a message about text that
     // stands right after it, with no whitespace between: that text ended it.
@@ -33,6 +38,7 @@ struct Input {
     bool refused = false;  // the problem being read is refused: why is in refusal
     bool lost = false;     // where the problem ends is not known
     Line refusal;
+    long refusalLine = 0;  // the line the refusal names
 };
 
 // Skips a UTF-8 byte order mark at the very start of the input, which some
@@ -41,8 +47,8 @@ void startInput(Input& in);
 
 // Reads the problem into tabla (the pair counts into column 0), N and M.
 // Returns false when the input is refused, after saying why on standard
-// error.
-bool readProblem(problem::CostTable& tabla, int& N, int& M);
+// error (and, with json, in a record on standard output).
+bool readProblem(problem::CostTable& tabla, int& N, int& M, bool json);
 
 // The same from in, where a batch goes on; a refusal is left in in.refusal
 // for the caller to say.
@@ -50,6 +56,10 @@ bool readProblem(Input& in, problem::CostTable& tabla, int& N, int& M);
 
 // Whether in holds nothing but whitespace up to its end: the batch is over.
 bool atEndOfProblems(Input& in);
+
+// Opens file to read: its descriptor, or -1 with errno set (EISDIR for a
+// folder, which can be opened but not read as a problem).
+int openToRead(const char* file);
 
 // Makes the file the problem is read from (nullptr or "-": standard input)
 // the program's standard input.  A file that cannot be opened or is not one

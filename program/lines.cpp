@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <string>
 
 #include <poll.h>
 #include <unistd.h>
@@ -57,6 +58,13 @@ void complain(const Line& message) {
     add(line, std::string_view(message.text.data(), message.size));
     add(line, "\n");
     writeLine(STDERR_FILENO, line);
+}
+
+void complain(std::string_view message) {
+    std::string line(traceformat::Refused);
+    line += message;
+    line += "\n";
+    writeAll(STDERR_FILENO, line.data(), line.size());
 }
 
 void complainOfErrno(std::string_view message, int error) {

@@ -28,7 +28,10 @@ bool writeLine(int fd, const Line& line);
 // Waits until fd is ready, for descriptors that someone left non-blocking.
 void waitFor(int fd, short events);
 
-// "hozzarendeles: <message>" on standard error, trace or no trace.
+// "hozzarendeles: <message>" on standard error, trace or no trace, in one
+// write; the string form for messages that may be longer than a Line (a
+// file's name in them).
 void complain(const Line& message);
+void complain(std::string_view message);
 // The same, for a message and the text of errno after it.
 void complainOfErrno(std::string_view message, int error);

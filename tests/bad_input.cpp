@@ -68,11 +68,18 @@ TEST(Arguments, HelpAndVersionOnStandardOutput) {
     Outcome help = runTool(HOZZA_PROGRAM, {"--help"}, "");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("usage: hozzarendeles [--no-trace] [--cheapest] [--batch] [--json] [FILE]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: hozzarendeles [--no-trace] [--cheapest] [--json] [--] [FILE]\n"
+                             "       hozzarendeles --batch [--cheapest] [--json] [--] [FILE...]\n",
+                             0),
+              0u)
+        << help.out;
     EXPECT_NE(help.out.find("Exit status: 0 the result was written; 1 "), std::string::npos) << help.out;
     Outcome version = runTool(HOZZA_PROGRAM, {"--version"}, "");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "hozzarendeles " HOZZA_VERSION "\n");
+    // The short forms, as every filter has them.
+    EXPECT_EQ(runTool(HOZZA_PROGRAM, {"-h"}, "").out, help.out);
+    EXPECT_EQ(runTool(HOZZA_PROGRAM, {"-V"}, "").out, version.out);
     // The first argument decides, as it does for hozzarendeles-fa.
     for (const std::string& program : {std::string(HOZZA_PROGRAM), std::string(HOZZA_FA)}) {
         EXPECT_EQ(runTool(program, {"--help", "--version"}, "").out, runTool(program, {"--help"}, "").out);

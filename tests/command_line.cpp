@@ -7,9 +7,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,8 +22,40 @@
 
 namespace {
 
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
 std::string casePath(const std::string& name, const std::string& extension) {
     return std::string(HOZZA_CASES) + "/" + name + extension;
+}
+
+// A refusal of a batch, whose message gives the line in the problem beside
+// the line in the stream: "line 5, ..." of a problem that begins on line 4
+// becomes "line 5 (line 2 of the problem), ...".
+std::string inProblem(const std::string& message, long start) {
+    const std::size_t end = message.find_first_of(":,");
+    const long line = std::stol(message.substr(5, end - 5));
+    return message.substr(0, end) + " (line " + std::to_string(line - start + 1) + " of the problem)" +
+           message.substr(end);
+}
+
+// The line where the first problem of input begins: its first character
+// that is not whitespace (after a byte order mark).
+long firstLine(const std::string& input) {
+    const std::size_t from = input.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    const std::size_t first = input.find_first_not_of(" \t\r\n\v\f", from);
+    return 1 + static_cast<long>(std::count(input.begin(), input.begin() + static_cast<long>(first), '\n'));
+}
+
+// The text as a JSON string's contents, as the records write messages.
+std::string jsonEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
 }
 
 // A file named, or "-" with the problem on standard input, is read as
@@ -61,6 +96,36 @@ TEST(Files, CannotBeReadSaidWithTheName) {
     }
 }
 
+// After "--" every argument is a file, whatever it begins with: "-q" and
+// "--json" are files there, read as a file named without "--" is; "-"
+// stays standard input.
+TEST(Files, AfterTwoDashesEveryArgumentIsAFile) {
+    const std::string dir = testing::TempDir() + "dashes/";
+    mkdir(dir.c_str(), 0700);
+    const std::string worked = readFile(casePath("worked", ".in"));
+    writeFile(dir + "-q", worked);
+    writeFile(dir + "--json", "1 1\n1 1 9\n");
+    auto inDir = [&](const std::vector<std::string>& args, const std::string& input) {
+        std::vector<std::string> line = {"-c", "cd \"$0\" && exec \"$@\"", dir, HOZZA_PROGRAM};
+        line.insert(line.end(), args.begin(), args.end());
+        return runTool("sh", line, input);
+    };
+    Outcome one = inDir({"--", "-q"}, "");
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, readFile(casePath("worked", ".out")));
+    EXPECT_EQ(one.err, readFile(casePath("worked", ".err")));
+    Outcome batch = inDir({"--batch", "-q", "--", "-q", "--json", "-"}, worked);
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(batch.out, "7\n2 1 \n\n9\n1 \n\n7\n2 1 \n\n");
+    // Before "--" they are options, as ever.
+    EXPECT_EQ(inDir({"-q", "--json", "-"}, worked).out, "{\"total\": 7, \"rows\": [2, 1], \"status\": \"found\"}\n");
+    Outcome second = inDir({"--", "-q", "--json"}, "");
+    EXPECT_EQ(second.status, 2);
+    EXPECT_EQ(second.err,
+              "hozzarendeles: a second file \"--json\" (one problem file is read, or standard input; see "
+              "hozzarendeles --help)\n");
+}
+
 // Every case in a batch of its own gives its result and the empty line
 // that ends it; a case with numbers left after its problem gives more.
 TEST(Batch, OneProblemAsAlone) {
@@ -92,8 +157,9 @@ TEST(Batch, ResultsInOrder) {
     EXPECT_EQ(named.out, runProgram(readFile(std::string(HOZZA_SOURCE) + "/examples/dense6.txt")).out + "\n");
 }
 
-// A refused problem is said with its number, first of all, and its
-// result is the empty line alone; the status is 1.
+// A refused problem is said with its number and its line in the problem,
+// first of all, and its result is the empty line alone (with --json, its
+// record: number, line and the same message); the status is 1.
 TEST(Batch, RefusedProblemSaidWithItsNumber) {
     for (const badinput::BadInput& bad : badinput::badInputs) {
         if (bad.input.find_first_not_of(" \t\r\n") == std::string::npos) {
@@ -103,10 +169,33 @@ TEST(Batch, RefusedProblemSaidWithItsNumber) {
             EXPECT_EQ(run.out + run.err, "") << bad.name;
             continue;
         }
+        const std::string message = inProblem(bad.message, firstLine(bad.input));
         Outcome run = runTool(HOZZA_PROGRAM, {"--batch"}, bad.input);
         EXPECT_EQ(run.status, 1) << bad.name;
         EXPECT_EQ(run.out.substr(0, 1), "\n") << bad.name;
-        EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "hozzarendeles: problem 1: " + bad.message + "\n")
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "hozzarendeles: problem 1: " + message + "\n")
+            << bad.name;
+        Outcome json = runTool(HOZZA_PROGRAM, {"--batch", "--json"}, bad.input);
+        EXPECT_EQ(json.err, run.err) << bad.name;
+        EXPECT_EQ(json.out.substr(0, json.out.find('\n') + 1),
+                  "{\"problem\": 1, \"status\": \"refused\", \"line\": " + bad.message.substr(5, bad.message.find_first_of(":,") - 5) +
+                      ", \"message\": \"" + jsonEscaped(message) + "\"}\n")
+            << bad.name;
+    }
+}
+
+// --json on one problem refused: the message on standard error as ever,
+// and its record on standard output.
+TEST(Json, RefusedProblemHasItsRecord) {
+    for (const badinput::BadInput& bad : badinput::badInputs) {
+        Outcome plain = runTool(HOZZA_PROGRAM, {"-q"}, bad.input);
+        Outcome json = runTool(HOZZA_PROGRAM, {"-q", "--json"}, bad.input);
+        EXPECT_EQ(json.status, 1) << bad.name;
+        EXPECT_EQ(json.err, plain.err) << bad.name;
+        EXPECT_EQ(json.err, "hozzarendeles: " + bad.message + "\n") << bad.name;
+        EXPECT_EQ(json.out, "{\"status\": \"refused\", \"line\": " +
+                                bad.message.substr(5, bad.message.find_first_of(":,") - 5) + ", \"message\": \"" +
+                                jsonEscaped(bad.message) + "\"}\n")
             << bad.name;
     }
 }
@@ -134,17 +223,20 @@ TEST(Batch, GoesOnWhereTheNextProblemBegins) {
         Outcome run = runTool(HOZZA_PROGRAM, {"--batch"}, worked + c.problem + worked);
         EXPECT_EQ(run.status, 1) << c.problem;
         EXPECT_EQ(run.out, "7\n2 1 \n\n\n7\n2 1 \n\n") << c.problem;
-        // Its lines counted in the whole stream, after the 3 of the first.
+        // Its lines counted in the whole stream, after the 3 of the first,
+        // and in the problem.
         std::string message = c.message;
         message.replace(5, message.find_first_of(":,") - 5, std::to_string(std::stoi(message.substr(5)) + 3));
-        EXPECT_EQ(run.err, "hozzarendeles: problem 2: " + message + "\n") << c.problem;
+        EXPECT_EQ(run.err, "hozzarendeles: problem 2: " + inProblem(message, 4) + "\n") << c.problem;
     }
     Outcome lost = runTool(HOZZA_PROGRAM, {"--batch"}, worked + "2 2\n2 1 5 two 3\n1 1 4\n" + worked);
     EXPECT_EQ(lost.status, 1);
     EXPECT_EQ(lost.out, "7\n2 1 \n\n\n");
     EXPECT_EQ(lost.err,
-              "hozzarendeles: problem 2: line 5, row 1, pair 2: expected a column number (0 to 20), found \"two\"\n"
-              "hozzarendeles: the input after problem 2 is not read: where the next problem begins is not known\n");
+              "hozzarendeles: problem 2: line 5 (line 2 of the problem), row 1, pair 2: expected a column number (0 "
+              "to 20), found \"two\"\n"
+              "hozzarendeles: the input after problem 2 is not read (from line 5 on): where the next problem begins "
+              "is not known\n");
 }
 
 // Why -1, in JSON: "none" where no assignment exists at all, "ceiling"
@@ -171,8 +263,8 @@ TEST(Json, TellsTheKindsOfNone) {
     }
 }
 
-// What jq makes of a batch's JSON: every line an object, in order, a
-// refused problem's message whole.
+// What jq makes of a batch's JSON: every line an object, in order, each
+// with its problem's number, a refused problem's message whole.
 TEST(Json, ReadByJq) {
     SKIP_WITHOUT("jq", "jq is not installed");
     const std::string input = readFile(casePath("worked", ".in")) + "2 1\n1 25 1\n0\n" +
@@ -180,17 +272,160 @@ TEST(Json, ReadByJq) {
                               readFile(casePath("no_rows", ".in")) + "1 1\n1 1 \"x\\\n";
     Outcome run = runTool(HOZZA_PROGRAM, {"--batch", "--json"}, input);
     EXPECT_EQ(run.status, 1);
-    Outcome jq = runTool("jq", {"-r", "[.status, .total, (.rows // [] | join(\" \")), .message // \"\"] | @tsv"},
-                         run.out);
+    Outcome jq = runTool(
+        "jq", {"-r", "[.problem, .status, .total, (.rows // [] | join(\" \")), .line, .message // \"\"] | @tsv"},
+        run.out);
     EXPECT_EQ(jq.status, 0) << jq.err << run.out;
+    const std::string last = std::to_string(std::count(input.begin(), input.end(), '\n'));
     EXPECT_EQ(jq.out,
-              "found\t7\t2 1\t\n"
-              "refused\t\t\tline 5, row 1, pair 1: expected a column number (0 to 20), found 25\n"
-              "ceiling\t\t\t\n"
-              "none\t\t\t\n"
-              "refused\t\t\tline " + std::to_string(std::count(input.begin(), input.end(), '\n')) +
-                  ", row 1, pair 1: expected the cost (-2147483648 to 2147483647), found \"\\\\x22x\\\\x5c\"\n")
+              "1\tfound\t7\t2 1\t\t\n"
+              "2\trefused\t\t\t5\tline 5 (line 2 of the problem), row 1, pair 1: expected a column number (0 to 20), "
+              "found 25\n"
+              "3\tceiling\t\t\t\t\n"
+              "4\tnone\t\t\t\t\n"
+              "5\trefused\t\t\t" + last + "\tline " + last +
+                  " (line 2 of the problem), row 1, pair 1: expected the cost (-2147483648 to 2147483647), found "
+                  "\"\\\\x22x\\\\x5c\"\n")
         << run.out;
+}
+
+// Several files read in turn, each problem numbered in its own file, each
+// record naming its file; messages name the file and give the line in the
+// file and in the problem.  One file named: its messages name it, its
+// records need not.  "-" among them is standard input.
+TEST(Batch, SeveralFilesNumberedEach) {
+    const std::string dir = testing::TempDir() + "several/";
+    mkdir(dir.c_str(), 0700);
+    const std::string worked = readFile(casePath("worked", ".in"));
+    const std::string a = dir + "a.txt", b = dir + "b \"2\".txt";
+    writeFile(a, worked + worked);
+    writeFile(b, "\n" + worked + "2 2\n2 1 5 25 3\n1 1 4\n");
+    Outcome run = runTool(HOZZA_PROGRAM, {"--batch", "--json", a, "-", b}, "1 1\n1 1 9\n");
+    EXPECT_EQ(run.status, 1);
+    const std::string af = "{\"file\": \"" + a + "\", ", bf = "{\"file\": \"" + dir + "b \\\"2\\\".txt\", ";
+    const std::string found = "\"total\": 7, \"rows\": [2, 1], \"status\": \"found\"}\n";
+    const std::string refusal = "line 6 (line 2 of the problem), row 1, pair 2: expected a column number (0 to 20), found 25";
+    EXPECT_EQ(run.out, af + "\"problem\": 1, " + found + af + "\"problem\": 2, " + found +
+                           "{\"file\": \"-\", \"problem\": 1, \"total\": 9, \"rows\": [1], \"status\": \"found\"}\n" + bf +
+                           "\"problem\": 1, " + found + bf + "\"problem\": 2, \"status\": \"refused\", \"line\": 6, \"message\": \"" +
+                           refusal + "\"}\n");
+    EXPECT_EQ(run.err, "hozzarendeles: " + b + ": problem 2: " + refusal + "\n");
+    // The plain results the same, one file named.
+    Outcome one = runTool(HOZZA_PROGRAM, {"--batch", b}, "");
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(one.out, "7\n2 1 \n\n\n");
+    EXPECT_EQ(one.err, run.err);
+    Outcome oneJson = runTool(HOZZA_PROGRAM, {"--batch", "--json", b}, "");
+    EXPECT_EQ(oneJson.out.substr(0, oneJson.out.find('\n') + 1), "{\"problem\": 1, " + found);
+}
+
+// A file's name in a record: any bytes a file system allows, as JSON
+// strings hold them; a byte that is no UTF-8 as the lone surrogate that
+// Python's surrogateescape makes of it.
+TEST(Json, FileNamesEscaped) {
+    const std::string dir = testing::TempDir() + "names/";
+    mkdir(dir.c_str(), 0700);
+    const struct {
+        std::string name, json;
+    } cases[] = {
+        {"quote\"back\\slash", "quote\\\"back\\\\slash"},
+        {"tab\tnew\nline", "tab\\u0009new\\u000aline"},
+        {"s\xc3\xa1rga \xe2\x82\xac \xf0\x9f\x98\x80", "s\xc3\xa1rga \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"latin1 \xe1 and \xff", "latin1 \\udce1 and \\udcff"},
+        {"overlong \xc0\x80, surrogate \xed\xa0\x80", "overlong \\udcc0\\udc80, surrogate \\udced\\udca0\\udc80"},
+        {"cut \xe2\x82", "cut \\udce2\\udc82"},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir + c.name, "1 1\n1 1 9\n");
+        Outcome run = runTool(HOZZA_PROGRAM, {"--batch", "--json", dir + c.name, dir + c.name}, "");
+        EXPECT_EQ(run.status, 0) << c.json;
+        const std::string record = "{\"file\": \"" + dir + c.json + "\", \"problem\": 1, \"total\": 9, \"rows\": [1], \"status\": \"found\"}\n";
+        EXPECT_EQ(run.out, record + record) << c.json;
+    }
+}
+
+// Where a batch cannot read on: one line naming the file and saying from
+// where and why, status 1, and with --json a last record of status
+// "stopped" with the first problem not read; never silence and 0.  A file
+// that cannot be read does not stop the files after it.
+TEST(Batch, StopsSayingWhereAndWhy) {
+    const std::string worked = readFile(casePath("worked", ".in"));
+    const std::string missing = testing::TempDir() + "no-such-problems.txt";
+    const struct {
+        std::string name;
+        std::vector<std::string> args;
+        std::string input;
+        Stream in;
+        std::string message, record;  // the stop's, after "hozzarendeles: "; its record after "problem": N,
+    } cases[] = {
+        {"text", {}, worked + "2 2\n2 1 5 two 3\n1 1 4\n" + worked, Stream::Captured,
+         "the input after problem 2 is not read (from line 5 on): where the next problem begins is not known",
+         "\"problem\": 3, \"status\": \"stopped\", \"line\": 5"},
+        {"closed", {}, "", Stream::Closed,
+         "the input is not read (from line 1 on): an error reading standard input (Bad file descriptor)",
+         "\"problem\": 1, \"status\": \"stopped\", \"line\": 1"},
+        {"folder on standard input", {}, "", Stream::Directory,
+         "the input is not read (from line 1 on): an error reading standard input (Is a directory)",
+         "\"problem\": 1, \"status\": \"stopped\", \"line\": 1"},
+        {"folder named", {HOZZA_CASES}, "", Stream::Captured,
+         HOZZA_CASES ": cannot read the problems: Is a directory", "\"problem\": 1, \"status\": \"stopped\""},
+        {"missing", {missing}, "", Stream::Captured, missing + ": cannot read the problems: No such file or directory",
+         "\"problem\": 1, \"status\": \"stopped\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--batch", "--json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Outcome run = runTool(HOZZA_PROGRAM, args, c.input, {c.in, Stream::Captured, Stream::Captured});
+        EXPECT_EQ(run.status, 1) << c.name;
+        const std::string last = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+        EXPECT_EQ(last, "hozzarendeles: " + c.message + "\n") << c.name << run.err;
+        const std::string why = c.message.substr(c.args.empty() ? 0 : c.message.find(": ") + 2);
+        EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1),
+                  "{" + c.record + ", \"message\": \"" + why + "\"}\n")
+            << c.name << run.out;
+        args.erase(args.begin() + 1);
+        Outcome plain = runTool(HOZZA_PROGRAM, args, c.input, {c.in, Stream::Captured, Stream::Captured});
+        EXPECT_EQ(plain.status, 1) << c.name;
+        EXPECT_EQ(plain.err, run.err) << c.name;
+    }
+    // The files after one that cannot be read are read.
+    Outcome after = runTool(HOZZA_PROGRAM, {"--batch", missing, casePath("worked", ".in")}, "");
+    EXPECT_EQ(after.status, 1);
+    EXPECT_EQ(after.out, "7\n2 1 \n\n");
+    EXPECT_EQ(after.err, "hozzarendeles: " + missing + ": cannot read the problems: No such file or directory\n");
+}
+
+// A read error, between two problems or within one (strace fails the
+// second read(2) of the file with EIO, after the first has read it all):
+// the problems read before it are answered, the rest said as not read.
+// In the sanitizer build the leak check is left out: it needs ptrace, which
+// strace holds.
+TEST(Batch, ReadErrorSaid) {
+    SKIP_WITHOUT("strace", "strace is not installed");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (asan ? std::string(asan) + ":" : std::string()).append("detect_leaks=0").c_str(), 1);
+    const std::string worked = readFile(casePath("worked", ".in"));
+    const std::string file = testing::TempDir() + "read-error.txt";
+    const struct {
+        std::string input, out, err;
+    } cases[] = {
+        {worked + worked, "7\n2 1 \n\n7\n2 1 \n\n",
+         "the input after problem 2 is not read (from line 7 on): an error reading the file (Input/output error)\n"},
+        {worked + "2 2\n2 1", "7\n2 1 \n\n\n",
+         "problem 2: line 5 (line 2 of the problem), row 1, pair 1: expected the cost (-2147483648 to 2147483647), "
+         "found an error reading the file (Input/output error)\n"
+         "hozzarendeles: " + file + ": the input after problem 2 is not read (from line 5 on): an error reading the file "
+         "(Input/output error)\n"},
+    };
+    for (const auto& c : cases) {
+        writeFile(file, c.input);
+        Outcome run = runTool("strace", {"-o", "/dev/null", "-P", file, "-e", "trace=read", "-e",
+                                         "inject=read:error=EIO:when=2", HOZZA_PROGRAM, "--batch", file},
+                              "");
+        EXPECT_EQ(run.status, 1) << c.err;
+        EXPECT_EQ(run.out, c.out) << c.err;
+        EXPECT_EQ(run.err, "hozzarendeles: " + file + ": " + c.err);
+    }
 }
 
 // Started with standard input and standard error on a terminal, the
