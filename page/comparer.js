@@ -74,17 +74,28 @@ const PageComparer = (() => {
       const student = C.linesOf(text);
       const { first, same } = C.firstDifference(search, student);
       out.replaceChildren();
-      const held = trace.held < trace.lines ? ` (the page holds the first ${trace.held} lines of the search\u2019s trace)` : '';
-      if (first === -1 || (held && first === search.length)) {
-        said.textContent = `The two traces are the same: ${same} lines${held}.`;
+      // A page that holds only the start of a long trace (--max-lines) can
+      // hold a student's to it as far as that, and no further: the search's
+      // trace goes on past its last line.
+      const partial = trace.ending === 'capped';
+      const held = partial ? ` (the page holds the first ${trace.held} lines of the search\u2019s trace)` : '';
+      if (first === -1 && !partial) {
+        said.textContent = `The two traces are the same: ${same} lines.`;
         return;
       }
-      const words = first < search.length ? ` Here the search: ${PageWords.step(trace, page.stateAt(first + 1))
+      if (partial && first === search.length && student.length > search.length) {
+        said.textContent = `The two traces are the same as far as the page holds the search\u2019s: ${same} lines${held}; `
+          + 'the student\u2019s goes on, and the page cannot say whether the rest is the same.';
+        return;
+      }
+      const at = first === -1 ? search.length : first;
+      const searchWrites = at < search.length ? quoted(search[at]) : partial ? 'more, which the page does not hold' : quoted(null);
+      const words = at < search.length ? ` Here the search: ${PageWords.step(trace, page.stateAt(at + 1))
         .map((part) => (typeof part === 'string' ? part : part.fate)).join('')}` : '';
-      said.textContent = `The traces agree for ${same} lines${held}; line ${first + 1} differs: the search writes ${quoted(search[first] ?? null)}, `
-        + `the student\u2019s program ${quoted(student[first] ?? null)}.${words}`;
+      said.textContent = `The traces agree for ${same} lines${held}; line ${at + 1} differs: the search writes ${searchWrites}, `
+        + `the student\u2019s program ${quoted(student[at] ?? null)}.${words}`;
       // The lines around it, side by side.
-      const { rows } = C.sideBySide(search, student, first);
+      const { rows } = C.sideBySide(search, student, at);
       const scroll = el('div', 'compare-scroll');
       scroll.tabIndex = 0;
       scroll.setAttribute('role', 'region');
@@ -116,11 +127,12 @@ const PageComparer = (() => {
         }
       }
       scroll.append(table);
-      const play = el('button', '', `play the search from line ${first + 1}`);
+      // Past the search's last line there is nothing of it to play.
+      const play = el('button', '', `play the search from line ${at + 1}`);
       play.id = 'compare-play';
       play.type = 'button';
-      play.disabled = first >= search.length;
-      play.addEventListener('click', () => page.go(first + 1));
+      play.hidden = at >= search.length;
+      play.addEventListener('click', () => page.go(at + 1));
       // The two trees, each with the node where the traces part.
       const trees = el('div', 'compare-trees');
       for (const [name, lines] of [['the search\u2019s tree', search], ['the student\u2019s tree', student]]) {
@@ -132,7 +144,7 @@ const PageComparer = (() => {
         holder.tabIndex = 0;
         holder.setAttribute('role', 'region');
         holder.setAttribute('aria-label', `${name} (scrolls)`);
-        holder.append(treeList(tree, C.nodeAt(tree, first + 1)));
+        holder.append(treeList(tree, C.nodeAt(tree, at + 1)));
         if (!tree.whole) holder.append(el('p', '', 'The tree is cut short here: it is large.'));
         section.append(holder);
         trees.append(section);

@@ -115,15 +115,32 @@ const PagePerform = (() => {
     return next;
   }
 
-  // A decision of the search as an action.
-  function actionOf(step) {
-    if (step.kind === 'take') return { kind: 'take', column: step.column, row: step.row };
-    if (step.kind === 'back') return { kind: 'back', column: step.column };
-    return { kind: 'complete', column: step.column, improves: step.improves };
+  // Where a decision is made: the rows the columns before hold, the running
+  // cost and the bound, as the learner's state has them.
+  function placeOf(trace, state) {
+    return { held: state.X.slice(1, Math.min(state.column, trace.M + 1)), cost: running(trace, state), bound: state.bound };
   }
 
+  // A learner's action as made at state: what it decides, and where.
+  const made = (trace, state, action) => ({ ...action, column: state.column, ...placeOf(trace, state) });
+
+  // A decision of the search as an action, made where the search made it.
+  function actionOf(step) {
+    const place = { column: step.column, held: step.held, cost: step.cost, bound: step.bound };
+    if (step.kind === 'take') return { kind: 'take', row: step.row, ...place };
+    if (step.kind === 'back') return { kind: 'back', ...place };
+    return { kind: 'complete', improves: step.improves, ...place };
+  }
+
+  // Whether an action is the search's decision step: the same decision
+  // (its kind, column, row, or whether it improves the best) made in the
+  // same place (the rows held before it, the running cost and the bound),
+  // so that it writes what the search writes.  A decision alike in kind,
+  // column and row but made after other choices is another decision.
   function same(step, action) {
     if (!action || action.kind !== step.kind || action.column !== step.column) return false;
+    if (action.cost !== step.cost || action.bound !== step.bound || action.held.length !== step.held.length
+        || action.held.some((row, c) => row !== step.held[c])) return false;
     if (step.kind === 'take') return action.row === step.row;
     return step.kind === 'back' || action.improves === step.improves;
   }
@@ -177,7 +194,10 @@ const PagePerform = (() => {
     }
     const r = action.row;
     if (r < step.from) {
-      return say('after', `column ${step.column} held row ${step.from - 1}, so its scan goes on from row ${step.from}`);
+      // A scan that resumes after the last row has none to go on with.
+      return say('after', step.from > trace.N
+        ? `column ${step.column} held row ${step.from - 1}, the last row, so no row is left after it`
+        : `column ${step.column} held row ${step.from - 1}, so its scan goes on from row ${step.from}`);
     }
     const turned = step.scan.find((t) => t.row === r);
     if (turned) {
@@ -273,7 +293,7 @@ const PagePerform = (() => {
   }
 
   return {
-    SIZES, RULES, steps, performable, start, running, asked, act, actionOf, same, words, actionWords, judge, grade,
+    SIZES, RULES, steps, performable, start, running, asked, act, made, actionOf, same, words, actionWords, judge, grade,
     mostActions, randomProblem, settingsText, parseSettings,
   };
 })();

@@ -303,7 +303,7 @@ const PagePerformer = (() => {
     function decideAs(action) {
       if (!work || work.done) return;
       const { trace } = work;
-      const full = { ...action, column: work.state.column };
+      const full = P.made(trace, work.state, action);
       const kind = P.asked(trace, work.state);
       if ((full.kind === 'complete') !== (kind === 'complete') || kind === 'over') return;
       work.actions.push(full);

@@ -230,11 +230,7 @@ test('a learner who breaks each rule once is told each with its rule, and watche
   assert.match(departure, /from line 8\.$/);
   assert.deepEqual(await audit(tab), []);
   // The model solution: the page's own playback, from there.
-  await tab.keyboard.press('Enter');
-  await tab.waitForFunction(() => !document.body.classList.contains('performing'));
-  const played = await tab.evaluate(() => ({ line: Number(document.getElementById('line-number').textContent), playing: document.getElementById('play').getAttribute('aria-pressed') }));
-  assert.ok(played.line >= 8, `playback from line ${played.line}`);
-  assert.equal(played.playing, 'true');
+  assert.deepEqual(await watched(tab), { line: 8, playing: 'true' });
   await closePage(opened, page);
 
   // Over the bound and a tie: 3 rows, where row 3 costs 20 against a best
@@ -259,6 +255,64 @@ test('a learner who breaks each rule once is told each with its rule, and watche
   await closePage(second, page);
 });
 
+// Presses "watch the search from there" and reads the line the playback
+// starts at, before it has played a frame.
+const watched = (tab) => tab.evaluate(() => {
+  document.getElementById('perform-watch').click();
+  return { line: Number(document.getElementById('line-number').textContent), playing: document.getElementById('play').getAttribute('aria-pressed') };
+});
+
+// dense6, graded at the end: four right decisions, then "no row is left"
+// at column 5, which the search says there too, but much later, after
+// other rows and under another bound; then a few decisions more from where
+// that leaves the learner.  Only the first four are the search's.  Before
+// it, in the worked example of 2 rows, keys that decide nothing there.
+test('graded at the end, a wrong decision in the middle: only the same decisions made in the same place match, the departure marked', async () => {
+  const keysOnly = await open('#S=end,page', 1024, 768);
+  const ask = () => keysOnly.tab.evaluate(() => [document.getElementById('perform-said').textContent, document.querySelectorAll('#perform-log li').length]);
+  const before = await ask();
+  // Row 9 and row 3 are past N = 2; y and n answer a complete assignment, which is not asked.
+  for (const key of ['9', '3', 'y', 'n']) {
+    await keysOnly.tab.keyboard.press(key);
+    assert.deepEqual(await ask(), before, `${key} taken as a decision`);
+  }
+  await keysOnly.tab.keyboard.press('2');
+  assert.deepEqual(await keysOnly.tab.evaluate(() => [...document.querySelectorAll('#perform-log li')].map((li) => li.textContent)), ['row 2 takes column 1']);
+  await closePage(keysOnly, page);
+
+  const dense6 = readFileSync(join(examples, 'dense6.txt'), 'utf8');
+  const t = PageState.traceOf(pageData(fa, traceOf(dense6)));
+  const steps = PagePerform.steps(t);
+  // The learner's decisions, and the grading they earn, worked out here
+  // from the learner's own state.
+  const keys = [...steps.slice(0, 4).map(keyOf), 'x', '5', '6', 'x'];
+  let state = PagePerform.start(t);
+  const actions = keys.map((key) => {
+    const action = PagePerform.made(t, state, key === 'x' ? { kind: 'back' } : { kind: 'take', row: Number(key) });
+    state = PagePerform.act(t, state, action);
+    return action;
+  });
+  const graded = PagePerform.grade(steps, actions);
+  assert.deepEqual([graded.first, graded.matched], [4, 4]);
+  const opened = await open(PageProblem.fragment(dense6, 1, '', 'end,page'), 1280, 720);
+  const { tab } = opened;
+  await tab.waitForSelector('#perform-table button.choice');
+  await tab.keyboard.type(keys.join(''));
+  await tab.click('#perform-grade');
+  await tab.waitForSelector('#perform-result:not([hidden])');
+  const { score, departure } = await result(tab);
+  assert.equal(score, `4 of ${steps.length} steps of the search matched, in order; the first 4 as the search made them.`);
+  assert.equal(departure, `The first departure is decision 5: you said no row is left for column 5, but row 5 passes: `
+    + `186 + ${PageState.costOf(t, 5, 5)} = ${186 + PageState.costOf(t, 5, 5)} is not above the bound 100000, and no earlier column holds it `
+    + `(the first row that passes takes the column); the search: row 5 takes column 5. The search plays it from line ${steps[4].start}.`);
+  // The log: the four before it right, the departure wrong, the rest unmarked.
+  assert.deepEqual(await tab.evaluate(() => [...document.querySelectorAll('#perform-log li')].map((li) => li.className)),
+    ['right', 'right', 'right', 'right', 'wrong', '', '', '']);
+  assert.match(await tab.evaluate(() => document.querySelector('#perform-log li.wrong').textContent), /the first departure$/);
+  assert.deepEqual(await watched(tab), { line: steps[4].start, playing: 'true' });
+  await closePage(opened, page);
+});
+
 test('graded at the end, a departure is found and scored; the sums come only when asked', async () => {
   const opened = await open('#S=end,page', 1024, 768);
   const { tab } = opened;
@@ -270,7 +324,9 @@ test('graded at the end, a departure is found and scored; the sums come only whe
   for (const key of ['1', 'x', '2', '1', 'n', 'x', 'x']) await tab.keyboard.press(key);
   await tab.waitForSelector('#perform-result:not([hidden])');
   const { score, departure } = await result(tab);
-  assert.equal(score, '6 of 7 steps of the search matched, in order; the first 4 as the search made them.');
+  // The two steps back after it are the search's in kind and column, but
+  // under the bound 100000 where the search's is 7: not its decisions.
+  assert.equal(score, '4 of 7 steps of the search matched, in order; the first 4 as the search made them.');
   assert.match(departure, /^The first departure is decision 5: you said it does not improve the best, but 7 is below the best total 100000/);
   // An address without the settings leaves the panel; one with them opens it.
   await tab.evaluate(() => { location.hash = '#L5'; });
@@ -348,6 +404,35 @@ test('a student\'s trace, pasted or from a file, beside the search\'s from the f
     await tab.fill('#compare-text', trace);
     await tab.click('#compare-go');
     assert.equal(await tab.evaluate(() => document.getElementById('compare-said').textContent), 'The two traces are the same: 42 lines.');
+    // A line more than the search writes: nothing of the search to play there.
+    await tab.fill('#compare-text', `${trace}ITT7\n`);
+    await tab.click('#compare-go');
+    assert.match(await tab.evaluate(() => document.getElementById('compare-said').textContent),
+      /^The traces agree for 42 lines; line 43 differs: the search writes nothing \(the trace has ended\), the student\u2019s program \u201cITT7\u201d\.$/);
+    assert.equal(await tab.isVisible('#compare-play'), false);
     await closePage(opened, page);
   }
+  // A page that holds the first 30 lines of the search's trace: a whole
+  // and right trace agrees as far as that; one that stops there stops
+  // where the search goes on.
+  const run = spawnSync(fa, ['--html', '--max-lines', '30'], { input: traceOf(worked) });
+  const file = join(dir, 'worked-30.html');
+  writeFileSync(file, run.stdout);
+  const capped = pathToFileURL(file).href;
+  const tab = await browser.newPage({ viewport: { width: 1280, height: 720 }, bypassCSP: true });
+  const opened = { tab, problems: [], requests: [] };
+  tab.on('pageerror', (e) => opened.problems.push(e.message));
+  await tab.goto(capped);
+  await tab.waitForSelector('.tl.current');
+  await tab.click('#compare');
+  const compared = async (text) => {
+    await tab.fill('#compare-text', text);
+    await tab.click('#compare-go');
+    return tab.evaluate(() => document.getElementById('compare-said').textContent);
+  };
+  assert.equal(await compared(trace), 'The two traces are the same as far as the page holds the search\u2019s: 30 lines (the page holds the first 30 '
+    + 'lines of the search\u2019s trace); the student\u2019s goes on, and the page cannot say whether the rest is the same.');
+  assert.match(await compared(trace.split('\n').slice(0, 30).join('\n') + '\n'),
+    /^The traces agree for 30 lines \(the page holds the first 30 lines of the search\u2019s trace\); line 31 differs: the search writes more, which the page does not hold, the student\u2019s program nothing/);
+  await closePage(opened, capped);
 });

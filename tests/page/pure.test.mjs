@@ -235,7 +235,7 @@ test('the exercise asks what the search decides, of each kind, and scores each a
   const lines = (kind) => questions(kind).map(([n, asked]) => `${asked}@${n}`);
   // The rows considered; a row that takes the last column steps forward too.
   // After a row turned down, and where a column resumes after its row,
-  // whether a row is left: the line with no row left says it itself.
+  // whether another row is considered: the line with no row left says it itself.
   assert.deepEqual(questions('rows'), [
     [8, 'rows', ['takes'], 9], [13, 'rows', ['taken'], 14], [13, 'left', ['yes'], 15], [15, 'rows', ['noCost'], 16],
     [15, 'left', ['no'], 16], [19, 'left', ['yes'], 20], [20, 'rows', ['takes'], 21], [25, 'rows', ['completes', 'takes'], 27],
@@ -269,6 +269,13 @@ test('the exercise asks what the search decides, of each kind, and scores each a
   assert.equal(PageExercise.scoreText(PageExercise.scoreOf(answers)), '2 of 3 right');
   assert.deepEqual([PageExercise.nextQuestion(t, time, 16, 'all'), PageExercise.nextQuestion(t, time, 38, 'all'),
     PageExercise.nextQuestion(t, time, 0, 'costs')], [17, 0, 10]);
+  // With no columns the echo shows no cost of column 1, which the search
+  // still tries: row 2 costs 9 there against the bound 5, and the page
+  // cannot tell that from having no cost: either answer is right.
+  const noColumns = decoded(traceOf('2 0\n1 1 5\n1 1 9\n'));
+  const [unseen] = PageExercise.questionsAt(noColumns, PageState.stateAt(noColumns, PageState.timeline(noColumns), 16), 16, 'rows');
+  assert.equal(unseen.prompt, 'Row 2 is considered for column 1. What becomes of it?');
+  assert.deepEqual(['overBound', 'noCost', 'takes'].map((id) => PageExercise.grade(unseen, id).correct), [true, true, false]);
   const cutTrace = decoded(Buffer.from(readFileSync(join(cases, 'worked.err')).toString().slice(0, 160)));
   assert.equal(PageExercise.nextQuestion(cutTrace, PageState.timeline(cutTrace), 30, 'costs'), 0);
 });
@@ -439,8 +446,10 @@ test('you be the search: a wrong decision is said with the rule it breaks, and a
     ['complete', 3, 7, 0, 31, 31], ['back', 2, '', 2, 34, 36], ['back', 1, '', 3, 39, 40]]);
   // 3 rows: row 2 ties the best at column 2 and row 3 is over the bound at column 1 in the end.
   const cut = stepsOf('3 2\n2 1 1 2 1\n2 1 1 2 9\n2 1 20 2 1\n');
+  // An action made where the search's step k is made.
   const rule = ({ t, steps }, k, action) => {
-    const wrong = PagePerform.judge(t, steps[k], { column: steps[k].column, ...action });
+    const { column, held, cost, bound } = PagePerform.actionOf(steps[k]);
+    const wrong = PagePerform.judge(t, steps[k], { column, held, cost, bound, ...action });
     return wrong && [wrong.rule, wrong.why, wrong.right];
   };
   const cases = [
@@ -448,7 +457,10 @@ test('you be the search: a wrong decision is said with the rule it breaks, and a
     [worked, 1, { kind: 'take', row: 2 }, ['noCost', 'row 2 has no cost for column 2', 'no row is left for column 2: the search steps back']],
     [worked, 0, { kind: 'back' }, ['first', 'row 1 passes: 0 + 5 = 5 is not above the bound 100000, and no earlier column holds it', 'row 1 takes column 1']],
     [worked, 0, { kind: 'take', row: 2 }, ['first', 'row 1 comes first and passes: 0 + 5 = 5 is not above the bound 100000, and no earlier column holds it', 'row 1 takes column 1']],
-    [worked, 6, { kind: 'take', row: 2 }, ['after', 'column 1 held row 2, so its scan goes on from row 3', 'no row is left for column 1: the search steps back']],
+    // Column 1 held row 2, the last: the words name no row 3.
+    [worked, 6, { kind: 'take', row: 2 }, ['after', 'column 1 held row 2, the last row, so no row is left after it', 'no row is left for column 1: the search steps back']],
+    [cut, 3, { kind: 'take', row: 1 }, ['after', 'column 2 held row 2, so its scan goes on from row 3', 'row 3 takes column 2']],
+    [cut, 5, { kind: 'take', row: 2 }, ['after', 'column 2 held row 3, the last row, so no row is left after it', 'no row is left for column 2: the search steps back']],
     [worked, 4, { kind: 'complete', improves: false }, ['improves', '7 is below the best total 100000', 'the total 7 improves the best']],
     [cut, cut.steps.length - 1, { kind: 'take', row: 3 }, ['overBound', 'running cost 0 + 20 = 20 is above the bound 2', 'no row is left for column 1: the search steps back']],
     [worked, 0, { kind: 'take', row: 1 }, null],
@@ -463,6 +475,24 @@ test('you be the search: a wrong decision is said with the rule it breaks, and a
   assert.deepEqual(PagePerform.grade(worked.steps, said), { first: 4, matched: 6, total: 7 });
   assert.deepEqual(PagePerform.grade(worked.steps, actions.slice(0, 3)), { first: 3, matched: 3, total: 7 });
   assert.deepEqual(PagePerform.grade(worked.steps, [...actions, actions[0]]), { first: 7, matched: 7, total: 7 });
+  // A decision matches only where it is made as the search made it: in
+  // dense6, four right, then "no row is left" at column 5, which the search
+  // also says at column 5, but after other rows and under another bound.
+  const dense = stepsOf(readFileSync(new URL('../../examples/dense6.txt', import.meta.url), 'utf8'));
+  let state = PagePerform.start(dense.t);
+  const learner = [];
+  for (const step of dense.steps.slice(0, 4)) {
+    learner.push(PagePerform.made(dense.t, state, { kind: 'take', row: step.row }));
+    state = PagePerform.act(dense.t, state, learner.at(-1));
+  }
+  learner.push(PagePerform.made(dense.t, state, { kind: 'back' }));
+  assert.ok(dense.steps.slice(5).some((s) => s.kind === 'back' && s.column === 5));
+  assert.deepEqual(PagePerform.grade(dense.steps, learner), { first: 4, matched: 4, total: dense.steps.length });
+  // Made again from the learner's own state after the departure, the
+  // search's next decision in kind, column and row is not the search's.
+  const after = PagePerform.act(dense.t, state, learner.at(-1));
+  const again = PagePerform.made(dense.t, after, { kind: 'take', row: dense.steps[3].row + 1 });
+  assert.equal(dense.steps.some((s) => PagePerform.same(s, again)), false);
   // The settings in the address, and the problems they ask for.
   const settings = PagePerform.parseSettings('end,5x3,neg,ceil');
   assert.deepEqual(settings, { grading: 'end', source: 'random', n: 5, m: 3, negative: true, forbidden: false, ceiling: true });
