@@ -2,8 +2,8 @@
 // the learner says what it decides before the page shows it, and the page
 // says whether that was right, keeps the score, and at the end sums it up
 // with each mistake's line.  What it asks about is the learner's to choose:
-// what becomes of a row considered (and whether a row is left after one
-// turned down), which row takes a column, the running cost after a step,
+// what becomes of a row considered (and whether another row is considered
+// after one turned down), which row takes a column, the running cost after a step,
 // whether the bound cuts a row, or all but the last in turn.  No question
 // is asked whose answer the page shows already, and each can be answered
 // wrongly.  Pure code, no DOM (tests/page/): which lines ask, what they
@@ -32,10 +32,13 @@ const PageExercise = (() => {
     { id: 'overBound', words: 'Turned down: its cost takes the running cost past the bound.' },
     { id: 'taken', words: 'Turned down: a column before this one holds it.' },
   ];
-  // Whether a scan has a row left to consider.
-  const LEFT = [
-    { id: 'yes', words: 'Yes: the search considers the next row.' },
-    { id: 'no', words: 'No: no row is left, and the search steps back.' },
+  // What the search considers after a row turned down, or after the row a
+  // column it comes back to held: another row, or none because that row
+  // was the table's last.  Said of the next row alone, not of whether a
+  // row will take the column, which rows after it may all fail to do.
+  const leftChoices = (row, column) => [
+    { id: 'yes', words: `Another row: the row after row ${row} is considered next for column ${column}.` },
+    { id: 'no', words: `No other row: row ${row} is the table\u2019s last row, so the search steps back at once.` },
   ];
   const CUTS = [
     { id: 'yes', words: 'Yes: the running cost would pass the bound, and the row is turned down.' },
@@ -188,11 +191,11 @@ const PageExercise = (() => {
         const at = candidate ? nextCandidate(trace, n) : n + 1;
         const none = trace.codes[at - 1] === trace.fate.noneLeft;
         const after = candidate ? s.j : trace.values[n] - 1;
-        return { ...base, right: [none ? 'no' : 'yes'], choices: LEFT, shown: at,
-          prompt: candidate ? `Row ${s.j} is turned down. Is a row left for column ${s.i}?`
-            : `Column ${s.i} resumes after row ${after}, the row it held. Is a row left for it?`,
-          subject: `column ${s.i}, a row left after row ${after}`,
-          rightWords: none ? `No row is left for column ${s.i} after row ${after}: the search steps back.`
+        return { ...base, right: [none ? 'no' : 'yes'], choices: leftChoices(after, s.i), shown: at,
+          prompt: candidate ? `Row ${s.j} is turned down for column ${s.i}. Is there another row for the search to consider next?`
+            : `The search comes back to column ${s.i}, which held row ${after}. Is there another row for it to consider next?`,
+          subject: `column ${s.i}, the row considered after row ${after}`,
+          rightWords: none ? `Row ${after} is the last row: nothing more is considered for column ${s.i}, and the search steps back.`
             : `Row ${after + 1} is considered next for column ${s.i}.` };
       }
       case 'columns': {
@@ -243,6 +246,33 @@ const PageExercise = (() => {
     return 0;
   }
 
+  // The kinds of question that this search asks somewhere, as a Set of
+  // their ids: a kind it never asks is not offered.  One pass over the
+  // trace, ended once every kind is found; kept for the trace.
+  const kindsAskedOf = new WeakMap();
+  function kindsAsked(trace) {
+    if (!kindsAskedOf.has(trace)) {
+      const found = new Set();
+      const s = State.initial(trace);
+      for (let n = 1; n <= trace.held && found.size < KINDS.length; ++n) {
+        State.apply(trace, s, n);
+        for (const { id } of KINDS) if (!found.has(id) && askedAt(trace, s, n, id).length > 0) found.add(id);
+      }
+      kindsAskedOf.set(trace, found);
+    }
+    return kindsAskedOf.get(trace);
+  }
+
+  // Why a search asks no question of a kind, in words.
+  const NONE = {
+    all: 'this search has no question to ask: no row is considered where the page could ask about it',
+    rows: 'this search has no such question: no row is considered where the page could ask about it',
+    columns: 'this search has no such question: no scan for a row ends within the trace',
+    costs: 'this search has no such question: the running cost never changes within the trace',
+    cuts: 'this search has no such question: the bound never cuts here',
+  };
+  const noneWords = (kind) => NONE[kind];
+
   // The answer given to question: a choice's id, or the text of a number.
   // Returns { correct, words } (what was given, in words), or null for a
   // number that is not one.
@@ -265,7 +295,7 @@ const PageExercise = (() => {
   // The score in words.
   const scoreText = (score) => `${score.right} of ${score.asked} right`;
 
-  return { KINDS, CHOICES, LEFT, questionsAt, keyOf, nextQuestion, grade, scoreOf, scoreText };
+  return { KINDS, CHOICES, questionsAt, keyOf, nextQuestion, kindsAsked, noneWords, grade, scoreOf, scoreText };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageExercise;

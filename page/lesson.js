@@ -21,7 +21,9 @@ const PageLesson = (() => {
     // of the problem in the address before it is checked; the answers given
     // to its stops' questions, by question, and what the last was worth
     // ({ k, question, correct, text }) until the student goes on.
-    const tour = { stops: [], at: 0, authoring: false, refused: '', unread: '', waiting: false, answers: new Map(), feedback: null };
+    // passing: the stop whose question the student was told is not
+    // answered, the next stop pressed (-1 for none).
+    const tour = { stops: [], at: 0, authoring: false, refused: '', unread: '', waiting: false, answers: new Map(), feedback: null, passing: -1 };
     let bounds = null;  // of the trace shown (PageBounds.decode)
     let grey = '';      // the better bound whose steps not taken the tree greys
 
@@ -91,13 +93,42 @@ const PageLesson = (() => {
     function goToStop(k) {
       if (k < 0 || k >= tour.stops.length) return;
       tour.at = k;
+      tour.passing = -1;
       page.go(tour.stops[k].line, true);
+    }
+
+    // The student walks to the next stop (dir 1) or the one before (-1), by
+    // t and T or their buttons.  From a stop whose question waits for its
+    // answer, the next stop is said to leave it unanswered, and a second
+    // press passes it by.  At a stop that asks, the focus goes to its
+    // question, its first choice.
+    function walk(dir) {
+      const k = stopHere();
+      if (dir > 0 && k >= 0 && openOf(questionsOf(k)) !== null && tour.passing !== k) {
+        tour.passing = k;
+        tour.feedback = null;  // the question that waits is shown, with the words
+        page.redraw();
+        // The focus stays where it was, to press again; on the button that
+        // the question replaced, it goes to the question.
+        const focused = document.activeElement;
+        if (!focused || focused === document.body || focused.offsetParent === null) {
+          ($('tour-ask-choices').querySelector('button') || $('tour-ask-number')).focus({ preventScroll: true });
+        }
+        return;
+      }
+      const to = PageTour.stepFrom(tour.stops, tour.at, page.line(), dir);
+      goToStop(to);
+      if (to >= 0 && stopHere() === to && openOf(questionsOf(to)) !== null) {
+        const first = $('tour-ask-choices').querySelector('button') || $('tour-ask-number');
+        first.focus({ preventScroll: true });
+        PageDom.keepInWindow($('tour-ask-question'));
+      }
     }
 
     function key(k, focus) {
       if (!walkable() || focus === 'text' || focus === 'select' || focus === 'slider') return false;
-      if (k === 't') goToStop(PageTour.stepFrom(tour.stops, tour.at, page.line(), 1));
-      else if (k === 'T') goToStop(PageTour.stepFrom(tour.stops, tour.at, page.line(), -1));
+      if (k === 't') walk(1);
+      else if (k === 'T') walk(-1);
       else if (k === 'r') goToStop(tour.at);
       else return false;
       return true;
@@ -225,8 +256,8 @@ const PageLesson = (() => {
       changed();
     });
     $('tour-save').addEventListener('click', save);
-    $('tour-prev').addEventListener('click', () => goToStop(PageTour.stepFrom(tour.stops, tour.at, page.line(), -1)));
-    $('tour-next').addEventListener('click', () => goToStop(PageTour.stepFrom(tour.stops, tour.at, page.line(), 1)));
+    $('tour-prev').addEventListener('click', () => walk(-1));
+    $('tour-next').addEventListener('click', () => walk(1));
     $('tour-return').addEventListener('click', () => goToStop(tour.at));
     $('tour-exercise').addEventListener('click', () => page.exercise());
     $('author').addEventListener('click', () => {
@@ -285,9 +316,11 @@ const PageLesson = (() => {
       const given = !waiting && open === null ? tour.answers.get(last.key) : null;
       $('tour-ask-question').textContent = `The question at this stop: ${(waiting ? tour.feedback.question : asked || last).prompt}`;
       const feedback = $('tour-ask-feedback');
-      feedback.className = waiting ? (tour.feedback.correct ? 'right' : 'wrong') : '';
+      const passing = asked !== null && tour.passing === k;
+      feedback.className = waiting ? (tour.feedback.correct ? 'right' : 'wrong') : passing ? 'wrong' : '';
       feedback.textContent = waiting ? tour.feedback.text
-        : given ? `You answered \u201c${given.words}\u201d: ${given.correct ? 'right' : 'not right'}. ${last.rightWords}` : '';
+        : given ? `You answered \u201c${given.words}\u201d: ${given.correct ? 'right' : 'not right'}. ${last.rightWords}`
+          : passing ? 'This stop\u2019s question is not answered yet: answer it, or press next stop (t) again to pass it by, unanswered.' : '';
       $('tour-ask-next').hidden = !(waiting && open !== null);
     }
 
@@ -301,6 +334,7 @@ const PageLesson = (() => {
         return;
       }
       tour.answers.set(question.key, { question, words: graded.words, correct: graded.correct });
+      tour.passing = -1;
       tour.feedback = { k, question, correct: graded.correct, text: `${graded.correct ? 'Right' : 'Not this time'}: ${question.rightWords}` };
       page.redraw();
       // The focus goes on to what comes next: another question here, the

@@ -29,6 +29,30 @@ const PageQuiz = (() => {
       $('quiz-kind').append(option);
     }
 
+    // The kinds that the search played asks somewhere are offered; each
+    // other is in the list disabled, and the box says why at once.  A kind
+    // chosen that a new search never asks gives way to the first it does.
+    let kindsOf = null;  // the trace whose kinds the list shows
+    function offerKinds() {
+      const { trace } = page.view();
+      const asked = PageExercise.kindsAsked(trace);
+      if (kindsOf !== trace) {
+        kindsOf = trace;
+        for (const option of $('quiz-kind').options) {
+          const kind = PageExercise.KINDS.find((k) => k.id === option.value);
+          option.disabled = !asked.has(kind.id);
+          option.textContent = kind.words + (option.disabled ? ' (none in this search)' : '');
+        }
+        const first = PageExercise.KINDS.find((k) => asked.has(k.id));
+        if (!asked.has(quiz.kind) && first) quiz.kind = first.id;
+        $('quiz-kind').value = quiz.kind;
+        const none = PageExercise.KINDS.filter((k) => !asked.has(k.id) && k.id !== 'all');
+        $('quiz-none').textContent = none.length === 0 || !first ? ''
+          : `Not asked here: ${none.map((k) => `${k.words} (${PageExercise.noneWords(k.id)})`).join('; ')}.`;
+      }
+      return asked.has(quiz.kind);
+    }
+
     // The next line that asks, after the line shown: kept, as the lines
     // before it have the same next question and a long trace is far to scan.
     let ahead = { trace: null, kind: '', from: 0, to: 0 };
@@ -93,6 +117,17 @@ const PageQuiz = (() => {
     function draw(s) {
       $('quiz').hidden = !quiz.on;
       if (!quiz.on) return;
+      if (!offerKinds()) {
+        // Not one question in this search: said at once, and nothing asked.
+        const words = PageExercise.noneWords('all');
+        $('quiz-question').textContent = words[0].toUpperCase() + words.slice(1) + '.';
+        for (const id of ['quiz-answered', 'quiz-feedback']) $(id).textContent = '';
+        $('quiz-feedback').className = '';
+        $('quiz-summary').replaceChildren();
+        drawChoices(null);
+        $('quiz-score').textContent = '';
+        return;
+      }
       const { current } = page.view();
       // Moved away from an answer's line: its feedback has been read.
       if (quiz.feedback && quiz.feedback.at !== current) quiz.feedback = null;
@@ -133,8 +168,10 @@ const PageQuiz = (() => {
       const { trace, current } = page.view();
       const more = PageExercise.questionsAt(trace, page.stateAt(current), current, quiz.kind).some((q) => !quiz.answers.has(q.key));
       const at = more ? current : question.shown;
+      // At the last line a page holds, no line after it shows why.
+      const why = at > current ? ' The line above shows why.' : '';
       quiz.feedback = { correct: graded.correct, question, at,
-        text: `${graded.correct ? 'Right' : 'Not this time'}: ${question.rightWords}${more ? '' : ' The line above shows why.'}` };
+        text: `${graded.correct ? 'Right' : 'Not this time'}: ${question.rightWords}${why}` };
       if (at === current) page.draw();
       else page.go(at);
     }

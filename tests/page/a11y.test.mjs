@@ -146,10 +146,13 @@ test('the tour and the bounds compared: no violation, a student\'s (asked, with 
     await tab.click('#tour-exercise');
     assert.equal(await tab.isVisible('#quiz'), true);
     assert.deepEqual(await audit(tab), [], `a student's tour with the exercise, ${width} px`);
-    // Answered, and on to the last stop, which asks and offers the record.
+    // Answered, and on to the last stop, which asks and offers the record;
+    // stop 2's question passed by, unanswered, at the second press.
     await tab.fill('#tour-ask-number', '227');
     await tab.press('#tour-ask-number', 'Enter');
     await tab.click('#tour-next');
+    await tab.click('#tour-next');
+    assert.match(await tab.textContent('#tour-ask-feedback'), /not answered yet/);
     await tab.click('#tour-next');
     await tab.click('#tour-ask-choices button >> nth=0');
     assert.equal(await tab.isVisible('#tour-record'), true);

@@ -115,6 +115,8 @@ test('a tour written in author mode opens from its link in a fresh browser, and 
   await student.keyboard.press('t');
   assert.deepEqual(await tourShown(student).then((x) => [x.line, x.where, x.note]), [31, 'Stop 3 of 3, line 31', 'The first complete\nassignment, 7.']);
   assert.deepEqual(await student.evaluate(() => [...document.querySelectorAll('#tour-ask-choices button')].map((b) => b.textContent)), ['100000', '7']);
+  // t to a stop that asks: the focus on its question, its first choice.
+  assert.equal(await student.evaluate(() => document.activeElement.closest('#tour-ask-choices') && document.activeElement.textContent), '100000');
   assert.equal(await student.isDisabled('#tour-next'), true);
   await student.keyboard.press('T');
   assert.equal((await tourShown(student)).line, 14);
@@ -182,15 +184,15 @@ test('a tour that asks: each stop\u2019s question before what follows, answered,
     assert.deepEqual([q.choices, q.feedback], [[], 'Not this time: Row 1 takes column 1.']);
     assert.equal(q.lastShown > 8, true, 'answered, the trace goes on');
     // Stop 2 asks twice: what becomes of row 1, then, once that is read,
-    // whether a row is left; the trace waits for both.
+    // whether another row is considered; the trace waits for both.
     await tab.keyboard.press('t');
     await tab.click('#tour-ask-choices button:text-is("Turned down: a column before this one holds it.")');
     q = await asking(tab);
     assert.deepEqual([q.line, q.choices, q.feedback, q.lastShown], [13, [], 'Right: Turned down: a column before this one holds it.', 13]);
     await tab.click('#tour-ask-next');
     q = await asking(tab);
-    assert.deepEqual([q.question, q.feedback], ['The question at this stop: Row 1 is turned down. Is a row left for column 2?', '']);
-    assert.equal(await tab.evaluate(() => document.activeElement.textContent), 'Yes: the search considers the next row.');
+    assert.deepEqual([q.question, q.feedback], ['The question at this stop: Row 1 is turned down for column 2. Is there another row for the search to consider next?', '']);
+    assert.equal(await tab.evaluate(() => document.activeElement.textContent), 'Another row: the row after row 1 is considered next for column 2.');
     await tab.keyboard.press('Enter');
     q = await asking(tab);
     assert.deepEqual([q.feedback, q.lastShown > 13], ['Right: Row 2 is considered next for column 2.', true]);
@@ -214,13 +216,51 @@ test('a tour that asks: each stop\u2019s question before what follows, answered,
       '  answered: Row 2', '  right:    Row 1', '  not right', '',
       'Stop 2, line 13: Row 1 is considered for column 2. What becomes of it?',
       '  answered: Turned down: a column before this one holds it.', '  right:    Turned down: a column before this one holds it.', '  right', '',
-      'Stop 2, line 13: Row 1 is turned down. Is a row left for column 2?',
-      '  answered: Yes: the search considers the next row.', '  right:    Yes: the search considers the next row.', '  right', '',
+      'Stop 2, line 13: Row 1 is turned down for column 2. Is there another row for the search to consider next?',
+      '  answered: Another row: the row after row 1 is considered next for column 2.',
+      '  right:    Another row: the row after row 1 is considered next for column 2.', '  right', '',
       'Stop 4, line 31: What is the bound from now on?', '  answered: 7', '  right:    7', '  right', '',
       'Score: 3 of 4 right.', '',
       'This record was written by the page in your browser. It proves nothing: there is no server, so anyone can edit such a file or write one.', ''].join('\n'));
     await closePage(page, url);
   }
+});
+
+// The next stop, asked for at a stop whose question is not answered: the
+// page says so and stays; asked again, it goes on, the question left
+// unanswered, by the key and by the button alike.
+test('next stop on a question not answered says so, and goes on when asked again', async () => {
+  const text = '8 The search begins.\n? [columns]\n14 Row 1 is taken.\n31 The first complete assignment.\n'
+    + '? What is the bound from now on?\n- 100000\n+ 7\n';
+  const url = worked.url + '#T=' + PageProblem.inAddress(text) + '&L=1';
+  const page = await openPage(browser, url);
+  const { tab } = page;
+  const at = () => tab.evaluate(() => ({
+    line: Number(document.getElementById('line-number').textContent),
+    feedback: document.getElementById('tour-ask-feedback').textContent,
+    focus: document.activeElement.closest('#tour-ask-choices') ? document.activeElement.textContent : document.activeElement.id,
+  }));
+  const warned = 'This stop\u2019s question is not answered yet: answer it, or press next stop (t) again to pass it by, unanswered.';
+  // From line 1, t goes to stop 1, which asks: the focus on its first choice.
+  await tab.keyboard.press('t');
+  assert.deepEqual(await at(), { line: 8, feedback: '', focus: 'Row 1' });
+  await tab.keyboard.press('t');
+  assert.deepEqual(await at(), { line: 8, feedback: warned, focus: 'Row 1' });
+  await tab.keyboard.press('t');
+  assert.deepEqual((await at()).line, 14);
+  // Back at it, the question still waits, unanswered; T is never held up.
+  await tab.keyboard.press('T');
+  assert.deepEqual(await at(), { line: 8, feedback: '', focus: 'Row 1' });
+  await tab.click('#tour-next');
+  assert.deepEqual(await at(), { line: 8, feedback: warned, focus: 'tour-next' });
+  await tab.keyboard.press('Enter');
+  assert.equal((await at()).line, 14);
+  // Answered, a stop lets the student go on at once.
+  await tab.keyboard.press('t');
+  assert.deepEqual(await at(), { line: 31, feedback: '', focus: '100000' });
+  await tab.keyboard.press('Enter');
+  assert.match((await at()).feedback, /^Not this time: /);
+  await closePage(page, url);
 });
 
 test('the page saved with its tour opens at the tour\u2019s first stop', async () => {
@@ -239,6 +279,8 @@ test('the page saved with its tour opens at the tour\u2019s first stop', async (
   assert.deepEqual([s.line, s.where, s.note], [25, 'Stop 1 of 2, line 25', 'Column 2 from row 1.']);
   // Its question with it.
   assert.equal(await reopened.tab.textContent('#tour-ask-question'), 'The question at this stop: Row 1 is considered for column 2. What becomes of it?');
+  // Not answered: the first t says so, the second goes on.
+  await reopened.tab.keyboard.press('t');
   await reopened.tab.keyboard.press('t');
   assert.equal((await tourShown(reopened.tab)).line, 14);
   await closePage(reopened, pathToFileURL(saved).href);

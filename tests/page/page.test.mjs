@@ -349,10 +349,10 @@ test('the exercise walked by a student wrong half the time: no question opens an
 });
 
 // dense6.html#L145: row 1 over the bound at column 6.  Answered "It takes
-// the column", whether a row is left is asked there next, once the student
+// the column", whether another row is considered is asked there next, once the student
 // goes on; then the next row's question, unanswered.  A line's answers are
 // kept by question: the bound's question at the same line is still open.
-test('a row turned down: is a row left is asked next, each after its feedback; answers kept by question', async () => {
+test('a row turned down: whether another row is considered is asked next, each after its feedback; answers kept by question', async () => {
   const dense = pageOf('dense6-quiz', traceOf(readFileSync(new URL('../../examples/dense6.txt', import.meta.url))));
   const url = `${dense.url}#L145`;
   // On a projector's 1024 x 768, where the exercise scrolls inside its panel.
@@ -383,8 +383,9 @@ test('a row turned down: is a row left is asked next, each after its feedback; a
   assert.equal(await focus(), 'quiz-next');
   await tab.keyboard.press('Enter');
   q = await quizShown(tab);
-  assert.deepEqual([q.line, q.question, q.feedback, q.marked], [145, 'Row 1 is turned down. Is a row left for column 6?', '', false]);
-  assert.equal(await focus(), PageExercise.LEFT[0].words);
+  assert.deepEqual([q.line, q.question, q.feedback, q.marked],
+    [145, 'Row 1 is turned down for column 6. Is there another row for the search to consider next?', '', false]);
+  assert.equal(await focus(), 'Another row: the row after row 1 is considered next for column 6.');
   await tab.keyboard.press('Enter');
   q = await quizShown(tab);
   assert.deepEqual([q.line, q.score], [146, '1 of 2 right']);
@@ -410,6 +411,70 @@ test('a row turned down: is a row left is asked next, each after its feedback; a
   assert.match(q.feedback, /^Right: It takes the column, and the assignment is complete\./);
   assert.equal(q.score, '1 of 1 right');
   await close(last, worked.url + '#L25');
+});
+
+// What the exercise offers to ask about: the kinds the search asks, the
+// others disabled with why, said at once.  The worked example's bound never
+// cuts; a problem with no rows asks nothing at all.
+test('the exercise offers only the kinds the search asks, and says at once why not the others', async () => {
+  const kinds = (tab) => tab.evaluate(() => ({
+    options: [...document.querySelectorAll('#quiz-kind option')].map((o) => `${o.disabled ? '-' : '+'}${o.value}`),
+    none: document.getElementById('quiz-none').textContent,
+    question: document.getElementById('quiz-question').textContent,
+    choices: document.querySelectorAll('#quiz-choices button').length,
+    summary: document.getElementById('quiz-summary').textContent,
+  }));
+  const page = await open(worked.url + '#L1');
+  await page.tab.click('#exercise');
+  let k = await kinds(page.tab);
+  assert.deepEqual(k.options, ['+all', '+rows', '+columns', '+costs', '-cuts']);
+  assert.equal(k.none, 'Not asked here: whether the bound cuts a row (this search has no such question: the bound never cuts here).');
+  assert.equal(k.summary, '');
+  await close(page, worked.url + '#L1');
+  const empty = pageOf('no-rows', traceOf('0 2\n'));
+  const none = await open(empty.url + '#L1');
+  await none.tab.click('#exercise');
+  k = await kinds(none.tab);
+  assert.deepEqual(k.options, ['-all', '-rows', '-columns', '-costs', '-cuts']);
+  assert.deepEqual([k.question, k.choices, k.summary],
+    ['This search has no question to ask: no row is considered where the page could ask about it.', 0, '']);
+  // Nowhere in it: at its end either.
+  await none.tab.keyboard.press('End');
+  assert.equal((await kinds(none.tab)).question, k.question);
+  await close(none, empty.url + '#L1');
+});
+
+// The feedback of an answer goes to the line that shows why; on a page
+// that holds the first 15 lines, the row of line 15 is told there, the
+// line the page has.  And the mistakes, answered in any order, are summed
+// up in the order of their lines.
+test('the exercise: feedback at the last line a page holds; the mistakes summed up by their lines', async () => {
+  const capped = pageOf('worked-15', readFileSync(workedTrace), ['--max-lines', '15']);
+  const page = await open(capped.url + '#L15');
+  const { tab } = page;
+  await tab.click('#exercise');
+  await tab.selectOption('#quiz-kind', 'rows');
+  let q = await quizShown(tab);
+  assert.deepEqual([q.line, q.question], [15, 'Row 2 is considered for column 2. What becomes of it?']);
+  await tab.click(`#quiz-choices button:text-is("${PageExercise.CHOICES[2].words}")`);
+  q = await quizShown(tab);
+  assert.deepEqual([q.line, q.feedback, q.score], [15, `Right: ${PageExercise.CHOICES[2].words}`, '1 of 1 right']);
+  await close(page, capped.url + '#L15');
+
+  const url = worked.url + '#L17';
+  const late = await open(url);
+  await late.tab.click('#exercise');
+  await late.tab.selectOption('#quiz-kind', 'costs');
+  for (const line of [17, 10]) {
+    await late.tab.evaluate((n) => { location.hash = '#L' + n; }, line);
+    await lineShown(late.tab, line);
+    await late.tab.fill('#quiz-number', '99999');
+    await late.tab.press('#quiz-number', 'Enter');
+  }
+  await late.tab.keyboard.press('End');
+  q = await quizShown(late.tab);
+  assert.match(q.summary, /^The exercise is done: 0 of 2 right\. The mistakes, each at its line:line 10, .*line 17, /);
+  await close(late, url);
 });
 
 test('the ending says the answer; a cheaper assignment the cut lost is marked where it was lost', async () => {
