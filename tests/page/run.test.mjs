@@ -344,6 +344,37 @@ test('a Run of an endless search: the answer at once, keys answered while it run
   await closePage(page, url);
 });
 
+// The programs' WebAssembly compiled only once the test says so
+// (window.hozzaCompile()), with each Worker counted (countWorkers).
+function holdCompiling() {
+  const compile = WebAssembly.compile.bind(WebAssembly);
+  let release;
+  const held = new Promise((done) => { release = done; });
+  window.hozzaCompile = release;
+  WebAssembly.compile = (bytes) => held.then(() => compile(bytes));
+}
+
+// Stop pressed before the programs have compiled: the run is ended before
+// it began, and no Worker is ever given it.  A Run after the programs have
+// compiled is the only search a Worker is given, and its answer the one
+// shown: the two jobs wait for the same compiled programs, in order.
+test('Stop before the programs have compiled: the run never starts, and a later Run is the one played', async () => {
+  const url = pageUrl + '#L1';
+  const page = await openPage(browser, url, 1000, 800, { init: `(${countWorkers})(); (${holdCompiling})();` });
+  const { tab } = page;
+  await tab.fill('#problem', '2 2\n2 1 9 2 1\n2 1 1 2 9\n');
+  await tab.click('#run');
+  await tab.click('#stop');
+  await tab.waitForFunction(() => document.getElementById('run-status').textContent.startsWith('Stopped before'));
+  assert.equal(await tab.textContent('#run-status'), 'Stopped before the program wrote a line of its trace: the page plays the search it played before.');
+  await tab.evaluate(() => window.hozzaCompile());
+  await run(tab, worked);
+  assert.equal(await tab.evaluate(() => hozzaWorkers.filter((w) => w.job === 'search').length), 1, 'a Worker given the run stopped');
+  assert.equal(await tab.textContent('#result'), native(worked, false).out);
+  assert.match(await tab.textContent('#run-status'), /^Ran in /);
+  await closePage(page, url);
+});
+
 test('Back after a Run returns to the problem and the line before it, Forward to the run', async () => {
   const page = await openPage(browser, pageUrl + '#L25');
   const { tab } = page;
