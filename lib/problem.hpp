@@ -63,22 +63,45 @@ constexpr bool cutAtTheBound = overTheBound(0, 0, 0);
 constexpr std::int64_t leastBound(std::int64_t running) { return running + cutAtTheBound; }
 constexpr std::int64_t room(std::int64_t running, std::int64_t bound) { return bound - leastBound(running); }
 
-// How much stricter than the cut the test of an improvement is (a complete
-// assignment replaces the best only when its total is below minKoltseg): 1
-// where the cut lets a total equal to the bound pass, 0 where it does not.
-constexpr std::int64_t improvementMargin = cutAtTheBound ? 0 : 1;
+// The improvement: whether a complete assignment of total koltsegLehetoseg
+// replaces the best so far, minKoltseg.  A total equal to it does not, so
+// that the result is the first assignment of the lowest total in the
+// search's order.  Like the cut, this is the one place the rule is written:
+// the search asks it, and so does everything that works out what it does.
+constexpr bool improves(std::int64_t koltsegLehetoseg, std::int64_t minKoltseg) {
+    return koltsegLehetoseg < minKoltseg;
+}
 
-// What the helpers rely on: the cut depends on the sum alone, and a higher
-// bound never turns down what a lower one lets pass.
+// Whether a total equal to the bound improves on it.
+constexpr bool improvesAtTheBound = improves(0, 0);
+
+// How much stricter than the cut the test of an improvement is: the least
+// total the cut lets through under a bound, less the least that improves on
+// it.  1 where the cut lets a total equal to the bound pass and the
+// improvement does not, 0 where both treat it alike.
+constexpr std::int64_t improvementMargin = 1 - cutAtTheBound - improvesAtTheBound;
+static_assert(improvementMargin >= 0, "no total improves that the cut would turn down");
+
+// The most that may be added to the running total `running` for the total
+// to improve on `bound`: what the search's final stage is held to.
+constexpr std::int64_t improvementRoom(std::int64_t running, std::int64_t bound) {
+    return room(running, bound) - improvementMargin;
+}
+
+// What the helpers rely on: the cut depends on the sum alone, a higher bound
+// never turns down what a lower one lets pass, and the improvement is a
+// compare of the total with the bound too.
 constexpr bool cutIsACompare() {
     for (std::int64_t running = -3; running <= 3; ++running)
         for (std::int64_t bound = -3; bound <= 3; ++bound) {
             const std::int64_t most = room(running, bound);
             if (overTheBound(running, most, bound) || !overTheBound(running, most + 1, bound)) return false;
             if (overTheBound(running + 1, most - 1, bound) != overTheBound(running, most, bound)) return false;
+            const std::int64_t better = improvementRoom(running, bound);
+            if (!improves(running + better, bound) || improves(running + better + 1, bound)) return false;
         }
     return true;
 }
-static_assert(cutIsACompare(), "the cut compares the running total with its cost against the bound");
+static_assert(cutIsACompare(), "the cut and the improvement compare a total against the bound");
 
 }  // namespace problem

@@ -4,12 +4,19 @@
 // (main.cpp has them in its glossary).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "lib/problem.hpp"
 
-struct SearchState {
-    problem::CostTable tabla{};  // tabla[row][column]: the cost, 0 meaning not allowed
+// Cost: what the table holds, the program's 32-bit int.  The companion's
+// replay, which runs the same search over a trace, holds 64-bit costs: where
+// the echo leaves column 1 out (M is 0), it takes the column's costs from
+// the trace, which may give any number.
+template <class Cost>
+struct SearchStateOf {
+    // tabla[row][column]: the cost, 0 meaning not allowed
+    std::array<std::array<Cost, problem::Columns + 1>, problem::Rows + 1> tabla{};
     int N = 0;                   // rows
     int M = 0;                   // columns
     problem::Assignment X{};     // the current, partial assignment: X[c] is column c's row
@@ -19,3 +26,5 @@ struct SearchState {
     std::int64_t koltsegLehetoseg = 0;  // the running cost of columns 1..i-1
     int i = 0;                          // the column the search is at
 };
+
+using SearchState = SearchStateOf<int>;

@@ -22,6 +22,7 @@
 #include <chrono>
 #endif
 
+#include "checks.hpp"
 #include "trace.hpp"
 
 namespace {
@@ -110,123 +111,6 @@ bool settledWithoutVisit(bound::Bounds& bounds, SearchState& s, int j, std::int6
     return true;
 }
 
-#ifdef HOZZA_CHECKS
-constexpr std::int64_t noCompletion = std::int64_t{1} << 62;
-
-// need(S) by every completion of S, as D1 of lib/need.hpp defines it: the
-// least over them of the highest running total on the way and the total
-// plus 1; noCompletion where there is none.
-std::int64_t needByEveryCompletion(const need::NeedTable& t, const problem::CostTable& tabla, int c, need::RowBits taken) {
-    if (c > t.columns) return problem::improvementMargin;
-    std::int64_t least = noCompletion;
-    for (int j = 1; j <= t.rows; ++j) {
-        if (tabla[j][c] == 0 || (taken & need::bit(j)) != 0) continue;
-        const std::int64_t below = needByEveryCompletion(t, tabla, c + 1, taken | need::bit(j));
-        if (below != noCompletion) least = std::min(least, std::max<std::int64_t>(tabla[j][c], tabla[j][c] + below));
-    }
-    return least;
-}
-
-// The table against every completion (D2, D4), for the sets from which a
-// few columns are left, where that is quick: each holds max(0, need), or a
-// number above the largest slack its sets can be entered with where that
-// is above it too.  A broken table aborts the program.
-void checkTable(const need::NeedTable& t, const problem::CostTable& tabla) {
-    std::array<std::int64_t, problem::Columns + 1> most{};  // most(k) of D4
-    most[0] = problem::Ceiling;
-    for (int k = 1; k <= t.columns; ++k) {
-        std::int64_t lowest = 0;
-        for (int r = 1; r <= t.rows; ++r)
-            if (tabla[r][k] != 0) lowest = std::min<std::int64_t>(lowest, tabla[r][k]);
-        most[k] = most[k - 1] - lowest;
-    }
-    int checked = 0;
-    for (need::RowBits S = 0; S < (need::RowBits{1} << t.rows) && checked < 4000; ++S) {
-        const int held = need::rowsIn(S);
-        if (held > t.columns || t.columns - held > 4) continue;
-        ++checked;
-        const std::int64_t plus = std::max<std::int64_t>(needByEveryCompletion(t, tabla, held + 1, S), 0);
-        if (plus > most[held])
-            HOZZA_CHECK(t.least(S) > most[held], "D4 (a value past every slack stays past it)");
-        else
-            HOZZA_CHECK(t.least(S) == plus, "D2, D4 (the least slack a set needs)");
-    }
-}
-
-// What the full search leaves on stepping back out of the subtree below row
-// j of column before.i, which it enters with the running total withRowJ:
-// minKoltseg and, where that fell, the rows of the subtree's first
-// assignment of the new total.  Searched step by step as the traced search
-// does, for subtrees of at most `budget` steps forward; known is false for
-// a larger one, which is not checked.
-struct FullBelow {
-    const SearchState& before;
-    bool known = true;
-    bool improved = false;
-    std::int64_t minKoltseg;
-    problem::Assignment x{};
-    problem::Assignment rows{};
-    need::RowBits taken;
-    int budget = 4096;
-
-    // earlier: the rows of the columns before s.i, of which j is not one.
-    FullBelow(const SearchState& s, need::RowBits earlier, int j, std::int64_t withRowJ)
-        : before(s), minKoltseg(s.minKoltseg), taken(earlier | need::bit(j)) {
-        x[s.i] = j;
-        from(s.i + 1, withRowJ);
-    }
-
-    void from(int c, std::int64_t running) {
-        if (c > before.M) {
-            if (running < minKoltseg) {
-                minKoltseg = running;
-                rows = x;
-                improved = true;
-            }
-            return;
-        }
-        for (int r = 1; r <= before.N && known; ++r) {
-            const int cost = before.tabla[r][c];
-            if (cost == 0 || problem::overTheBound(running, cost, minKoltseg) || (taken & need::bit(r)) != 0) continue;
-            if (--budget < 0) {
-                known = false;
-                return;
-            }
-            x[c] = r;
-            taken |= need::bit(r);
-            from(c + 1, running + cost);
-            taken &= ~need::bit(r);
-        }
-    }
-};
-
-// Every row passed by against the full search of its subtree (R0, where the
-// run relies on it): a row turned down leaves minKoltseg as it was, a
-// settled one leaves minKoltseg and Y as the full search leaves them (the
-// walk's T1 to T7, and the paths' P2 to P4, all end in this), and, with the
-// table, a row stepped into leads to an improvement (D3), on which the
-// bound on the steps rests.  before is the state as the row was weighed,
-// after as the run left it.
-void checkPassedBy(const SearchState& before, const SearchState& after, int j, std::int64_t withRowJ,
-                   bool down, bool tableMade) {
-    need::RowBits earlier = 0;
-    for (int c = 1; c < before.i; ++c) earlier |= need::bit(before.X[c]);
-    if ((earlier & need::bit(j)) != 0) return;  // taken: no subtree, as Rossz_eset finds
-    const FullBelow full(before, earlier, j, withRowJ);
-    if (!full.known) return;
-    if (!down) {
-        HOZZA_CHECK(!tableMade || full.improved, "D3 (a row that fits leads to an improvement)");
-        return;
-    }
-    HOZZA_CHECK(full.minKoltseg == after.minKoltseg, "R0 (a row passed by leaves minKoltseg as the full search)");
-    if (!full.improved) return;
-    for (int c = 1; c <= before.M; ++c)
-        HOZZA_CHECK(after.Y[c] == (c < before.i ? before.X[c] : full.rows[c]),
-                    "R0 (a settled row leaves Y as the full search)");
-}
-#else
-inline void checkTable(const need::NeedTable&, const problem::CostTable&) {}
-#endif
 
 }  // namespace
 
@@ -262,19 +146,19 @@ void Untraced::steppedForward() { ++steps_; }
 // The build without the pieces, the tests' reference on problems whose
 // every row weighed holds the next of many improvements, is not checked row
 // by row: that would search each subtree in full at each of them.
-bool Untraced::turnsDown(SearchState& s, int j, std::int64_t withRowJ) {
+bool Untraced::turnDownOrSettle(SearchState& s, int j, std::int64_t withRowJ) {
 #ifdef HOZZA_CHECKS
     const SearchState before = s;
-    const bool down = decide(s, j, withRowJ);
-    if (withPieces) checkPassedBy(before, s, j, withRowJ, down, tableMade_);
-    return down;
+    const bool passedBy = decide(s, j, withRowJ);
+    if (withPieces) checks::row(before, s, j, passedBy, tableMade_);
+    return passedBy;
 #else
     return decide(s, j, withRowJ);
 #endif
 }
 
 bool Untraced::decide(SearchState& s, int j, std::int64_t withRowJ) {
-    if (!tableMade_) return turnedDownByBounds(s, j, withRowJ);
+    if (!tableMade_) return turnDownOrSettleByBounds(s, j, withRowJ);
     if ((taken_ & need::bit(j)) != 0) return true;  // taken
     // Reason 3, the table: the subtree below row j changes nothing when the
     // least slack that its row set needs, with row j's cost, is more than
@@ -323,7 +207,7 @@ bool Untraced::decide(SearchState& s, int j, std::int64_t withRowJ) {
 // The bounds' reasons, in the order of their cost: a row that an earlier
 // column holds is turned down first, as the full search's Rossz_eset would
 // turn it down; a row is settled only once it is known to be free.
-bool Untraced::turnedDownByBounds(SearchState& s, int j, std::int64_t withRowJ) {
+bool Untraced::turnDownOrSettleByBounds(SearchState& s, int j, std::int64_t withRowJ) {
     if (!bounds_.node[s.i].free.has[j]) return true;  // taken
     ++weighed_;
     return completionTooDear(bounds_, s.i, j, withRowJ, s.minKoltseg) ||
@@ -342,6 +226,6 @@ void Untraced::makeTable(const SearchState& s) {
         tableRefused_ = true;
         return;
     }
-    checkTable(table_, s.tabla);
+    checks::table(table_, s.tabla);
     tableMade_ = true;
 }

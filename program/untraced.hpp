@@ -43,10 +43,11 @@ public:
     void steppedForward();
     // For a row j that the traced search would now check for being taken
     // (it has a cost for column s.i, and withRowJ, the running total with
-    // it, is within minKoltseg): whether the row is taken, or its subtree
-    // cannot change the result.  Where a subtree's outcome is known without
-    // a visit, sets minKoltseg and Y as the traced search leaves them.
-    bool turnsDown(SearchState& s, int j, std::int64_t withRowJ);
+    // it, is within minKoltseg): whether the search goes past it, as it is
+    // taken or its subtree cannot change the result.  Where a subtree's
+    // outcome is known without a visit, settles it: sets minKoltseg and Y as
+    // the traced search leaves them on stepping back out of it.
+    bool turnDownOrSettle(SearchState& s, int j, std::int64_t withRowJ);
 
     // What the run did, for the benchmark's build (HOZZA_STATS).
     std::uint64_t steps() const { return steps_; }
@@ -61,7 +62,7 @@ public:
 
 private:
     bool decide(SearchState& s, int j, std::int64_t withRowJ);
-    bool turnedDownByBounds(SearchState& s, int j, std::int64_t withRowJ);
+    bool turnDownOrSettleByBounds(SearchState& s, int j, std::int64_t withRowJ);
     void makeTable(const SearchState& s);
     std::uint64_t boundsWork() const;  // what the bounds have done, in steps forward
 

@@ -1,0 +1,29 @@
+// checks.hpp - the checked build's verification of the run without a trace
+// (HOZZA_CHECKS): the table of the least slack held to every completion, and
+// each row the run passes by held to the full search of its subtree, which
+// is main.cpp's search itself.  A broken invariant ends the program
+// (lib/problem.hpp's HOZZA_CHECK).  In any other build these do nothing.
+#pragma once
+
+#include "lib/need.hpp"
+#include "state.hpp"
+
+namespace checks {
+
+#ifdef HOZZA_CHECKS
+// The table against every completion (D2, D4 of lib/need.hpp), for the sets
+// from which a few columns are left, where that is quick.
+void table(const need::NeedTable& t, const problem::CostTable& tabla);
+
+// Row j, which the run weighed in state before (it has a cost for column
+// before.i and passes the cut) and left in state after: passedBy when it
+// was turned down or settled, tableMade when the table of the least slack
+// was made.  Held to R0 of program/untraced.cpp and, with the table, D3 of
+// lib/need.hpp.
+void row(const SearchState& before, const SearchState& after, int j, bool passedBy, bool tableMade);
+#else
+inline void table(const need::NeedTable&, const problem::CostTable&) {}
+inline void row(const SearchState&, const SearchState&, int, bool, bool) {}
+#endif
+
+}  // namespace checks
