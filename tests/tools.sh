@@ -366,6 +366,9 @@ sent-stress)
 
 install)
   build=$(cd "$3" && pwd)
+  for built in hozzarendeles hozzarendeles-fa; do
+    [ -x "$build/$built" ] || { echo "SKIPPED: $built is not built (cmake --build $build)"; exit 77; }
+  done
   prefix=$work/prefix
   cmake --install "$build" --prefix "$prefix" > "$work/out" 2>&1 || { cat "$work/out"; fail "cmake --install failed"; }
   # Every file installed is in the manifest, which uninstalling reads.
