@@ -25,8 +25,8 @@
 // result stays the full search's).  The companion runs this same search to
 // check a trace line by line (fa/replay.cpp) and to count it under other
 // cuts (fa/bounds.cpp), and the checked build to search a subtree in full
-// (program/checks.cpp): they include this file with HOZZA_SEARCH_ONLY
-// defined, which leaves out the program after the search.  The program's
+// (program/checks.cpp): they include it through lib/search.hpp, which
+// leaves out the program after the search.  The program's
 // other jobs are in program/: the command line, reading the problem, the
 // trace, the result, many problems in one stream (--batch).
 //

@@ -6,32 +6,17 @@
 #include "cheapest.hpp"
 #include "lib/cheapest.hpp"
 
+#include "lib/search.hpp"
+
 namespace {
 
 constexpr std::int64_t none = Beside::none;
 
-// One way of cutting as the walk goes: its best total so far and its counts.
-struct Search {
+// One way of cutting as the search goes: its best total so far and its counts.
+struct Way {
     Cut cut;
     std::int64_t best = Ceiling;
     Tally tally;
-};
-
-// The sweep through the search tree, shared by every search it carries: a
-// row is stepped into when some search that is at its node lets it through,
-// and each search counts the steps it takes itself.  mask: the searches at
-// a node, a bit each.
-struct Sweep {
-    int n = 0, m = 0;
-    problem::CostTable table{};
-    ColumnRows x{};  // x[c]: the row column c holds
-    bound::RowSet free{};
-    std::vector<Search> searches;
-    long long work = 0;   // units left
-    bool stopped = false; // out of work, or at the last step wanted
-    // Beside the program's steps (searches: Running, Columns, Assignment).
-    Beside* beside = nullptr;
-    long long stepsWanted = 0;
 };
 
 // The cheapest cost of a column among the free rows, the row that has it,
@@ -40,167 +25,215 @@ struct CheapestFree {
     std::int64_t first = none, second = none;
     int row = 0;
 };
+using ColumnsAfter = std::array<CheapestFree, problem::Columns + 2>;
 
-// The least that columns from..m cost with distinct rows of free, as the
-// cheapest assignment finds it (lib/cheapest.hpp): the value of an optimal
-// assignment of them, the sum of its duals; none where they cannot all be
-// given rows.
-std::int64_t optimum(Sweep& w, int from, const bound::RowSet& free) {
-    bool feasible = false;
-    const std::int64_t value = cheapest::optimum(w.table, from, w.m, free, feasible);
-    w.work -= static_cast<long long>(w.m - from + 1) * std::max(free.count, 1);
-    return feasible ? value : none;
-}
+// What the ways know of a node of the search, a column with the rows of the
+// columns before it: which of them are at it, a bit each, the rows still
+// free, and, where a way at it needs them, the cheapest free costs of the
+// columns after it.
+struct Node {
+    unsigned ways = 0;
+    bound::RowSet free{};
+    bool needColumns = false;
+    ColumnsAfter columns;
+};
 
-void cheapestOf(Sweep& w, int from, std::array<CheapestFree, MaxM + 2>& columns) {
-    for (int c = from; c <= w.m; ++c) {
-        CheapestFree& k = columns[static_cast<std::size_t>(c)];
-        k = CheapestFree{};
-        for (int n = 0; n < w.free.count; ++n) {
-            const int r = w.free.list[n];
-            const std::int64_t cost = w.table[r][c];
-            if (cost == 0) continue;
-            if (cost < k.first) {
-                k.second = k.first;
-                k.first = cost;
-                k.row = r;
-            } else if (cost < k.second) {
-                k.second = cost;
-            }
-        }
+// main.cpp's search watched for every way it carries, with a cut of its
+// own: a row is stepped into when some way that is at its node lets it
+// through, and each way counts the steps it takes itself.  Each row
+// considered, and each cost scanned while a bound is worked out, takes a
+// unit of work; the search stops where the work runs out.
+class Sweep : public Watch {
+public:
+    Sweep(const Problem& problem, long long work) : work_(work) {
+        s.tabla = tableOf(problem);
+        s.N = problem.n;
+        s.M = problem.m;
+        s.minKoltseg = Ceiling;
+        bound::allRows(node_[1].free, s.N);
     }
-    w.work -= static_cast<long long>(w.m - from + 1) * std::max(w.free.count, 1);
-}
 
-// What columns from..m cost at least, each at its cheapest free row but row
-// j (0: none left out); none where a column has no such row.
-std::int64_t restOfColumns(const std::array<CheapestFree, MaxM + 2>& columns, int from, int m, int j) {
-    std::int64_t sum = 0;
-    for (int c = from; c <= m; ++c) {
-        const CheapestFree& k = columns[static_cast<std::size_t>(c)];
-        const std::int64_t cost = k.row == j ? k.second : k.first;
-        if (cost == none) return none;
-        sum += cost;
+    SearchState s;          // the search's state
+    std::vector<Way> ways;  // the ways it carries
+    bool stopped = false;   // out of work, or at the last step wanted
+    // Beside the program's steps (ways: Running, Columns, Assignment).
+    Beside* beside = nullptr;
+    long long stepsWanted = 0;
+
+    // All the ways are at the first column.
+    void start() { node_[1].ways = (1u << ways.size()) - 1; }
+
+    // What the ways at a node entered afresh need to know of the columns
+    // left: the cheapest free costs also for the assignment bound, which is
+    // never below them (an assignment gives each column a free row, at least
+    // its cheapest), so that an optimum is sought only where they let the
+    // row through.  Beside the program, both for each of its steps.
+    void beforeScan(const SearchState& at) {
+        if (at.X[at.i] != 0) return;  // the scan resumes after a row
+        Node& node = node_[at.i];
+        node.needColumns = beside != nullptr && (node.ways & bit(0)) != 0;
+        for (std::size_t w = 0; w < ways.size(); ++w)
+            if ((node.ways & bit(w)) != 0 && ways[w].cut != Cut::Running && ways[w].cut != Cut::None)
+                node.needColumns = true;
+        if (node.needColumns) cheapestOf(at.i + 1, node.free, node.columns);
     }
-    return sum;
-}
-
-void visit(Sweep& w, int i, std::int64_t running, unsigned mask) {
-    const auto bit = [](std::size_t s) { return 1u << s; };
-    if (i > w.m) {  // a complete assignment
-        for (std::size_t s = 0; s < w.searches.size(); ++s) {
-            if ((mask & bit(s)) == 0) continue;
-            Search& search = w.searches[s];
-            ++search.tally.complete;
-            if (running >= search.best) continue;
-            search.best = running;
-            search.tally.found = true;
-            search.tally.total = running;
-            search.tally.rows = w.x;
-            if (w.beside != nullptr && s > 0) w.beside->better[s - 1].improvements.emplace_back(w.beside->steps, running);
-        }
-        return;
+    void candidate(int j) {
+        if (j <= s.N && --work_ < 0) stopped = true;
     }
-    // What the searches at this node need to know of the columns left: the
-    // cheapest free costs also for the assignment bound, which is never
-    // below them (an assignment gives each column a free row, at least its
-    // cheapest), so that an optimum is sought only where they let the row
-    // through.  Beside the program, both for each of its steps.
-    bool needColumns = w.beside != nullptr && (mask & bit(0)) != 0;
-    for (std::size_t s = 0; s < w.searches.size(); ++s)
-        if ((mask & bit(s)) != 0 && w.searches[s].cut != Cut::Running && w.searches[s].cut != Cut::None) needColumns = true;
-    std::array<CheapestFree, MaxM + 2> columns;
-    if (needColumns) cheapestOf(w, i + 1, columns);
-
-    for (int j = 1; j <= w.n; ++j) {
-        if (--w.work < 0) {
-            w.stopped = true;
-            return;
-        }
-        const std::int64_t cost = w.table[j][i];
-        if (cost == 0 || !w.free.has[static_cast<std::size_t>(j)]) continue;
-        bound::RowSet left = w.free;
-        bound::takeRow(left, j);
-        const std::int64_t withRowJ = running + cost;
-        const std::int64_t restColumns = needColumns ? restOfColumns(columns, i + 1, w.m, j) : none;
+    // The cut: whether no way at the node lets row j through.  A row taken
+    // is turned down here at once, with no bound worked out for it, rather
+    // than by Rossz_eset, which would look for the column that holds it:
+    // the counts do not tell the two apart.
+    bool overTheBound(const SearchState& at, int j) {
+        if (stopped) return true;
+        const int i = at.i;
+        const Node& node = node_[i];
+        if (!node.free.has[static_cast<std::size_t>(j)]) return true;
+        const std::int64_t cost = at.tabla[j][i];
+        left_ = node.free;
+        bound::takeRow(left_, j);
+        const std::int64_t withRowJ = at.koltsegLehetoseg + cost;
+        const std::int64_t restColumns = node.needColumns ? restOfColumns(node.columns, i + 1, at.M, j) : none;
         bool sought = false;
         std::int64_t restAssignment = none;
         const auto assignment = [&]() {
-            if (!sought && restColumns != none) restAssignment = optimum(w, i + 1, left);
+            if (!sought && restColumns != none) restAssignment = optimum(i + 1, left_);
             sought = true;
             return restAssignment;
         };
         const auto within = [&](std::int64_t rest, std::int64_t best) {
             return rest != none && !problem::overTheBound(withRowJ, rest, best);
         };
-        unsigned into = 0;
-        for (std::size_t s = 0; s < w.searches.size(); ++s) {
-            if ((mask & bit(s)) == 0) continue;
-            const Search& search = w.searches[s];
-            const bool passes = search.cut == Cut::None      ? true
-                                : search.cut == Cut::Running ? !problem::overTheBound(running, cost, search.best)
-                                : search.cut == Cut::Columns ? within(restColumns, search.best)
-                                                             : within(restColumns, search.best) && within(assignment(), search.best);
-            if (passes) into |= bit(s);
+        into_ = 0;
+        for (std::size_t w = 0; w < ways.size(); ++w) {
+            if ((node.ways & bit(w)) == 0) continue;
+            const Way& way = ways[w];
+            const bool passes = way.cut == Cut::None      ? true
+                                : way.cut == Cut::Running ? !problem::overTheBound(at.koltsegLehetoseg, cost, way.best)
+                                : way.cut == Cut::Columns ? within(restColumns, way.best)
+                                                          : within(restColumns, way.best) && within(assignment(), way.best);
+            if (passes) into_ |= bit(w);
         }
-        if (into == 0) continue;
-        if (w.beside != nullptr && (into & bit(0)) != 0) {
-            if (w.beside->steps >= w.stepsWanted) {
-                w.stopped = true;
-                return;
+        if (into_ == 0) return true;
+        if (beside != nullptr && (into_ & bit(0)) != 0) {
+            if (beside->steps >= stepsWanted) {
+                stopped = true;
+                return true;
             }
             const std::int64_t rests[2] = {restColumns, assignment()};
             for (std::size_t b = 0; b < 2; ++b) {
-                w.beside->better[b].rest.push_back(rests[b]);
-                w.beside->better[b].visits.push_back((into & bit(b + 1)) != 0);
+                beside->better[b].rest.push_back(rests[b]);
+                beside->better[b].visits.push_back((into_ & bit(b + 1)) != 0);
             }
-            ++w.beside->steps;
+            ++beside->steps;
         }
-        for (std::size_t s = 0; s < w.searches.size(); ++s)
-            if ((into & bit(s)) != 0) ++w.searches[s].tally.forward;
-        const bound::RowSet before = w.free;
-        w.x[static_cast<std::size_t>(i)] = j;
-        w.free = left;
-        visit(w, i + 1, withRowJ, into);
-        w.free = before;
-        w.x[static_cast<std::size_t>(i)] = 0;
-        if (w.stopped) return;
+        return false;
     }
-}
+    // The row let through takes the column: the ways that let it through
+    // step into it.
+    void which(int /*melyik*/) {
+        for (std::size_t w = 0; w < ways.size(); ++w)
+            if ((into_ & bit(w)) != 0) ++ways[w].tally.forward;
+        Node& child = node_[s.i + 1];
+        child.ways = into_;
+        child.free = left_;
+    }
+    void complete(std::int64_t total, bool /*improves*/) {
+        const unsigned at = node_[s.i].ways;
+        for (std::size_t w = 0; w < ways.size(); ++w) {
+            if ((at & bit(w)) == 0) continue;
+            Way& way = ways[w];
+            ++way.tally.complete;
+            if (!problem::improves(total, way.best)) continue;
+            way.best = total;
+            way.tally.found = true;
+            way.tally.total = total;
+            for (int c = 1; c <= s.M; ++c) way.tally.rows[static_cast<std::size_t>(c)] = s.X[c];
+            if (beside != nullptr && w > 0) beside->better[w - 1].improvements.emplace_back(beside->steps, total);
+        }
+    }
+    bool goesOn() const { return !stopped; }
 
-Sweep walkOf(const Problem& problem, long long work) {
-    Sweep w;
-    w.n = problem.n;
-    w.m = problem.m;
-    w.table = tableOf(problem);
-    bound::allRows(w.free, w.n);
-    w.work = work;
-    return w;
-}
+    // The least that columns from..m cost with distinct rows of free, as the
+    // cheapest assignment finds it (lib/cheapest.hpp): the value of an
+    // optimal assignment of them, the sum of its duals; none where they
+    // cannot all be given rows.
+    std::int64_t optimum(int from, const bound::RowSet& free) {
+        bool feasible = false;
+        const std::int64_t value = cheapest::optimum(s.tabla, from, s.M, free, feasible);
+        work_ -= static_cast<long long>(s.M - from + 1) * std::max(free.count, 1);
+        return feasible ? value : none;
+    }
+
+    void cheapestOf(int from, const bound::RowSet& free, ColumnsAfter& columns) {
+        for (int c = from; c <= s.M; ++c) {
+            CheapestFree& k = columns[static_cast<std::size_t>(c)];
+            k = CheapestFree{};
+            for (int n = 0; n < free.count; ++n) {
+                const int r = free.list[n];
+                const std::int64_t cost = s.tabla[r][c];
+                if (cost == 0) continue;
+                if (cost < k.first) {
+                    k.second = k.first;
+                    k.first = cost;
+                    k.row = r;
+                } else if (cost < k.second) {
+                    k.second = cost;
+                }
+            }
+        }
+        work_ -= static_cast<long long>(s.M - from + 1) * std::max(free.count, 1);
+    }
+
+    // What columns from..m cost at least, each at its cheapest free row but
+    // row j (0: none left out); none where a column has no such row.
+    static std::int64_t restOfColumns(const ColumnsAfter& columns, int from, int m, int j) {
+        std::int64_t sum = 0;
+        for (int c = from; c <= m; ++c) {
+            const CheapestFree& k = columns[static_cast<std::size_t>(c)];
+            const std::int64_t cost = k.row == j ? k.second : k.first;
+            if (cost == none) return none;
+            sum += cost;
+        }
+        return sum;
+    }
+
+    const bound::RowSet& allRows() const { return node_[1].free; }
+
+private:
+    static unsigned bit(std::size_t w) { return 1u << w; }
+
+    long long work_;  // units left
+    std::array<Node, problem::Columns + 2> node_{};  // by column, the nodes on the search's path
+    unsigned into_ = 0;     // the ways that let the row weighed last through
+    bound::RowSet left_{};  // the rows free below it
+};
 
 }  // namespace
 
 Tally countCut(const Problem& problem, Cut cut, long long work) {
-    Sweep w = walkOf(problem, work);
-    w.searches.push_back(Search{cut, Ceiling, Tally{}});
-    visit(w, 1, 0, 1u);
-    Tally tally = w.searches[0].tally;
+    Sweep w(problem, work);
+    w.ways.push_back(Way{cut, Ceiling, Tally{}});
+    w.start();
+    search(w.s, w);
+    Tally tally = w.ways[0].tally;
     tally.done = !w.stopped;
     return tally;
 }
 
 Beside besideTheProgram(const Problem& problem, long long steps, long long work) {
     Beside beside;
-    Sweep w = walkOf(problem, work);
+    Sweep w(problem, work);
     w.beside = &beside;
     w.stepsWanted = steps;
-    for (Cut cut : {Cut::Running, Cut::Columns, Cut::Assignment}) w.searches.push_back(Search{cut, Ceiling, Tally{}});
+    for (Cut cut : {Cut::Running, Cut::Columns, Cut::Assignment}) w.ways.push_back(Way{cut, Ceiling, Tally{}});
+    w.start();
     // Before any step: what all the columns cost at least.
-    std::array<CheapestFree, MaxM + 2> columns;
-    cheapestOf(w, 1, columns);
-    beside.better[0].rootRest = restOfColumns(columns, 1, w.m, 0);
-    beside.better[1].rootRest = optimum(w, 1, w.free);
-    visit(w, 1, 0, 7u);
+    ColumnsAfter columns;
+    w.cheapestOf(1, w.allRows(), columns);
+    beside.better[0].rootRest = Sweep::restOfColumns(columns, 1, w.s.M, 0);
+    beside.better[1].rootRest = w.optimum(1, w.allRows());
+    search(w.s, w);
     beside.done = !w.stopped || beside.steps >= steps;
     return beside;
 }

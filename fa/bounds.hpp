@@ -1,8 +1,9 @@
-// The same search as the program's, cut four ways, recounted on the problem
-// that a trace echoes: the same columns in the same order, the rows of each
-// column tried in increasing order, and a row stepped into unless it has no
-// cost, is taken, or its bound is above the best total so far (the program's
-// own test: a bound equal to the best passes).  What differs is the bound of
+// The program's search, main.cpp's own (lib/search.hpp), cut four ways,
+// recounted on the problem that a trace echoes: the same columns in the same
+// order, the rows of each column tried in increasing order, and a row
+// stepped into unless it has no cost, is taken, or its bound is above the
+// best total so far (the program's own test: a bound equal to the best
+// passes).  The cut is the search's parameter, which its watch here gives.  What differs is the bound of
 // a row j for column i, with the running cost R of the columns before i:
 //   Running     R + cost(j, i): the program's own, a lower bound of the final
 //               total only where no cost is negative;

@@ -208,7 +208,7 @@ private:
     bool wantResult_;
     Problem p_;
     ColumnRows X_{};
-    std::array<std::int64_t, MaxM + 2> added_{};  // what each column added to the running cost
+    std::array<std::int64_t, problem::Columns + 2> added_{};  // what each column added to the running cost
     int i_ = 0;
     std::int64_t total_ = 0;
     std::int64_t bound_ = Ceiling;

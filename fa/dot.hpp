@@ -40,7 +40,7 @@ private:
     std::string text_;
     long long nodes_ = 0;
     bool treeCut_ = false;
-    std::array<long long, MaxM + 3> path_{};  // path_[c]: node of the row chosen for column c
+    std::array<long long, problem::Columns + 3> path_{};  // path_[c]: node of the row chosen for column c
     int i_ = 1;                               // the search's column position
     int pendingRow_ = 0;                      // a step forward whose running cost comes next
     std::array<std::vector<int>, 4> turnedDown_{};  // rows of the current scan, by reason

@@ -11,16 +11,14 @@
 #include "lib/problem.hpp"
 #include "lib/trace_format.hpp"
 
-const int MaxN = problem::Rows;  // as in hozzarendeles: the highest row and column numbers
-const int MaxM = problem::Columns;
 using problem::Ceiling;  // no total at or above it is a result
 
 // The costs as the table echo shows them, [row][column] (0: not allowed):
 // read as 64-bit, so that a cost past the program's 32 bits is refused
 // rather than wrapped.
-using EchoedRow = std::array<std::int64_t, MaxM + 1>;
-using EchoedCosts = std::array<EchoedRow, MaxN + 1>;
-using ColumnRows = std::array<int, MaxM + 2>;  // [c]: the row that column c holds, 0 for none
+using EchoedRow = std::array<std::int64_t, problem::Columns + 1>;
+using EchoedCosts = std::array<EchoedRow, problem::Rows + 1>;
+using ColumnRows = std::array<int, problem::Columns + 2>;  // [c]: the row that column c holds, 0 for none
 
 // The problem as the table echo gives it.
 struct Problem {

@@ -35,7 +35,7 @@ private:
     Problem problem_;  // as echoed, for the cheapest assignment
     int echoRows_ = 0, echoWidth_ = 0;
     bool echoed_ = false;
-    std::array<Counts, MaxM + 2> columns_{};
+    std::array<Counts, problem::Columns + 2> columns_{};
     long long complete_ = 0, improvements_ = 0;
     std::int64_t best_ = Ceiling;
     ColumnRows bestRows_{};

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "lib/search.hpp"
+
 using namespace traceformat;
 
 namespace {
@@ -106,14 +108,14 @@ void readEcho(Reader& in, Sink& sink, Problem& p) {
         take(in);
         std::string_view s = lineText(in);
         if (s.empty()) break;
-        if (rows > MaxN) refuse(in, "the empty line that ends the table echo");
+        if (rows > problem::Rows) refuse(in, "the empty line that ends the table echo");
         // Values, each followed by a TAB.
         EchoedRow values{};
         int c = 0;
         while (!s.empty()) {
             std::size_t tab = s.find('\t');
             std::int64_t v = 0;
-            if (tab == std::string_view::npos || c > MaxM || !parseInt(s.substr(0, tab), v) ||
+            if (tab == std::string_view::npos || c > problem::Columns || !parseInt(s.substr(0, tab), v) ||
                 v < INT32_MIN || v > INT32_MAX || (rows == 0 && v != 0) || in.tooLong)
                 refuse(in, rows == 0 ? "the table echo's row 0: zeros, each followed by a TAB"
                                      : "a row of the table echo: numbers, each followed by a TAB");
@@ -134,8 +136,8 @@ void readEcho(Reader& in, Sink& sink, Problem& p) {
     sink.echoEnd(p);
 }
 
-// Which of no cost and over the bound turns row j down for a column that
-// was not echoed (M = 0): the trace tells whether the row got "  k:" lines.
+// Whether row j passes the tests of cost and bound for a column that was not
+// echoed (M = 0): the trace tells whether the row got "  k:" lines.
 bool passesUnechoed(Reader& in, int j) {
     std::int64_t v = 0;
     if (!peekLine(in)) throw TraceEnds{};
@@ -144,88 +146,108 @@ bool passesUnechoed(Reader& in, int j) {
     return false;
 }
 
-void search(Reader& in, Sink& sink, const Problem& p) {
-    const int N = p.n;
-    const int M = p.m;
-    ColumnRows X{};                                // row of each column
-    std::array<std::int64_t, MaxM + 2> added{};    // what each column added to the total
-    int i = 1;
-    std::int64_t total = 0;
-    std::int64_t bound = Ceiling;
-    expect(in, Column, i);
-    sink.column(i);
-    expect(in, Running, total);
-    sink.runningCost(total);
+// The search's state as the replay holds it: 64-bit costs, as the trace
+// gives the costs of a column that the echo leaves out.
+using Replayed = SearchStateOf<std::int64_t>;
 
-    while (i > 0) {
-        const auto column = static_cast<std::size_t>(i);
-        const bool echoed = i <= M;  // with M = 0 column 1 is searched but not echoed
-        int j = X[column] + 1;
-        for (;; ++j) {
-            expect(in, Candidate, j);
-            if (j > N) {
-                sink.candidate(i, j, Fate::NoneLeft);
-                break;
-            }
-            Fate fate = Fate::NoCostOrOverBound;
-            bool passes = false;
-            if (echoed) {
-                const std::int64_t c = p.cost[static_cast<std::size_t>(j)][column];
-                fate = c == 0 ? Fate::NoCost : Fate::OverBound;
-                passes = c != 0 && !problem::overTheBound(total, c, bound);
-            } else {
-                passes = passesUnechoed(in, j);
-            }
-            // Rossz_eset: compared with the rows of columns 1.. until one
-            // holds row j or column i is reached.
-            int k = 1;
-            while (passes && k < i && X[static_cast<std::size_t>(k)] != j) ++k;
-            if (passes) fate = k < i ? Fate::Taken : Fate::Takes;
-            sink.candidate(i, j, fate);
-            if (passes) {
-                for (int c = 1; c <= k; ++c) {
-                    expect(in, Check, c);
-                    sink.check(c);
-                }
-            }
-            if (fate == Fate::Takes) break;
+// The search of main.cpp watched by reading its trace: each line it would
+// write is taken from the trace and must be the same, and is then told to
+// the sink.  A row's fate is told once the search has decided it, with the
+// "  k:" lines it read for it.  Where the echo leaves column 1 out (M = 0),
+// the trace gives what the search would find in it: whether a row passes the
+// tests of cost and bound (it gets "  k:" lines), and its cost (the running
+// cost after it takes the column).
+class Reading : public Watch {
+public:
+    Reading(Reader& in, Sink& sink, Replayed& s) : in_(in), sink_(sink), s_(s) {}
+
+    void column(int i) {
+        expect(in_, Column, i);
+        sink_.column(i);
+    }
+    void running(std::int64_t total) {
+        if (forward_ && !echoed()) {
+            // The row's cost for the column, from the trace: the search added
+            // a stand-in (candidate), which the cost read replaces.
+            const std::int64_t read = expectAny(in_, Running);
+            s_.tabla[s_.X[s_.i]][s_.i] += read - total;
+            s_.koltsegLehetoseg = total = read;
+        } else {
+            expect(in_, Running, total);
         }
-
-        if (j <= N) {  // step forward
-            expect(in, Which, j);
-            sink.forward(i, j);
-            X[column] = j;
-            const std::int64_t after =
-                echoed ? total + p.cost[static_cast<std::size_t>(j)][column] : 0;
-            if (echoed) expect(in, Running, after);
-            added[column] = (echoed ? after : expectAny(in, Running)) - total;
-            total += added[column];
-            sink.runningCost(total);
-            expect(in, Column, ++i);
-            sink.column(i);
-        } else {  // step back
-            expectWord(in, Back);
-            sink.back(i);
-            X[column] = 0;
-            expect(in, Column, --i);
-            sink.column(i);
-            total -= added[static_cast<std::size_t>(i)];
-            expect(in, Running, total);
-            sink.runningCost(total);
+        forward_ = false;
+        sink_.runningCost(total);
+    }
+    void candidate(int j) {
+        expect(in_, Candidate, j);
+        if (j > s_.N) {
+            sink_.candidate(s_.i, j, Fate::NoneLeft);
+            return;
         }
-
-        if (i > M) {  // a complete assignment (M >= 0, so i >= 1)
-            expect(in, Complete, total);
-            const bool improves = total < bound;
-            if (improves) bound = total;  // below the bound, so below the ceiling too
-            sink.complete(total, improves, X);
-            expect(in, Column, --i);
-            sink.column(i);
-            total -= added[static_cast<std::size_t>(i)];
-            expect(in, Running, total);
-            sink.runningCost(total);
+        row_ = j;
+        checks_ = 0;
+        if (!echoed()) s_.tabla[j][s_.i] = passesUnechoed(in_, j) ? 1 : 0;  // a stand-in cost, or none
+    }
+    void check(int k) {
+        try {
+            expect(in_, Check, k);
+        } catch (...) {
+            // The trace ends or departs within Rossz_eset: the row's fate as
+            // the rest of it finds it, with the lines read before.
+            Watch quiet;
+            tell(Rossz_eset(s_.i, s_.X, row_, quiet) ? Fate::Taken : Fate::Takes);
+            throw;
+        }
+        checks_ = k;
+    }
+    void decided(int /*j*/, Decision decision) {
+        const bool shown = echoed();
+        switch (decision) {
+        case Decision::NoCost: tell(shown ? Fate::NoCost : Fate::NoCostOrOverBound); break;
+        case Decision::OverTheBound: tell(shown ? Fate::OverBound : Fate::NoCostOrOverBound); break;
+        case Decision::Taken: tell(Fate::Taken); break;
+        case Decision::Takes: tell(Fate::Takes); break;
+        case Decision::PassedBy: break;  // only the run without a trace passes rows by
         }
     }
+    void which(int j) {
+        expect(in_, Which, j);
+        sink_.forward(s_.i, j);
+        forward_ = true;
+    }
+    void back() {
+        expectWord(in_, Back);
+        sink_.back(s_.i);
+    }
+    void complete(std::int64_t total, bool improves) {
+        expect(in_, Complete, total);
+        ColumnRows rows{};
+        for (int c = 1; c <= s_.M; ++c) rows[static_cast<std::size_t>(c)] = s_.X[c];
+        sink_.complete(total, improves, rows);
+    }
+    // A column the echo leaves out has only the stand-in costs of the rows
+    // that pass: the trace has told, and the cut lets them through.
+    bool overTheBound(const Replayed& s, int j) { return echoed() && Watch::overTheBound(s, j); }
+
+private:
+    Reader& in_;
+    Sink& sink_;
+    Replayed& s_;
+    int row_ = 0;          // the row considered last
+    int checks_ = 0;       // the "  k:" lines read for it
+    bool forward_ = false;  // the search has just stepped forward
+
+    bool echoed() const { return s_.i <= s_.M; }  // with M = 0 column 1 is searched but not echoed
+
+    void tell(Fate fate) {
+        sink_.candidate(s_.i, row_, fate);
+        for (int k = 1; k <= checks_; ++k) sink_.check(k);
+    }
+};
+
+// After the search's last line, "i:0" and its running cost: the end of the
+// trace.
+void expectEnd(Reader& in, Sink& sink) {
     if (peekLine(in)) {
         // With 2>&1 alone the program's result follows its trace down the
         // pipe: a number on a line of its own.
@@ -244,6 +266,18 @@ void search(Reader& in, Sink& sink, const Problem& p) {
     sink.end(in.number);
 }
 
+// The search of the echoed problem, alongside the rest of the trace.
+void searchAlongside(Reader& in, Sink& sink, const Problem& p) {
+    Replayed s;
+    s.tabla = p.cost;
+    s.N = p.n;
+    s.M = p.m;
+    s.minKoltseg = Ceiling;
+    Reading reading(in, sink, s);
+    search(s, reading);
+    expectEnd(in, sink);
+}
+
 }  // namespace
 
 void replay(Reader& in, Sink& sink) {
@@ -252,7 +286,7 @@ void replay(Reader& in, Sink& sink) {
     try {
         readEcho(in, sink, p);
         inEcho = false;
-        search(in, sink, p);
+        searchAlongside(in, sink, p);
     } catch (const TraceEnds&) {
         // Nothing at all, or a read that failed: not a trace that was cut.
         if (in.number == 0 || in.readError != 0) {

@@ -1,8 +1,9 @@
-// The replay: the search of hozzarendeles run again alongside its trace,
-// with each line it would write taken from the trace and checked.  The table
-// echo gives the costs, so every line has exactly one form it may take where
-// it stands (two where M is 0 and column 1 is not echoed).  Every line that
-// fits is told to the sink as an event; nothing is written here.
+// The replay: the search of hozzarendeles, main.cpp's own (lib/search.hpp),
+// run again alongside its trace, with each line it would write taken from
+// the trace and checked.  The table echo gives the costs, so every line has
+// exactly one form it may take where it stands (two where M is 0 and column
+// 1 is not echoed).  Every line that fits is told to the sink as an event;
+// nothing is written here.
 #pragma once
 
 #include <string>

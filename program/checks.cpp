@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#define HOZZA_SEARCH_ONLY
-#include "main.cpp"
+#include "lib/search.hpp"
 
 namespace {
 
