@@ -61,7 +61,7 @@ constexpr bool cutAtTheBound = overTheBound(0, 0, 0);
 // turns it down: what the bounds, the need table and its pieces compare
 // their lower bounds with.
 constexpr std::int64_t leastBound(std::int64_t running) { return running + cutAtTheBound; }
-constexpr std::int64_t room(std::int64_t running, std::int64_t bound) { return bound - leastBound(running); }
+constexpr std::int64_t mostWithin(std::int64_t running, std::int64_t bound) { return bound - leastBound(running); }
 
 // The improvement: whether a complete assignment of total koltsegLehetoseg
 // replaces the best so far, minKoltseg.  A total equal to it does not, so
@@ -83,9 +83,9 @@ constexpr std::int64_t improvementMargin = 1 - cutAtTheBound - improvesAtTheBoun
 static_assert(improvementMargin >= 0, "no total improves that the cut would turn down");
 
 // The most that may be added to the running total `running` for the total
-// to improve on `bound`: what the search's final stage is held to.
-constexpr std::int64_t improvementRoom(std::int64_t running, std::int64_t bound) {
-    return room(running, bound) - improvementMargin;
+// to improve on `bound`: what the bounds hold a row's cheapest completion to.
+constexpr std::int64_t mostImproving(std::int64_t running, std::int64_t bound) {
+    return mostWithin(running, bound) - improvementMargin;
 }
 
 // What the helpers rely on: the cut depends on the sum alone, a higher bound
@@ -94,10 +94,10 @@ constexpr std::int64_t improvementRoom(std::int64_t running, std::int64_t bound)
 constexpr bool cutIsACompare() {
     for (std::int64_t running = -3; running <= 3; ++running)
         for (std::int64_t bound = -3; bound <= 3; ++bound) {
-            const std::int64_t most = room(running, bound);
+            const std::int64_t most = mostWithin(running, bound);
             if (overTheBound(running, most, bound) || !overTheBound(running, most + 1, bound)) return false;
             if (overTheBound(running + 1, most - 1, bound) != overTheBound(running, most, bound)) return false;
-            const std::int64_t better = improvementRoom(running, bound);
+            const std::int64_t better = mostImproving(running, bound);
             if (!improves(running + better, bound) || improves(running + better + 1, bound)) return false;
         }
     return true;

@@ -116,17 +116,17 @@ Problem randomProblem(std::mt19937& rng, int kind) {
     return p;
 }
 
-// A node with room of its own for the stages it holds a copy of, as the
-// search's nodes have theirs in the pool; a copy gets room of its own too.
+// A node with a store of its own for the stages it holds a copy of, as the
+// search's nodes have theirs in the pool; a copy gets a store of its own too.
 struct OwnNode {
     bound::Node node;
-    std::vector<bound::Stage> room = std::vector<bound::Stage>(problem::Columns);
-    OwnNode() { node.own = room.data(); }
+    std::vector<bound::Stage> stages = std::vector<bound::Stage>(problem::Columns);
+    OwnNode() { node.own = stages.data(); }
     OwnNode(const OwnNode&) = delete;
     OwnNode& operator=(const OwnNode& other) {
         node = other.node;
-        room = other.room;
-        node.own = room.data();
+        stages = other.stages;
+        node.own = stages.data();
         return *this;
     }
 };

@@ -317,12 +317,12 @@ inline Settlement settle(const Context& context, const Node& node, const Candida
     beginChild(node, j, child);
     Stage& final = child.final;
     settlement.verdict = Verdict::Skip;
-    if (!finalBelow(tabla, node, j, row.minKoltseg - row.withRowJ - 1, final)) return settlement;
+    if (!finalBelow(tabla, node, j, problem::mostImproving(row.withRowJ, row.minKoltseg), final)) return settlement;
     // A clamped stage is made exact only where that may turn the row down,
     // going by how much doing so has raised it so far; otherwise its paths
     // stay put off, its value a lower bound, for the rows below to complete
     // where they need it.
-    const std::int64_t most = problem::room(row.withRowJ, row.minKoltseg);
+    const std::int64_t most = problem::mostWithin(row.withRowJ, row.minKoltseg);
     for (int n = 0; n < node.clampedCount; ++n) {
         const StageRef& from = node.clamped[n];
         if (from.last <= i) continue;
