@@ -177,7 +177,7 @@
         if (st.fn !== f.fn) return;
         const li = el('li');
         li.dataset.statement = index;
-        li.append(el('span', 'stmt', '  '.repeat(st.depth) + st.code), el('span', 'gloss', st.gloss));
+        li.append(el('span', 'stmt', '  '.repeat(st.depth) + PageCode.codeOf(st, trace.labels)), el('span', 'gloss', st.gloss));
         list.append(li);
       });
       box.append(list);

@@ -18,7 +18,7 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { overTheBound } from './cut.mjs';
+import { overTheBound } from './source.mjs';
 import { pageData } from './data.mjs';
 
 const require = createRequire(import.meta.url);

@@ -23,7 +23,7 @@ import { dirname, join } from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { cutOperator } from './cut.mjs';
+import { cutOperator, functionsOf, improvesOperator } from './source.mjs';
 import { pageData } from './data.mjs';
 
 const require = createRequire(import.meta.url);
@@ -373,12 +373,64 @@ test('the ending says the answer and why', () => {
   assert.ok(text(PageWords.step(negative, PageState.stateAt(negative, negTime, 32))).includes('Here the search loses the cheapest assignment, of total 6'));
 });
 
-// The code panel quotes the cut as the program makes it: the comparison in
-// lib/problem.hpp's overTheBound, which every part of the program and the
-// companion asks, is the one the page shows.
-test('the code panel quotes the cut of lib/problem.hpp', () => {
-  const quoted = PageCode.STATEMENTS.filter((s) => s.gloss === 'over the bound').map((s) => s.code);
-  assert.deepEqual(quoted, [`    || koltsegLehetoseg + tabla[j][i] ${cutOperator} minKoltseg`]);
+// The code panel quotes the cut and the improvement as the program makes
+// them: the comparisons in lib/problem.hpp's overTheBound and improves,
+// which every part of the program and the companion asks, are the ones the
+// page shows.
+test('the code panel quotes the cut and the improvement of lib/problem.hpp', () => {
+  const quoted = (gloss) => PageCode.STATEMENTS.filter((s) => s.gloss.startsWith(gloss)).map((s) => s.code);
+  assert.deepEqual(quoted('over the bound'), [`    || koltsegLehetoseg + tabla[j][i] ${cutOperator} minKoltseg`]);
+  assert.deepEqual(quoted('below the best'),
+    [`if (koltsegLehetoseg ${improvesOperator} minKoltseg) { minKoltseg = koltsegLehetoseg; masolForrasCel(X, Y) }`]);
+});
+
+// The code panel is main.cpp's search: each statement stands for lines of
+// main.cpp (its cpp), which come in main.cpp's order within each of its
+// functions (a call starts the function it calls afresh: the panel shows
+// stepBack in both its places); every line of the search is one that some
+// statement stands for; and a statement writes the trace lines that its
+// lines of main.cpp write.
+test('the code panel stands for main.cpp\'s search line by line, in its order, writing what it writes', () => {
+  const functions = functionsOf();
+  const search = ['search', 'searchOn', 'stepBack', 'Jo_eset_kereses', 'turnDownOrSettle', 'Rossz_eset'];
+  for (const name of [...search, 'main']) assert.ok(functions.has(name), `main.cpp defines ${name}`);
+  const writesOf = (line) => {
+    const kinds = [];
+    for (const [, call] of line.matchAll(/\bwatch\.(\w+)\(/g)) {
+      if (call === 'complete') kinds.push('complete', 'improves');
+      else if (['column', 'running', 'candidate', 'check', 'which', 'back'].includes(call)) kinds.push(call);
+    }
+    if (line.includes('trace(traceformat::Banner)')) kinds.push('banner');
+    if (line.startsWith('echoTable(')) kinds.push('echoRow', 'echoEnd');
+    return kinds;
+  };
+  const shown = new Set();
+  for (const { fn } of PageCode.FUNCTIONS) {
+    const at = new Map();  // by function of main.cpp: the index of the line last matched
+    let current = null;    // the function of the line last matched, looked in first
+    for (const statement of PageCode.STATEMENTS.filter((st) => st.fn === fn)) {
+      const writes = [];
+      for (const line of statement.cpp) {
+        let found = null;
+        for (const name of [current, ...search, 'main']) {
+          if (name === null) continue;
+          const index = functions.get(name).indexOf(line, at.has(name) ? at.get(name) + 1 : 0);
+          if (index < 0) continue;
+          found = current = name;
+          at.set(name, index);
+          shown.add(`${name}: ${index}`);
+          break;
+        }
+        assert.ok(found, `${fn}: "${line}" (for ${statement.code}) is not in main.cpp's search there, after the lines before it`);
+        for (const [, called] of line.matchAll(/\b(\w+)\(/g)) if (called !== found) at.delete(called);
+        writes.push(...writesOf(line));
+      }
+      assert.deepEqual(writes.sort(), [...statement.writes].sort(), `${fn}: what ${statement.code} writes`);
+    }
+  }
+  for (const name of search) {
+    functions.get(name).forEach((line, index) => assert.ok(shown.has(`${name}: ${index}`), `main.cpp's ${name}: "${line}" is in no statement of the code panel`));
+  }
 });
 
 // Numbers in [0, 1) from a seed, the same on every run.
