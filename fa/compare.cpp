@@ -56,9 +56,9 @@ public:
     void banner() override { line(std::string(Banner), "the trace starts with the banner"); }
     void echoRow(int row, const EchoedRow& values, int width) override {
         std::string text;
-        for (int c = 0; c < width; ++c) text += number(values[static_cast<std::size_t>(c)]) + "\t";
+        for (int c = 0; c < width; ++c) text += number(values[static_cast<std::size_t>(c)]) + std::string(EchoAfter);
         const int m = width - 1;
-        const std::string tab = ", each followed by a TAB";
+        const std::string tab = ", each followed by a " + std::string(EchoAfterName);
         if (row == 0)
             line(text, "the table echo starts with row 0, all zeros: one for column 0" +
                            std::string(m > 0 ? " and one for each of the " + number(m) + " columns" : "") + tab);
@@ -171,10 +171,10 @@ public:
                                     : std::string("column 1 has a row (the search looks for one even though M is 0)")) +
                           ": a complete assignment of total " + number(total);
         if (improves)
-            why += first ? ", below the ceiling (100000), so it becomes the best" :
+            why += first ? ", below the ceiling (" + number(Ceiling) + "), so it becomes the best" :
                            ", below the best so far, " + number(bound_) + ", so it becomes the best";
         else
-            why += first ? ", not below the ceiling (100000), so it is not a result"
+            why += first ? ", not below the ceiling (" + number(Ceiling) + "), so it is not a result"
                          : ", not below the best so far, " + number(bound_) + ", so the best stays";
         if (improves) {
             bound_ = total;
@@ -255,7 +255,7 @@ private:
         return number(bound_) + "\n" + rows + "\n";
     }
     std::string resultWhy() const {
-        if (bestLine_ == 0) return "no complete assignment of the search came below the ceiling, 100000";
+        if (bestLine_ == 0) return "no complete assignment of the search came below the ceiling, " + number(Ceiling);
         return "the first complete assignment of the lowest total, " + number(bound_) + ", is at line " +
                number(bestLine_) + " (" + quote(std::string(Complete) + number(bound_)) + ")" +
                (p_.m > 0 ? ", and the rows of columns 1 to " + number(p_.m) + " follow, each with a space after it"

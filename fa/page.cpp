@@ -10,6 +10,7 @@
 #include <utility>
 
 #include <charconv>
+#include <cstdio>
 #include <cstddef>
 
 // The page's files and the programs built for WebAssembly, embedded at
@@ -172,6 +173,34 @@ std::string answerOf(const Problem& problem) {
 
 namespace {
 
+// text as a JSON string: quotes, backslashes and control characters escaped.
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// What the page's scripts take from the program beside each trace's data
+// (which holds its labels): the rest of the trace's format and the
+// problem's limits, from lib/trace_format.hpp and lib/problem.hpp, as a
+// script that comes before them all, in the page and in its Worker.
+std::string formatScript() {
+    return "const PageFormat = {\"echoAfter\":" + jsonString(traceformat::EchoAfter) +
+           ",\"rows\":" + std::to_string(problem::Rows) + ",\"columns\":" + std::to_string(problem::Columns) +
+           ",\"ceiling\":" + std::to_string(Ceiling) + "};\n";
+}
+
 // Replaces the first `mark` in page by `with`.
 void fill(std::string& page, const std::string& mark, const std::string& with) {
     const std::size_t at = page.find(mark);
@@ -246,7 +275,8 @@ std::string PageSink::text() const {
     if (programHozzarendelesWasmSize > 0 && programCompanionWasmSize > 0) {
         programs = "<script type=\"text/plain\" id=\"page-worker\">\n" +
                    embedded(programHozzarendelesJs, programHozzarendelesJsSize) +
-                   embedded(programCompanionJs, programCompanionJsSize) + embedded(pageStateJs, pageStateJsSize) +
+                   embedded(programCompanionJs, programCompanionJsSize) + formatScript() +
+                   embedded(pageStateJs, pageStateJsSize) +
                    embedded(pageRunJs, pageRunJsSize) + embedded(pageWorkerJs, pageWorkerJsSize) + "</script>\n" +
                    "<script type=\"application/octet-stream\" id=\"wasm-hozzarendeles\">" +
                    base64(embedded(programHozzarendelesWasm, programHozzarendelesWasmSize)) + "</script>\n" +
@@ -262,7 +292,7 @@ std::string PageSink::text() const {
     // The pure modules first, each after those it uses; the page's own
     // script, which draws them, last.
     fill(page, "/*PAGE JS*/",
-         embedded(pageStateJs, pageStateJsSize) + embedded(pageWordsJs, pageWordsJsSize) +
+         formatScript() + embedded(pageStateJs, pageStateJsSize) + embedded(pageWordsJs, pageWordsJsSize) +
              embedded(pageCodeJs, pageCodeJsSize) + embedded(pageTreeJs, pageTreeJsSize) +
              embedded(pageMovesJs, pageMovesJsSize) + embedded(pageExerciseJs, pageExerciseJsSize) +
              embedded(pageProblemJs, pageProblemJsSize) + embedded(pageTourJs, pageTourJsSize) +

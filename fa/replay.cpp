@@ -109,18 +109,19 @@ void readEcho(Reader& in, Sink& sink, Problem& p) {
         std::string_view s = lineText(in);
         if (s.empty()) break;
         if (rows > problem::Rows) refuse(in, "the empty line that ends the table echo");
-        // Values, each followed by a TAB.
+        // Values, each followed by EchoAfter.
         EchoedRow values{};
         int c = 0;
         while (!s.empty()) {
-            std::size_t tab = s.find('\t');
+            const std::size_t after = s.find(EchoAfter);
             std::int64_t v = 0;
-            if (tab == std::string_view::npos || c > problem::Columns || !parseInt(s.substr(0, tab), v) ||
+            if (after == std::string_view::npos || c > problem::Columns || !parseInt(s.substr(0, after), v) ||
                 v < INT32_MIN || v > INT32_MAX || (rows == 0 && v != 0) || in.tooLong)
-                refuse(in, rows == 0 ? "the table echo's row 0: zeros, each followed by a TAB"
-                                     : "a row of the table echo: numbers, each followed by a TAB");
+                refuse(in, (rows == 0 ? "the table echo's row 0: zeros, each followed by a "
+                                      : "a row of the table echo: numbers, each followed by a ") +
+                               std::string(EchoAfterName));
             values[static_cast<std::size_t>(c)] = v;
-            s.remove_prefix(tab + 1);
+            s.remove_prefix(after + EchoAfter.size());
             ++c;
         }
         if (width >= 0 && c != width)
@@ -253,7 +254,7 @@ void expectEnd(Reader& in, Sink& sink) {
         // pipe: a number on a line of its own.
         std::int64_t total = 0;
         const bool result = !in.tooLong && parseInt(lineText(in), total);
-        const std::string expected = "the end of the trace after \"i:0\"";
+        const std::string expected = "the end of the trace after " + quoted(Column, 0);
         if (!result) refuse(in, expected);
         throw Refusal{"line " + std::to_string(in.number) + ": expected " + expected + ", found " + quotedLine(in) +
                       ", the program's result: 2>&1 alone sends it down the pipe too; leave it out with " +
@@ -261,7 +262,7 @@ void expectEnd(Reader& in, Sink& sink) {
     }
     if (in.readError != 0) {  // the trace is whole, but what follows it could not be read
         ++in.number;
-        refuse(in, "the end of the trace after \"i:0\"");
+        refuse(in, "the end of the trace after " + quoted(Column, 0));
     }
     sink.end(in.number);
 }
@@ -291,7 +292,8 @@ void replay(Reader& in, Sink& sink) {
         // Nothing at all, or a read that failed: not a trace that was cut.
         if (in.number == 0 || in.readError != 0) {
             ++in.number;  // the line that could not be read
-            refuse(in, in.number == 1 ? "a trace of hozzarendeles, starting with \"Feloz\"" : "the next line of the trace");
+            refuse(in, in.number == 1 ? "a trace of hozzarendeles, starting with \"" + std::string(Banner) + "\""
+                                      : std::string("the next line of the trace"));
         }
         sink.cut(in.number, inEcho);
     }

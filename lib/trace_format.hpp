@@ -3,9 +3,14 @@
 // two cannot drift apart; the limits of the problems it can describe are
 // lib/problem.hpp's.
 //
-// Apart from the table echo and the bare words (Banner, Back), each trace
-// line is a label immediately followed by one decimal integer; the spaces
-// that begin Candidate and Check and the one that ends Which belong to them.
+// After the banner comes the echo of the table: rows 0..N, a line each, of
+// the values of columns 0..M, each value followed by EchoAfter; then an
+// empty line.  Apart from the echo and the bare words (Banner, Back), each
+// trace line is a label immediately followed by one decimal integer; the
+// spaces that begin Candidate and Check and the one that ends Which belong to
+// them.  The companion sends the labels to its page as data (fa/page.cpp),
+// and the rest of this beside them, so that the page reads and writes the
+// trace by them.
 #pragma once
 
 #include <string_view>
@@ -20,6 +25,8 @@ constexpr std::string_view Check = "  k:";                 // the row compared w
 constexpr std::string_view Which = "melyik: ";             // the row that takes the column
 constexpr std::string_view Back = "vissza";                // no row left: a step back
 constexpr std::string_view Complete = "ITT";               // a complete assignment and its total
+constexpr std::string_view EchoAfter = "\t";    // after each value of the echo
+constexpr std::string_view EchoAfterName = "TAB";  // what messages call it
 // The start of the one line a refused input writes after the banner.
 constexpr std::string_view Refused = "hozzarendeles: ";
 

@@ -38,30 +38,37 @@ const PageCompare = (() => {
     return { from: from + 1, rows };
   }
 
+  // A pattern for a line that is label followed by an integer, as the
+  // trace writes it: the integer as group 1.
+  const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  const labelled = (label) => new RegExp(`^${escaped(label)}(-?\\d+)$`);
+
   // The tree a trace draws, read from its lines alone (a student's trace
-  // may be any text): a node for each "melyik" (the row taking the column
-  // of the last "i:" line) under the node of the column before, and one for
-  // each "ITT" under the last column's.  Each node: { kind: 'take' or
-  // 'complete', column, row, total, line (1-based), children }; lines that
-  // read otherwise add nothing.  At most limit nodes are kept.
-  function treeOf(lines, limit = 400) {
+  // may be any text) by the trace's labels (the page data's, which are
+  // lib/trace_format.hpp's): a node for each "melyik" (the row taking the
+  // column of the last "i:" line) under the node of the column before, and
+  // one for each "ITT" under the last column's.  Each node: { kind: 'take'
+  // or 'complete', column, row, total, line (1-based), children }; lines
+  // that read otherwise add nothing.  At most limit nodes are kept.
+  function treeOf(lines, labels, limit = 400) {
     const root = { kind: 'root', column: 0, row: 0, total: null, line: 0, children: [] };
     const path = [root];
     let column = 0, count = 0;
+    const [columnLine, whichLine, completeLine] = [labels.column, labels.which, labels.complete].map(labelled);
     // The node of the column before, or the deepest one the path has.
     const parentOf = (c) => path[Math.max(0, Math.min(c - 1, path.length - 1))];
     for (let k = 0; k < lines.length && count < limit; ++k) {
       const line = lines[k];
       let found;
-      if ((found = /^i:(-?\d+)$/.exec(line))) {
+      if ((found = columnLine.exec(line))) {
         column = Number(found[1]);
-      } else if ((found = /^melyik: (-?\d+)$/.exec(line))) {
+      } else if ((found = whichLine.exec(line))) {
         const node = { kind: 'take', column, row: Number(found[1]), total: null, line: k + 1, children: [] };
         parentOf(column).children.push(node);
         path.length = Math.max(1, Math.min(column, path.length));
         if (column === path.length) path.push(node);  // a column the path reaches, not one past a gap
         ++count;
-      } else if ((found = /^ITT(-?\d+)$/.exec(line))) {
+      } else if ((found = completeLine.exec(line))) {
         parentOf(column).children.push({ kind: 'complete', column, row: 0, total: Number(found[1]), line: k + 1, children: [] });
         ++count;
       }

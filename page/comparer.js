@@ -51,13 +51,14 @@ const PageComparer = (() => {
     };
     const quoted = (line) => (line === null ? 'nothing (the trace has ended)' : `\u201c${line}\u201d`);
 
-    // A trace's tree as nested lists, the node where the traces part marked.
-    function treeList(tree, here) {
+    // A trace's tree as nested lists, the node where the traces part marked;
+    // a complete assignment written as its line, by the trace's labels.
+    function treeList(tree, here, labels) {
       const list = (node) => {
         const ul = el('ul');
         for (const child of node.children) {
           const li = el('li', child === here ? 'here' : '');
-          li.append(child.kind === 'take' ? `row ${child.row} \u2192 column ${child.column}` : `ITT${child.total}`);
+          li.append(child.kind === 'take' ? `row ${child.row} \u2192 column ${child.column}` : `${labels.complete}${child.total}`);
           li.append(el('span', 'at', ` line ${child.line}`));
           if (child === here) li.append(el('span', 'visually-hidden', ', where the traces part'));
           if (child.children.length > 0) li.append(list(child));
@@ -136,7 +137,7 @@ const PageComparer = (() => {
       // The two trees, each with the node where the traces part.
       const trees = el('div', 'compare-trees');
       for (const [name, lines] of [['the search\u2019s tree', search], ['the student\u2019s tree', student]]) {
-        const tree = C.treeOf(lines);
+        const tree = C.treeOf(lines, trace.labels);
         const section = el('section');
         const h = el('h3', '', name);
         section.append(h);
@@ -144,7 +145,7 @@ const PageComparer = (() => {
         holder.tabIndex = 0;
         holder.setAttribute('role', 'region');
         holder.setAttribute('aria-label', `${name} (scrolls)`);
-        holder.append(treeList(tree, C.nodeAt(tree, at + 1)));
+        holder.append(treeList(tree, C.nodeAt(tree, at + 1), trace.labels));
         if (!tree.whole) holder.append(el('p', '', 'The tree is cut short here: it is large.'));
         section.append(holder);
         trees.append(section);

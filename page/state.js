@@ -49,6 +49,10 @@ const PageState = (() => {
       lastColumn: Math.max(M, 1),
       ceiling: data.ceiling,
       labels: data.labels,
+      // What follows each value of an echo line: the trace's format, which the
+      // companion writes into the page (and the Worker) before its scripts as
+      // PageFormat, from lib/trace_format.hpp.
+      echoAfter: PageFormat.echoAfter,
       kinds: data.kinds,     // a letter for each other kind of line: banner, column, running, ...
       fateOf,                // a " j:" line's letter -> {id, letter, name, rejects}
       fate,                  // noCost, overBound, taken, noCostOrOverBound, takes, noneLeft -> its letter
@@ -246,7 +250,7 @@ const PageState = (() => {
     const L = trace.labels;
     switch (code) {
       case K.banner: return L.banner;
-      case K.echoRow: return trace.echo[v].map((x) => x + '\t').join('');
+      case K.echoRow: return trace.echo[v].map((x) => x + trace.echoAfter).join('');
       case K.echoEnd: return '';
       case K.column: return L.column + v;
       case K.running: return L.running + v;

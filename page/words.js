@@ -113,7 +113,7 @@ const PageWords = (() => {
     let parts;
     switch (code) {
       case K.banner:
-        parts = ['The banner Feloz opens the trace. Press \u2192 or "next line" to follow the search a line at a time, '
+        parts = [`The banner ${trace.labels.banner} opens the trace. Press \u2192 or "next line" to follow the search a line at a time, `
           + 'or f to go to its next step forward.'];
         break;
       case K.echoRow:

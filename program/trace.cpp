@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "lib/trace_format.hpp"
 #include "lines.hpp"
 
 namespace {
@@ -46,7 +47,7 @@ void echoTable(const problem::CostTable& tabla, int N, int M) {
         Line line;
         for (int c = 0; c <= M; ++c) {
             add(line, tabla[r][c]);
-            add(line, "\t");
+            add(line, traceformat::EchoAfter);
         }
         add(line, "\n");
         traceWrite(line);

@@ -585,7 +585,8 @@ test('a student\'s trace beside the search\'s: the first difference, the lines a
   // each complete assignment, at its line, under the column before.
   const show = (node) => node.children.map((c) => `${c.kind === 'take' ? `${c.column}:${c.row}` : `ITT${c.total}`}@${c.line}`
     + (c.children.length ? `{${show(c)}}` : '')).join(' ');
-  const tree = PageCompare.treeOf(search);
+  const { labels } = decoded(readFileSync(join(cases, 'worked.err')));
+  const tree = PageCompare.treeOf(search, labels);
   assert.equal(show(tree.root), '1:1@10 1:2@22{2:1@28{ITT7@31}}');
   assert.equal(PageCompare.nodeAt(tree, 29).line, 28);
   assert.equal(PageCompare.nodeAt(tree, 5), null);
@@ -597,13 +598,18 @@ test('a student\'s trace beside the search\'s: the first difference, the lines a
     const steps = PagePerform.steps(decoded(trace));
     const lines = [];
     const walk = (node) => node.children.forEach((c) => { lines.push([c.kind, c.line, c.column]); walk(c); });
-    walk(PageCompare.treeOf(PageCompare.linesOf(trace.toString()), Infinity).root);
+    walk(PageCompare.treeOf(PageCompare.linesOf(trace.toString()), labels, Infinity).root);
     assert.deepEqual(lines.sort((a, b) => a[1] - b[1]),
       steps.filter((s) => s.kind !== 'back').map((s) => [s.kind, s.line, s.column]), problem);
   }
   // Any text draws some tree, and none larger than asked.
-  const odd = PageCompare.treeOf(['i:99999', 'melyik: 1', 'i:-4', 'melyik: 2', 'ITT5', 'i:2', 'melyik: 3', 'melyik: 4']);
+  const odd = PageCompare.treeOf(['i:99999', 'melyik: 1', 'i:-4', 'melyik: 2', 'ITT5', 'i:2', 'melyik: 3', 'melyik: 4'], labels);
   // Without a node of column 1, a column-2 step hangs from the root.
   assert.equal(show(odd.root), '99999:1@2 -4:2@4 ITT5@5 2:3@7 2:4@8');
-  assert.equal(PageCompare.treeOf(search, 2).whole, false);
+  assert.equal(PageCompare.treeOf(search, labels, 2).whole, false);
+  // The lines are read by the labels the data gives, whatever they are,
+  // as written: a label's own characters match only themselves.
+  const other = { column: 'col.', which: 'take(', complete: '$' };
+  assert.equal(show(PageCompare.treeOf(['col.1', 'take(2', 'col.2', 'take(1', 'col.3', '$7', 'colx3', 'i:2', 'melyik: 3'], other).root),
+    '1:2@2{2:1@4{ITT7@6}}');
 });
