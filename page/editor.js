@@ -85,7 +85,9 @@ const PageEditor = (() => {
       $('grid-n').value = grid.n;
       $('grid-m').value = grid.m;
       if (grid.n < 1 || grid.m < 1) {
-        box.append(el('p', '', 'No rows or no columns: give the table at least one of each.'));
+        box.append(el('p', '', grid.n < 1 ? 'No rows: no column can be given a row. Give the table a row to give it costs.'
+          : 'No columns: the program still looks for a row for column 1, and with no costs finds none. '
+            + 'Give the table a column to give it costs.'));
         return;
       }
       const t = el('table');
@@ -114,10 +116,16 @@ const PageEditor = (() => {
       writeGrid();
       drawGrid();
     }
-    // The sizes the program reads: 0 to 20 rows, 1 to 20 columns.  A size
-    // out of them is said to be so, marked, and changes nothing.
-    const SIZES = { 'grid-n': { least: 0, most: 20, words: 'rows' }, 'grid-m': { least: 1, most: 20, words: 'columns' } };
+    // The sizes the program reads, as the page has them from it
+    // (PageFormat, lib/problem.hpp's): up to its rows and columns, no
+    // columns at all included; a table has no fewer than no rows, which is
+    // what the program makes of a negative number of them.  A size out of
+    // them is said to be so, marked, and changes nothing.
+    const SIZES = { 'grid-n': { least: 0, most: PageFormat.rows, words: 'rows' },
+      'grid-m': { least: 0, most: PageFormat.columns, words: 'columns' } };
     for (const [id, size] of Object.entries(SIZES)) {
+      $(id).min = size.least;
+      $(id).max = size.most;
       $(id).addEventListener('change', () => {
         const typed = $(id).value.trim();
         const value = Number(typed);
@@ -144,9 +152,17 @@ const PageEditor = (() => {
         return false;
       }
       const { echo: rows, n, m } = table;
-      const cells = Array.from({ length: Math.max(n, 0) + 1 }, (_, r) => Array.from({ length: Math.max(m, 1) + 1 }, (_, c) =>
+      // With no columns the program still gives column 1 a row, from costs
+      // that its echo, and so the table, leaves out: the table would lose
+      // them.
+      if (m === 0 && rows.some((row, r) => r >= 1 && row[0] !== 0)) {
+        say('With 0 columns the program still looks for a row for column 1, from the costs the text gives its rows, '
+          + 'which the table cannot show: edit them as text.', true);
+        return false;
+      }
+      const cells = Array.from({ length: Math.max(n, 0) + 1 }, (_, r) => Array.from({ length: m + 1 }, (_, c) =>
         (r >= 1 && c >= 1 && rows[r] && rows[r][c] !== 0 && rows[r][c] !== undefined ? String(rows[r][c]) : '')));
-      grid = { n: Math.max(n, 0), m: Math.max(m, 1), cells };
+      grid = { n: Math.max(n, 0), m, cells };
       drawGrid();
       return true;
     }

@@ -158,8 +158,8 @@ test('the table closes into its own text, and sizes out of range are said so and
   await tab.waitForSelector('#grid-scroll input');
   const cells = () => tab.evaluate(() => document.querySelectorAll('#grid-scroll input').length);
   for (const [field, typed, words] of [['#grid-n', '21', /^A table has at most 20 rows: 21 is too many; the table keeps its 2\.$/],
-    ['#grid-m', '-3', /^A table has at least 1 column: -3 is too few; the table keeps its 2\.$/],
-    ['#grid-m', '0', /^A table has at least 1 column: 0 is too few/]]) {
+    ['#grid-m', '-3', /^A table has at least 0 columns: -3 is too few; the table keeps its 2\.$/],
+    ['#grid-m', '21', /^A table has at most 20 columns: 21 is too many/]]) {
     await tab.fill(field, typed);
     await tab.dispatchEvent(field, 'change');
     assert.match(await tab.textContent('#run-status'), words, `${field} ${typed}`);
@@ -172,6 +172,29 @@ test('the table closes into its own text, and sizes out of range are said so and
   assert.equal(await tab.getAttribute('#grid-n', 'aria-invalid'), null);
   await tab.click('#edit-mode');
   assert.equal(await tab.inputValue('#problem'), '3 2\n2 1 5 2 3\n1 1 4\n0\n');
+  // The sizes are the program's, as the page has them from it: the fields
+  // say so, and no columns at all is one, which the program reads.
+  await tab.click('#edit-mode');
+  await tab.waitForSelector('#grid-scroll input');
+  assert.deepEqual(await tab.evaluate(() => ['grid-n', 'grid-m'].map((id) => [document.getElementById(id).min, document.getElementById(id).max])),
+    [['0', '20'], ['0', '20']]);
+  await tab.fill('#grid-m', '0');
+  await tab.dispatchEvent('#grid-m', 'change');
+  assert.equal(await tab.getAttribute('#grid-m', 'aria-invalid'), null);
+  assert.equal(await cells(), 0);
+  assert.match(await tab.textContent('#grid-scroll'), /^No columns: the program still looks for a row for column 1/);
+  await tab.click('#edit-mode');
+  assert.equal(await tab.inputValue('#problem'), '3 0\n0\n0\n0\n');
+  // A text with no columns whose rows give column 1 costs, which the
+  // program searches but does not echo: the table, which cannot show them,
+  // does not open, and the text keeps them.
+  const hidden = '2 0\n1 1 5\n1 1 4\n';
+  await tab.fill('#problem', hidden);
+  await tab.click('#edit-mode');
+  await tab.waitForFunction(() => document.getElementById('run-status').classList.contains('error'));
+  assert.match(await tab.textContent('#run-status'), /^With 0 columns the program still looks for a row for column 1/);
+  assert.equal(await tab.isVisible('#problem-grid'), false);
+  assert.equal(await tab.inputValue('#problem'), hidden);
   await closePage(page, pageUrl);
 });
 
