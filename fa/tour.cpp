@@ -202,21 +202,21 @@ std::string jsonString(const std::string& text) {
     return json + "\"";
 }
 
-std::string questionJson(const std::optional<TourQuestion>& question) {
+std::string questionJson(const std::optional<TourQuestion>& question, bool rights) {
     if (!question) return "null";
     if (!question->kind.empty()) return "{\"kind\":" + jsonString(question->kind) + "}";
     std::string choices;
     for (const std::string& choice : question->choices) choices += (choices.empty() ? "" : ",") + jsonString(choice);
     return "{\"text\":" + jsonString(question->text) + ",\"choices\":[" + choices + "],\"right\":" +
-           std::to_string(question->right) + "}";
+           (rights ? std::to_string(question->right) : std::string("null")) + "}";
 }
 
 }  // namespace
 
-std::string tourJson(const std::vector<Stop>& stops) {
+std::string tourJson(const std::vector<Stop>& stops, bool rights) {
     std::string json = "[";
     for (std::size_t k = 0; k < stops.size(); ++k)
         json += std::string(k > 0 ? "," : "") + "{\"line\":" + std::to_string(stops[k].line) +
-                ",\"note\":" + jsonString(stops[k].note) + ",\"question\":" + questionJson(stops[k].question) + "}";
+                ",\"note\":" + jsonString(stops[k].note) + ",\"question\":" + questionJson(stops[k].question, rights) + "}";
     return json + "]";
 }

@@ -60,5 +60,7 @@ void checkTour(const std::vector<Stop>& stops, const std::string& name, long lon
 
 // The stops as the page's data holds them (JSON: a list of {line, note,
 // question}, question null or {kind} or {text, choices, right}, with
-// nothing in it that could end the script element around it).
-std::string tourJson(const std::vector<Stop>& stops);
+// nothing in it that could end the script element around it).  Without
+// rights, each right is null: a class's page is not told them
+// (class/page.hpp).
+std::string tourJson(const std::vector<Stop>& stops, bool rights = true);
