@@ -13,7 +13,9 @@ const PageLesson = (() => {
   // data() (the data played, as given), line(), stateAt(n), problem() (the
   // text of a problem run in the page, or null), go(n, jump), readdress()
   // (writes the address anew), redraw(), quizOn(), exercise() (turns the
-  // exercise on), source (the page's HTML as it opened).
+  // exercise on), source (the page's HTML as it opened); and answered(a),
+  // told each answer given at a stop (a class's page sends it to its
+  // server: page/class/student.js).
   function create(page) {
     // The tour: its stops, the stop the student is at, whether a teacher is
     // writing it, why it cannot be walked ('' when it can), the text it
@@ -24,6 +26,9 @@ const PageLesson = (() => {
     // passing: the stop whose question the student was told is not
     // answered, the next stop pressed (-1 for none).
     const tour = { stops: [], at: 0, authoring: false, refused: '', unread: '', waiting: false, answers: new Map(), feedback: null, passing: -1 };
+    // In a class: the stop the teacher holds the class at (an index, or
+    // null), and the student's name as the class knows it (null for none).
+    const room = { held: null, student: null };
     let bounds = null;  // of the trace shown (PageBounds.decode)
     let grey = '';      // the better bound whose steps not taken the tree greys
 
@@ -41,10 +46,17 @@ const PageLesson = (() => {
         return PageExercise.questionsAt(page.trace(), page.stateAt(stop.line), stop.line, q.kind)
           .map((asked) => ({ ...asked, key: `${k}:${asked.key}` }));
       }
+      // A class's page is not given the right choice (null) until the
+      // student has answered: the class's server grades it.
+      const known = q.right !== null && q.right !== undefined;
       return [{ key: `${k}:own`, prompt: q.text, choices: q.choices.map((words, id) => ({ id: String(id), words })),
-        right: [String(q.right)], rightWords: `The right answer: ${q.choices[q.right]}` }];
+        right: known ? [String(q.right)] : null, rightWords: known ? `The right answer: ${q.choices[q.right]}` : '' }];
     }
-    const rightOf = (q) => (q.choices === null ? String(q.right) : q.choices.find((c) => c.id === q.right[0]).words);
+    // The right answer in words, or null where the page was not given it.
+    const rightOf = (q) => (q.right === null ? null : q.choices === null ? String(q.right) : q.choices.find((c) => c.id === q.right[0]).words);
+    // What an answer was worth, in words: right, not right, or waiting for
+    // the class's server to grade it.
+    const worth = (a) => (a.correct === null ? 'sent to the class, which grades it' : a.correct ? 'right' : 'not right');
 
     function check() {
       if (tour.waiting || tour.unread !== '') return;
@@ -91,7 +103,7 @@ const PageLesson = (() => {
     const startLine = (line) => (line !== null ? line : walkable() ? tour.stops[0].line : null);
 
     function goToStop(k) {
-      if (k < 0 || k >= tour.stops.length) return;
+      if (k < 0 || k >= tour.stops.length || (room.held !== null && k > room.held)) return;
       tour.at = k;
       tour.passing = -1;
       page.go(tour.stops[k].line, true);
@@ -317,9 +329,9 @@ const PageLesson = (() => {
       $('tour-ask-question').textContent = `The question at this stop: ${(waiting ? tour.feedback.question : asked || last).prompt}`;
       const feedback = $('tour-ask-feedback');
       const passing = asked !== null && tour.passing === k;
-      feedback.className = waiting ? (tour.feedback.correct ? 'right' : 'wrong') : passing ? 'wrong' : '';
+      feedback.className = waiting && tour.feedback.correct !== null ? (tour.feedback.correct ? 'right' : 'wrong') : passing ? 'wrong' : '';
       feedback.textContent = waiting ? tour.feedback.text
-        : given ? `You answered \u201c${given.words}\u201d: ${given.correct ? 'right' : 'not right'}. ${last.rightWords}`
+        : given ? `You answered \u201c${given.words}\u201d: ${worth(given)}. ${last.rightWords}`.trim()
           : passing ? 'This stop\u2019s question is not answered yet: answer it, or press next stop (t) again to pass it by, unanswered.' : '';
       $('tour-ask-next').hidden = !(waiting && open !== null);
     }
@@ -327,15 +339,23 @@ const PageLesson = (() => {
     function answer(question, given) {
       const k = stopHere();
       if (k < 0 || tour.answers.has(question.key) || tour.feedback !== null) return;
-      const graded = PageExercise.grade(question, given);
+      // A teacher's own question whose right choice the page was not given
+      // is graded by the class's server (gradeOf, once it says).
+      const graded = question.right === null ? { correct: null, words: question.choices.find((c) => c.id === given).words }
+        : PageExercise.grade(question, given);
       if (graded === null) {
         $('tour-ask-feedback').className = 'wrong';
         $('tour-ask-feedback').textContent = 'Type a whole number, such as 12 or -1.';
         return;
       }
-      tour.answers.set(question.key, { question, words: graded.words, correct: graded.correct });
+      tour.answers.set(question.key, { question, words: graded.words, correct: graded.correct, given: String(given) });
       tour.passing = -1;
-      tour.feedback = { k, question, correct: graded.correct, text: `${graded.correct ? 'Right' : 'Not this time'}: ${question.rightWords}` };
+      tour.feedback = { k, question, correct: graded.correct, text: feedbackOf(question, graded.correct) };
+      if (page.answered) {
+        const colon = question.key.indexOf(':');
+        page.answered({ kind: 'tour', stop: k + 1, key: question.key.slice(colon + 1), given: String(given), words: graded.words,
+          correct: graded.correct, line: tour.stops[k].line, prompt: question.prompt });
+      }
       page.redraw();
       // The focus goes on to what comes next: another question here, the
       // next stop, or the record at the last.
@@ -345,6 +365,40 @@ const PageLesson = (() => {
         PageDom.keepInWindow(next);
         PageDom.keepInWindow($('tour-ask-feedback'));
       }
+    }
+
+    function feedbackOf(question, correct) {
+      return correct === null ? 'Your answer is sent to the class, whose server grades it: the grade and the right answer come back here.'
+        : `${correct ? 'Right' : 'Not this time'}: ${question.rightWords}`;
+    }
+
+    // ---- In a class (page/class/student.js): the answers as its server
+    // has them, its grades of the teacher's own questions, the stop held.
+    // answers: [{ stop (from 1), key, given, words, correct (null: not
+    // graded yet), right (the right choice of a teacher's own, once
+    // answered, or null) }].
+    function restore(answers) {
+      for (const a of answers) {
+        const k = a.stop - 1;
+        const stop = tour.stops[k];
+        if (!stop || !stop.question) continue;
+        if (a.right !== null && a.right !== undefined && !stop.question.kind) stop.question.right = a.right;
+        const question = questionsOf(k).find((q) => q.key === `${k}:${a.key}`);
+        if (!question) continue;
+        tour.answers.set(question.key, { question, words: a.words, correct: a.correct, given: a.given });
+        if (tour.feedback && tour.feedback.question.key === question.key) {
+          tour.feedback = { ...tour.feedback, question, correct: a.correct, text: feedbackOf(question, a.correct) };
+        }
+      }
+      page.redraw();
+    }
+
+    // The teacher holds the class at stop (from 1), or lets it go on (null):
+    // a student past it comes back to it.
+    function hold(stop) {
+      room.held = stop === null || !walkable() || stop > tour.stops.length ? null : stop - 1;
+      if (room.held !== null && page.problem() === null && page.line() > tour.stops[room.held].line) goToStop(room.held);
+      page.redraw();
     }
 
     $('tour-ask-next').addEventListener('click', () => {
@@ -360,16 +414,22 @@ const PageLesson = (() => {
       if (open && open.choices === null) answer(open, $('tour-ask-number').value);
     });
 
-    // The record of the session: the problem, each question with the answer
-    // given and the right one, the score.  Plain text that the student
-    // keeps; the page has no server to vouch for it.
-    const RECORD_NOTE = 'This record was written by the page in your browser. It proves nothing: there is no server, '
-      + 'so anyone can edit such a file or write one.';
-    function recordText() {
+    // The record of the session: who and when, the tour and the problem,
+    // each question with the answer given and, where it was answered, the
+    // right one; the score.  Plain text that the student keeps; without a
+    // class's server, nothing vouches for it.
+    const recordNote = () => (room.student !== null
+      ? 'This record was written by the page in your browser. What counts is what the class\u2019s server keeps of your answers.'
+      : 'This record was written by the page in your browser. It proves nothing: there is no server, so anyone can edit such a file or write one.');
+    // The date and time as the record gives it: 2026-11-05 10:15, the browser's clock.
+    const dateOf = (d) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')} `
+      + `${String(d.getHours()).padStart(2, '0')}:${String(d.getMinutes()).padStart(2, '0')}`;
+    function recordText(name, when) {
       const trace = page.trace();
       const own = page.problem() === null ? PageProblem.fromTrace(trace) : null;
       const problem = own === null ? page.problem() : own.text;
       const lines = ['hozzarendeles: the questions of a tour of its search, and the answers given', '',
+        `Student: ${name}`, `Date:    ${dateOf(when)} (this computer's clock)`, `Tour:    ${tour.title || '(a tour without a title)'}`, '',
         own === null || own.exact ? 'The problem, as the program reads it:' : `The problem as the trace's echo gives it (${own.why}):`,
         ...problem.trimEnd().split('\n').map((l) => `  ${l}`), ''];
       let asked = 0, right = 0;
@@ -378,17 +438,31 @@ const PageLesson = (() => {
           const a = tour.answers.get(q.key);
           ++asked;
           if (a && a.correct) ++right;
-          lines.push(`Stop ${k + 1}, line ${stop.line}: ${q.prompt}`, `  answered: ${a ? a.words : '(not answered)'}`,
-            `  right:    ${rightOf(q)}`, `  ${a ? (a.correct ? 'right' : 'not right') : 'not answered'}`, '');
+          lines.push(`Stop ${k + 1}, line ${stop.line}: ${q.prompt}`);
+          // The right answer of a question left unanswered stays out: the
+          // record is not a way to read them.
+          if (a) lines.push(`  answered: ${a.words}`, `  right:    ${rightOf(q) ?? '(the class\u2019s server grades it)'}`, `  ${worth(a)}`, '');
+          else lines.push('  not answered', '');
         }
       });
-      lines.push(`Score: ${right} of ${asked} right.`, '', RECORD_NOTE);
+      lines.push(`Score: ${right} of ${asked} right.`, '', recordNote());
       return lines.join('\n') + '\n';
     }
+    // A name as a file's name holds it: letters and digits, the rest a dash.
+    const fileWord = (text) => text.normalize('NFKD').replace(/[\u0300-\u036f]/g, '').replace(/[^A-Za-z0-9]+/g, '-')
+      .replace(/^-+|-+$/g, '').slice(0, 40).toLowerCase() || 'student';
     $('tour-record').addEventListener('click', () => {
+      const name = $('tour-record-name').value.trim();
+      if (name === '') {
+        $('tour-record-said').textContent = 'Type your name first: the record names you.';
+        $('tour-record-name').focus();
+        return;
+      }
+      $('tour-record-said').textContent = '';
+      const when = new Date();
       const a = el('a');
-      a.href = URL.createObjectURL(new Blob([recordText()], { type: 'text/plain' }));
-      a.download = 'tour-answers.txt';
+      a.href = URL.createObjectURL(new Blob([recordText(name, when)], { type: 'text/plain' }));
+      a.download = `tour-answers-${fileWord(name)}-${dateOf(when).slice(0, 10)}.txt`;
       document.body.append(a);
       a.click();
       a.remove();
@@ -408,8 +482,9 @@ const PageLesson = (() => {
       bar.hidden = !walkable() || asked === 0 || tour.at !== tour.stops.length - 1;
       if (bar.hidden) return;
       const right = [...tour.answers.values()].filter((a) => a.correct).length;
-      $('tour-record-note').textContent = `${answered} of the tour's ${asked} questions answered, ${right} right: a plain text file of the problem, `
-        + `each question, your answer, the right one and the score, to hand in. ${RECORD_NOTE}`;
+      $('tour-record-note').textContent = `${answered} of the tour's ${asked} questions answered, ${right} right: a plain text file with your name, `
+        + `the date, the problem, each question, your answer and, where you answered, the right one, and the score, to hand in. ${recordNote()}`;
+      if (room.student !== null && $('tour-record-name').value === '') $('tour-record-name').value = room.student;
     }
 
     function drawTour() {
@@ -434,7 +509,12 @@ const PageLesson = (() => {
         // A note longer than its box scrolls, by the keys too.
         if (note.scrollHeight > note.clientHeight + 1) note.tabIndex = 0; else note.removeAttribute('tabindex');
         $('tour-prev').disabled = PageTour.stepFrom(tour.stops, tour.at, n, -1) < 0;
-        $('tour-next').disabled = PageTour.stepFrom(tour.stops, tour.at, n, 1) < 0;
+        const onward = PageTour.stepFrom(tour.stops, tour.at, n, 1);
+        $('tour-next').disabled = onward < 0 || (room.held !== null && onward > room.held);
+        const held = $('tour-held');
+        held.hidden = room.held === null;
+        held.textContent = room.held === null ? ''
+          : `Your teacher holds the class at stop ${room.held + 1}: the tour goes on past it once they let it go on.`;
         $('tour-return').disabled = !away;
         $('tour-exercise').disabled = page.quizOn();
       }
@@ -544,6 +624,13 @@ const PageLesson = (() => {
         drawBounds();
       },
       hidesAhead,
+      restore,
+      hold,
+      // The student's name as the class knows it (null: no class).
+      student(name) { room.student = name; },
+      // The last line the student may see of the page's own trace: the
+      // stop the class is held at, where it is.
+      furthest: () => (room.held !== null && walkable() && tour.stops[room.held] ? tour.stops[room.held].line : Infinity),
       // Why tree node id is greyed ('' where it is not).
       unvisited(id) {
         if (grey === '' || bounds === null || PageBounds.visits(bounds, page.tree(), grey, id) !== false) return '';

@@ -580,7 +580,8 @@
   // returns to where it came from; a step replaces the address.
   function go(n, jump = false) {
     if (trace.held === 0) return;
-    const to = Math.min(Math.max(1, Math.round(n) || 1), trace.held);
+    // A class held at a stop shows no line of its own trace past it.
+    const to = Math.min(Math.max(1, Math.round(n) || 1), trace.held, problemShown === null ? lesson.furthest() : Infinity);
     const moved = to !== current;
     current = to;
     horizon = Math.max(horizon, current);
@@ -619,7 +620,9 @@
       const lines = Math.floor(playing.owed);
       if (lines > 0) {
         playing.owed -= lines;
+        const from = current;
         go(current + lines);
+        if (current === from) return pause();
       }
       if (current >= trace.held) return pause();
       playing.frame = requestAnimationFrame(tick);
@@ -743,9 +746,13 @@
   // ---- The page as an exercise (page/quiz.js, page/exercise.js): the
   // learner says what the search decides before the page shows it; a new
   // problem, where the page runs problems, starts it afresh.
+  // A class's part of the page (page/class/student.js), where the page is
+  // a class's: the parts that ask tell it each answer.
+  let classroom = null;
+  const answered = typeof PageClassroom === 'undefined' ? null : (a) => classroom && classroom.answered(a);
   const exercise = PageQuiz.create({
     view: () => ({ trace, time, current, problem: problemShown }),
-    stateAt, go, draw,
+    stateAt, go, draw, answered,
     newProblem: tryout && (() => {
       const text = PageProblem.random();
       $('problem').value = text;
@@ -770,6 +777,8 @@
       if (on) draw();
     },
     address: (settings) => history.replaceState(null, '', PageProblem.fragment(problemShown, current, lesson.text(), settings || '')),
+    problem: () => problemShown,
+    answered,
   });
 
   // A student's trace beside the search's (page/compare.js, page/comparer.js).
@@ -804,6 +813,7 @@
     drawNotice();
     exercise.reset();
     lesson.loaded();
+    if (classroom && problemShown === null) classroom.shown();
     treeView.focus = -1;
     treeView.closed.clear();
     current = 0;
@@ -830,7 +840,9 @@
     quizOn: () => exercise.isOn(),
     exercise: () => { if (!exercise.isOn()) exercise.startHere(); },
     source: pageSource,
+    answered,
   });
+  if (answered) classroom = PageClassroom.create({ lesson });
 
   // ---- The page opens.
   buildCode();

@@ -14,7 +14,10 @@ const PagePerformer = (() => {
   // page: { trace() (the decoded trace played), run(text) (plays a
   // problem; resolves to whether it did) or null where the page runs no
   // problems, watch(line) (plays the search from line), shown(on) (hides
-  // or shows the playback), address(settings text or null) }.
+  // or shows the playback), address(settings text or null), problem() (the
+  // text of the problem played, null for the page's own), answered(a):
+  // told each decision graded and each grade at the end (a class's page
+  // sends them to its server), or null }.
   function create(page) {
     const panel = $('perform-panel');
     let on = false;
@@ -311,6 +314,7 @@ const PagePerformer = (() => {
         const step = work.steps[work.k];
         const wrong = P.judge(trace, step, full);
         work.marks.push(wrong);
+        tell(`step ${work.k + 1}`, P.actionWords(full), !wrong, step.line, `Decision ${work.k + 1}: ${P.words(step)}`);
         logAction(full, wrong ? { ok: false, rule: P.RULES[wrong.rule], right: wrong.right } : { ok: true });
         feedback.textContent = wrong
           ? `Not so (${P.RULES[wrong.rule]}): ${wrong.why}. The search: ${wrong.right}; the page goes on from there.`
@@ -331,6 +335,12 @@ const PagePerformer = (() => {
         }
       }
       draw();
+    }
+
+    // A decision graded, or the grade at the end, for a class (page.answered).
+    function tell(key, given, correct, line, prompt) {
+      if (!page.answered) return;
+      page.answered({ kind: 'perform', key, began: work.began, given, words: given, correct, line, prompt, problem: page.problem() });
     }
 
     // ---- Grading, and what follows it.
@@ -358,6 +368,8 @@ const PagePerformer = (() => {
         });
         text = `${g.matched} of ${g.total} steps of the search matched, in order; `
           + (g.first === -1 ? 'your whole sequence is the search\u2019s. Full marks.' : `the first ${g.first} as the search made them.`);
+        tell('end', `${g.matched} of ${g.total}`, g.first === -1, steps.length > 0 ? steps[steps.length - 1].line : 1,
+          'The whole sequence of decisions, graded at the end');
       }
       score.textContent = text;
       departure.replaceChildren();
@@ -389,7 +401,8 @@ const PagePerformer = (() => {
         note.textContent = `This problem cannot be performed: ${can.why}.`;
         return false;
       }
-      work = { trace, steps: P.steps(trace), state: P.start(trace), actions: [], marks: [], k: 0, done: false, showSums: false };
+      work = { trace, steps: P.steps(trace), state: P.start(trace), actions: [], marks: [], k: 0, done: false, showSums: false,
+        began: Date.now() };
       log.replaceChildren();
       feedback.textContent = settings.grading === 'each'
         ? 'Graded at each step: a wrong step is said at once, with the rule it broke.'

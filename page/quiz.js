@@ -15,7 +15,8 @@ const PageQuiz = (() => {
   // page: { view() → { trace, time, current, problem } (the problem's text,
   // null for the page's own trace), stateAt(line), go(line), draw(),
   // newProblem: null, or an async function that plays a new problem and
-  // says whether it did }.
+  // says whether it did, answered(a): told each answer (a class's page
+  // sends it to its server), or null }.
   function create(page) {
     // feedback: what the last answer was worth, shown at the line it took
     // the page to ({ correct, text, question, at }) until the learner goes
@@ -165,7 +166,11 @@ const PageQuiz = (() => {
         return;
       }
       quiz.answers.set(question.key, { question, words: graded.words, correct: graded.correct });
-      const { trace, current } = page.view();
+      const { trace, current, problem } = page.view();
+      if (page.answered) {
+        page.answered({ kind: 'exercise', key: question.key, given: String(given), words: graded.words, correct: graded.correct,
+          line: question.line, prompt: question.prompt, problem });
+      }
       const more = PageExercise.questionsAt(trace, page.stateAt(current), current, quiz.kind).some((q) => !quiz.answers.has(q.key));
       const at = more ? current : question.shown;
       // At the last line a page holds, no line after it shows why.

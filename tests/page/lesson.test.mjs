@@ -151,9 +151,11 @@ test('a tour written in author mode opens from its link in a fresh browser, and 
 // A tour that asks: the exercise's question at stop 1, the teacher's own at
 // stop 3.  Each is asked before the page shows what comes after its line,
 // answered (wrongly, then rightly), and the record downloaded at the end
-// holds the problem, both questions, the answers, the right ones and the
-// score, and says it proves nothing.  The same tour from --tour, and in the
-// page saved with it, asks the same.
+// holds the student's name (asked first), the date, the tour, the problem,
+// the questions, the answers, the right ones and the score, and says it
+// proves nothing; downloaded before the last question is answered, it
+// holds that question but not its right answer.  The same tour from
+// --tour, and in the page saved with it, asks the same.
 test('a tour that asks: each stop\u2019s question before what follows, answered, and in the record downloaded', async () => {
   const text = '8 The search begins.\n? [columns]\n13 Column 2 considers row 1.\n? [rows]\n14 Row 1 is taken.\n31 The first complete assignment.\n'
     + '? What is the bound from now on?\n- 100000\n+ 7\n- 4\n';
@@ -203,14 +205,29 @@ test('a tour that asks: each stop\u2019s question before what follows, answered,
     q = await asking(tab);
     assert.deepEqual([q.line, q.question, q.choices, q.lastShown], [31, 'The question at this stop: What is the bound from now on?', ['100000', '7', '4'], 31]);
     assert.match(q.record, /^3 of the tour's 4 questions answered, 2 right: .* It proves nothing: there is no server, so anyone can edit such a file or write one\.$/);
+    // The record names the student: it is not written without a name.
+    await tab.click('#tour-record');
+    assert.equal(await tab.textContent('#tour-record-said'), 'Type your name first: the record names you.');
+    assert.equal(await tab.evaluate(() => document.activeElement.id), 'tour-record-name');
+    await tab.fill('#tour-record-name', '  Anna Kov\u00e1cs ');
+    const record = async () => {
+      const [download] = await Promise.all([tab.waitForEvent('download'), tab.click('#tour-record')]);
+      assert.match(download.suggestedFilename(), /^tour-answers-anna-kovacs-\d{4}-\d\d-\d\d\.txt$/);
+      const saved = join(dir, 'answers.txt');
+      await download.saveAs(saved);
+      const text = readFileSync(saved, 'utf8');
+      assert.match(text.split('\n')[3], /^Date: {4}\d{4}-\d\d-\d\d \d\d:\d\d \(this computer's clock\)$/);
+      return text.split('\n').filter((_, k) => k !== 3).join('\n');
+    };
+    // A question left unanswered is in it, but not its right answer.
+    const before = await record();
+    assert.match(before, /Stop 4, line 31: What is the bound from now on\?\n  not answered\n\nScore: 2 of 4 right\./);
+    assert.doesNotMatch(before, /right: {4}7/);
     await tab.click('#tour-ask-choices button:text-is("7")');
     assert.equal((await asking(tab)).feedback, 'Right: The right answer: 7');
-    const [download] = await Promise.all([tab.waitForEvent('download'), tab.click('#tour-record')]);
-    assert.equal(download.suggestedFilename(), 'tour-answers.txt');
-    const saved = join(dir, 'answers.txt');
-    await download.saveAs(saved);
-    assert.equal(readFileSync(saved, 'utf8'), [
+    assert.equal(await record(), [
       'hozzarendeles: the questions of a tour of its search, and the answers given', '',
+      'Student: Anna Kov\u00e1cs', 'Tour:    (a tour without a title)', '',
       'The problem, as the program reads it:', '  2 2', '  2 1 5 2 3', '  1 1 4', '',
       'Stop 1, line 8: Jo_eset_kereses looks for a row for column 1, from row 1. Which row takes the column?',
       '  answered: Row 2', '  right:    Row 1', '  not right', '',
