@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The build on a machine with a compiler and CMake and nothing else: no
-# GoogleTest, no node, no em++, no valgrind.  In a fresh copy of the
-# checkout, configured first so that CMake finds only the compiler and make
-# it is given (every search path off, GoogleTest disabled), the README's
-# first command must build the program and solve the example, saying once
-# that the tests need GoogleTest; then the tests, as the README's second
-# command runs them, must fail on that and on nothing else, with the tests
-# of the page registered and skipped with the reason.
+# GoogleTest, no node, no em++, no valgrind, no cpp-httplib or SQLite.  In
+# a fresh copy of the checkout, configured first so that CMake finds only
+# the compiler and make it is given (every search path off, GoogleTest
+# disabled), the README's first command must build the program and solve
+# the example, saying once that the tests need GoogleTest, and that the
+# class is left out; then the tests, as the README's second command runs
+# them, must fail on that and on nothing else, with the tests of the page
+# and of the class registered and skipped with the reason.
 #
 #   tests/build_alone.sh SOURCE_DIR CXX GENERATOR MAKE
 set -euo pipefail
@@ -45,6 +46,8 @@ said=$(grep -i 'GoogleTest\|GTest' "$work/out" "$work/err" | cut -d: -f2- || tru
 echo "$said"
 [ "$said" = "-- GoogleTest not found: the programs build, but the tests need it (apt-get install libgtest-dev)" ] ||
   fail "the configuration does not say in that one line, and that line alone, that the tests need GoogleTest"
+grep -qxF -- "-- cpp-httplib or SQLite not found: hozzarendeles-class and its tests are left out (apt-get install libcpp-httplib-dev libsqlite3-dev)" \
+  "$work/out" || fail "the configuration does not say that the class is left out without cpp-httplib and SQLite"
 tail -n 2 "$work/out" | cmp -s - "$source_dir/tests/cases/worked.out" ||
   fail "the program does not answer the worked example: $(tail -n 2 "$work/out")"
 
@@ -62,9 +65,13 @@ grep -qxF GoogleTest.NotFound <<< "$failures" || fail "GoogleTest.NotFound did n
 others=$(grep -vxF GoogleTest.NotFound <<< "$failures" | paste -sd, - | sed 's/,/, /g' || true)
 [ -z "$others" ] || fail "in the build without GoogleTest, node and em++, these tests failed too: $others"
 for name in Page.ScriptParses Page.Pure Page.RunInTheBrowser Page.Problem Page.ForEveryone Page.InTheBrowser \
-            Wasm.SameAsNative.{0..7}; do
+            Page.ClassQueue Wasm.SameAsNative.{0..7}; do
   grep -qxF "	  $name: Node.js is not installed" "$work/tests" ||
     fail "$name is not registered and skipped because Node.js is missing"
+done
+for name in Class.Api Class.KilledAndStartedAgain Class.DiskFull Class.InTheBrowser; do
+  grep -qxF "	  $name: hozzarendeles-class was not built: cpp-httplib or SQLite is missing (apt-get install libcpp-httplib-dev libsqlite3-dev)" \
+    "$work/tests" || fail "$name is not registered and skipped because the class's libraries are missing"
 done
 # What that build's tests said, where something above failed: node is
 # hidden there on purpose, so that its tests' "Node.js is not installed"

@@ -1,0 +1,224 @@
+// A class in a real browser (headless Chromium, the pages' policy on): a
+// teacher and three students, each in a browser of their own, walk a tour
+// with questions through a stand-in for the room's network.  The teacher
+// sees who joins, each stop's answers as bars with the right one marked and
+// who has not answered, holds the class at a stop (no student walks past
+// it) and lets it go on.  The class is killed while a student answers; her
+// answers wait in her page, which says so, and go in once the class is
+// started again, once each although the first reply is lost.  The CSV the
+// teacher downloads holds what each student answered.  Names are shown as
+// text; the teacher's page and a student's pass axe-core's audit.
+//
+//   node classroom.test.mjs HOZZARENDELES-CLASS
+//
+// Exit status 77 (skipped) where there is no Chromium or playwright-core.
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, test } from 'node:test';
+
+import { kill, log, portOf, relay, start, stop } from '../class/server.mjs';
+import { launch, skip } from './browser.mjs';
+
+const [program, examples] = process.argv.slice(2);
+let axeSource;
+try {
+  axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+} catch {
+  skip('axe-core is not installed (npm ci --prefix tests/page)');
+}
+const browser = await launch();
+const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-classroom-'));
+writeFileSync(join(dir, 'worked.txt'), readFileSync(join(examples, 'worked.txt')));
+writeFileSync(join(dir, 'lesson.tour'), [
+  '8 The search begins.', '? [rows]',
+  '13 Column 2 considers row 1.', '? [rows]',
+  '31 The first complete assignment, total 7.', '? Which row does column 2 consider next?', '- Row 1', '+ Row 2', '- None: no row is left',
+  '42 The search is over.', ''].join('\n'));
+const args = ['--tour', 'lesson.tour', 'worked.txt'];
+let c = null, net = null;
+after(async () => {
+  await browser.close();
+  if (c) await stop(c);
+  if (net) await net.close();
+  rmSync(dir, { recursive: true, force: true });
+});
+const LONG = { timeout: 120000 };  // what waits for the class's server: every poll, under any load
+
+// A page in a browser of its own (its own storage): console errors other
+// than the requests that failed while the class was down, and every
+// request, kept.
+async function open(url) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  const tab = await context.newPage();
+  const problems = [], requests = [];
+  tab.on('console', (m) => { if (m.type() === 'error' && !/^Failed to load resource/.test(m.text())) problems.push(m.text()); });
+  tab.on('pageerror', (e) => problems.push(e.message));
+  tab.on('request', (r) => requests.push(r.url()));
+  await tab.goto(url);
+  return { tab, context, problems, requests };
+}
+
+async function audit(tab) {
+  // Evaluated, not added as a script: the page's policy runs no script of another's.
+  if (!(await tab.evaluate(() => typeof axe !== 'undefined'))) await tab.evaluate(axeSource);
+  return tab.evaluate(async () => {
+    const r = await axe.run(document, { runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] });
+    return r.violations.map((v) => `${v.impact} ${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')}`);
+  });
+}
+
+// The rows of a CSV (RFC 4180: a field in quotes may hold commas, line
+// breaks and doubled quotes), as a gradebook reads it.
+function parseCsv(text) {
+  const rows = [];
+  let row = [], field = '', quoted = false;
+  for (let k = 0; k < text.length; ++k) {
+    const ch = text[k];
+    if (quoted) {
+      if (ch === '"' && text[k + 1] === '"') { field += '"'; ++k; } else if (ch === '"') quoted = false; else field += ch;
+    } else if (ch === '"') quoted = true;
+    else if (ch === ',') { row.push(field); field = ''; } else if (ch === '\r' && text[k + 1] === '\n') {
+      row.push(field);
+      rows.push(row);
+      row = [];
+      field = '';
+      ++k;
+    } else field += ch;
+  }
+  assert.deepEqual([row, field], [[], ''], 'the last row ends with CRLF');
+  return rows;
+}
+
+const status = (tab) => tab.textContent('#class-status');
+const lineOf = (tab) => tab.evaluate(() => Number(document.getElementById('line-number').textContent));
+async function choose(tab, words) {
+  await tab.click(`#tour-ask-choices button:text-is("${words}")`);
+}
+// The teacher's view of stop k: each question's bars and who is missing.
+const stopShown = (tab, k) => tab.evaluate((n) => [...document.querySelectorAll(`#stop-${n} figure`)].map((f) => ({
+  prompt: f.querySelector('.prompt').textContent,
+  bars: [...f.querySelectorAll('.bar')].map((b) => b.getAttribute('aria-label')),
+  missing: f.querySelector('.missing').textContent,
+})), k);
+
+test('a teacher and three students: the chart, the hold, a student\u2019s answers made while the class is down, the CSV', async () => {
+  c = await start(program, args, dir);
+  net = await relay();
+  net.to(portOf(c.base));
+  const teacher = await open(`${net.base}/teacher#${c.key}`);
+  await teacher.tab.waitForFunction(() => document.getElementById('joined').textContent === 'Nobody yet.', null, LONG);
+
+  const names = ['Anna Kov\u00e1cs', 'Bob', '<img src=x onerror="document.title=1">Eve'];
+  const students = [];
+  for (const name of names) {
+    const s = await open(`${net.base}/${c.code}`);
+    assert.match(await status(s.tab), /^Join the class/);
+    await s.tab.fill('#class-name', name);
+    await s.tab.click('#class-join button');
+    await s.tab.waitForFunction(() => /^You are in the class as/.test(document.getElementById('class-status').textContent), null, LONG);
+    students.push(s);
+  }
+  const [anna, bob, eve] = students.map((s) => s.tab);
+  assert.equal(await status(anna), 'You are in the class as \u201cAnna Kov\u00e1cs\u201d. Every answer you gave is with the class\u2019s server.');
+  await teacher.tab.waitForFunction(() => document.querySelectorAll('#students li').length === 3, null, LONG);
+  assert.deepEqual(await teacher.tab.$$eval('#students li', (li) => li.map((e) => e.textContent)), names, 'names as text');
+  assert.equal(await teacher.tab.evaluate(() => document.querySelectorAll('img').length), 0, 'no markup of a student\u2019s reaches the page');
+
+  // Stop 1: what becomes of row 1 at column 1.
+  await choose(anna, 'It takes the column: the search steps forward.');
+  await choose(bob, 'Turned down: a column before this one holds it.');
+  await choose(eve, 'It takes the column: the search steps forward.');
+  await teacher.tab.waitForFunction(() => /3 of 3 answered/.test(document.querySelector('#stop-1 .tally')?.textContent), null, LONG);
+  assert.deepEqual(await stopShown(teacher.tab, 1), [{ prompt: 'Row 1 is considered for column 1. What becomes of it?',
+    bars: ['It takes the column: the search steps forward.: 2 (67%), right', 'Turned down: a column before this one holds it.: 1 (33%)'],
+    missing: 'Everyone has answered.' }]);
+
+  // Held at stop 2: the students go to it, and no further, by the tour or
+  // by the lines.
+  await teacher.tab.click('#hold-2');
+  for (const tab of [anna, bob, eve]) {
+    await tab.waitForFunction(() => !document.getElementById('tour-held').hidden, null, LONG);
+    await tab.keyboard.press('t');
+    assert.equal(await lineOf(tab), 13);
+    assert.equal(await tab.isDisabled('#tour-next'), true);
+    await tab.keyboard.press('t');
+    await tab.keyboard.press('End');
+    assert.equal(await lineOf(tab), 13, 'held at the stop');
+  }
+  assert.equal(await anna.textContent('#tour-held'), 'Your teacher holds the class at stop 2: the tour goes on past it once they let it go on.');
+  assert.equal(await teacher.tab.getAttribute('#hold-2', 'aria-pressed'), 'true');
+  await choose(anna, 'Turned down: a column before this one holds it.');
+  await anna.click('#tour-ask-next');
+  await choose(anna, 'Yes: the search considers the next row.');
+  await choose(bob, 'It takes the column: the search steps forward.');
+  await bob.click('#tour-ask-next');
+  await choose(bob, 'No: no row is left, and the search steps back.');
+  await teacher.tab.click('#hold-2');
+  for (const tab of [anna, bob]) {
+    await tab.waitForFunction(() => document.getElementById('tour-held').hidden, null, LONG);
+    await tab.keyboard.press('t');
+    assert.equal(await lineOf(tab), 31);
+  }
+  await choose(anna, 'Row 2');
+  await anna.waitForFunction(() => document.getElementById('tour-ask-feedback').textContent === 'Right: The right answer: Row 2', null, LONG);
+  await choose(bob, 'Row 1');
+  await bob.waitForFunction(() => /^Not this time: The right answer: Row 2$/.test(document.getElementById('tour-ask-feedback').textContent), null, LONG);
+  await teacher.tab.waitForFunction(() => /2 of 3 answered/.test(document.querySelector('#stop-3 .tally')?.textContent), null, LONG);
+  assert.deepEqual(await stopShown(teacher.tab, 3), [{ prompt: 'Which row does column 2 consider next?',
+    bars: ['Row 1: 1 (50%)', 'Row 2: 1 (50%), right', 'None: no row is left: 0 (0%)'],
+    missing: `Not answered yet: ${names[2]}` }]);
+
+  // The class killed: Eve answers meanwhile, and her page says they wait.
+  net.down();
+  await kill(c);
+  await choose(eve, 'Turned down: a column before this one holds it.');
+  await eve.click('#tour-ask-next');
+  await choose(eve, 'Yes: the search considers the next row.');
+  await eve.keyboard.press('t');
+  await choose(eve, 'Row 2');
+  assert.equal(await eve.textContent('#tour-ask-feedback'),
+    'Your answer is sent to the class, whose server grades it: the grade and the right answer come back here.');
+  await eve.waitForFunction(() => /^You are in the class as .*3 answers wait to be sent: the class\u2019s server cannot be reached\. They are kept in this page and sent again until the server has them\.$/
+    .test(document.getElementById('class-status').textContent), null, LONG);
+  await teacher.tab.waitForFunction(() => /cannot be reached/.test(document.getElementById('connection').textContent), null, LONG);
+
+  // Started again on its file, behind the same address; the first reply
+  // to Eve's answers is lost on the way.
+  c = await start(program, args, dir);
+  net.loseReplies(1);
+  net.to(portOf(c.base));
+  await eve.waitForFunction(() => /Every answer you gave is with the class\u2019s server\.$/.test(document.getElementById('class-status').textContent), null, LONG);
+  await eve.waitForFunction(() => document.getElementById('tour-ask-feedback').textContent === 'Right: The right answer: Row 2', null, LONG);
+  await teacher.tab.waitForFunction(() => /3 of 3 answered/.test(document.querySelector('#stop-3 .tally')?.textContent), null, LONG);
+  assert.deepEqual((await stopShown(teacher.tab, 3))[0].bars, ['Row 1: 1 (33%)', 'Row 2: 2 (67%), right', 'None: no row is left: 0 (0%)']);
+  assert.deepEqual((await stopShown(teacher.tab, 2)).map((q) => [q.prompt, q.bars]), [
+    ['Row 1 is considered for column 2. What becomes of it?', ['Turned down: a column before this one holds it.: 2 (67%), right', 'It takes the column: the search steps forward.: 1 (33%)']],
+    ['Row 1 is turned down. Is a row left for column 2?', ['Yes: the search considers the next row.: 2 (67%), right', 'No: no row is left, and the search steps back.: 1 (33%)']]]);
+  const eves = (await log(c)).filter((e) => e.event === 'answer' && e.name === names[2]);
+  assert.deepEqual(eves.map((e) => e.question), ['stop 1: rows@8', 'stop 2: rows@13', 'stop 2: left@13', 'stop 3: own'], 'each once');
+
+  // The CSV, as the teacher downloads it.
+  const [download] = await Promise.all([teacher.tab.waitForEvent('download'), teacher.tab.click('#export-csv')]);
+  const csv = readFileSync(await download.path(), 'utf8');
+  const rows = parseCsv(csv.replace(/^\ufeff/, ''));
+  assert.deepEqual(rows[0].slice(0, 2), ['name', 'number']);
+  const answers = (row) => [row[0], ...row.slice(3)];
+  const take = 'It takes the column: the search steps forward.', taken = 'Turned down: a column before this one holds it.';
+  const yes = 'Yes: the search considers the next row.', no = 'No: no row is left, and the search steps back.';
+  assert.deepEqual(rows.slice(1).map(answers), [
+    ['Anna Kov\u00e1cs', take, 'yes', taken, 'yes', yes, 'yes', 'Row 2', 'yes', '4', '4', '0', '0', '0', '0'],
+    ['Bob', taken, 'no', take, 'no', no, 'no', 'Row 1', 'no', '0', '4', '0', '0', '0', '0'],
+    [names[2], take, 'yes', taken, 'yes', yes, 'yes', 'Row 2', 'yes', '4', '4', '0', '0', '0', '0'],
+  ]);
+
+  assert.deepEqual(await audit(teacher.tab), [], 'the teacher\u2019s page');
+  assert.deepEqual(await audit(eve), [], 'a student\u2019s page in the class');
+  for (const page of [teacher, ...students]) {
+    assert.deepEqual(page.problems, [], 'console errors');
+    assert.deepEqual(page.requests.filter((r) => !r.startsWith(net.base) && !r.startsWith('blob:')), [], 'requests other than the class\u2019s');
+    await page.context.close();
+  }
+});
