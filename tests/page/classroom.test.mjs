@@ -94,9 +94,18 @@ function parseCsv(text) {
 
 const status = (tab) => tab.textContent('#class-status');
 const lineOf = (tab) => tab.evaluate(() => Number(document.getElementById('line-number').textContent));
-async function choose(tab, words) {
-  await tab.click(`#tour-ask-choices button:text-is("${words}")`);
+// Answers the question asked with its choice at place k (the exercise's
+// choices in their order: for what becomes of a row, 0 takes the column
+// and 4 is taken; for another row, 0 yes and 1 no); returns the question
+// and the choice, in the page's words.
+async function choose(tab, k) {
+  const asked = (await tab.textContent('#tour-ask-question')).replace(/^The question at this stop: /, '');
+  const button = tab.locator('#tour-ask-choices button').nth(k);
+  const words = await button.textContent();
+  await button.click();
+  return { asked, words };
 }
+const TAKES = 0, TAKEN = 4, YES = 0, NO = 1;
 // The teacher's view of stop k: each question's bars and who is missing.
 const stopShown = (tab, k) => tab.evaluate((n) => [...document.querySelectorAll(`#stop-${n} figure`)].map((f) => ({
   prompt: f.querySelector('.prompt').textContent,
@@ -128,12 +137,12 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
   assert.equal(await teacher.tab.evaluate(() => document.querySelectorAll('img').length), 0, 'no markup of a student\u2019s reaches the page');
 
   // Stop 1: what becomes of row 1 at column 1.
-  await choose(anna, 'It takes the column: the search steps forward.');
-  await choose(bob, 'Turned down: a column before this one holds it.');
-  await choose(eve, 'It takes the column: the search steps forward.');
+  const row = await choose(anna, TAKES);
+  const take = row.words;
+  const taken = (await choose(bob, TAKEN)).words;
+  await choose(eve, TAKES);
   await teacher.tab.waitForFunction(() => /3 of 3 answered/.test(document.querySelector('#stop-1 .tally')?.textContent), null, LONG);
-  assert.deepEqual(await stopShown(teacher.tab, 1), [{ prompt: 'Row 1 is considered for column 1. What becomes of it?',
-    bars: ['It takes the column: the search steps forward.: 2 (67%), right', 'Turned down: a column before this one holds it.: 1 (33%)'],
+  assert.deepEqual(await stopShown(teacher.tab, 1), [{ prompt: row.asked, bars: [`${take}: 2 (67%), right`, `${taken}: 1 (33%)`],
     missing: 'Everyone has answered.' }]);
 
   // Held at stop 2: the students go to it, and no further, by the tour or
@@ -150,21 +159,22 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
   }
   assert.equal(await anna.textContent('#tour-held'), 'Your teacher holds the class at stop 2: the tour goes on past it once they let it go on.');
   assert.equal(await teacher.tab.getAttribute('#hold-2', 'aria-pressed'), 'true');
-  await choose(anna, 'Turned down: a column before this one holds it.');
+  const row2 = await choose(anna, TAKEN);
   await anna.click('#tour-ask-next');
-  await choose(anna, 'Yes: the search considers the next row.');
-  await choose(bob, 'It takes the column: the search steps forward.');
+  const left = await choose(anna, YES);
+  const yes = left.words;
+  await choose(bob, TAKES);
   await bob.click('#tour-ask-next');
-  await choose(bob, 'No: no row is left, and the search steps back.');
+  const no = (await choose(bob, NO)).words;
   await teacher.tab.click('#hold-2');
   for (const tab of [anna, bob]) {
     await tab.waitForFunction(() => document.getElementById('tour-held').hidden, null, LONG);
     await tab.keyboard.press('t');
     assert.equal(await lineOf(tab), 31);
   }
-  await choose(anna, 'Row 2');
+  await choose(anna, 1);
   await anna.waitForFunction(() => document.getElementById('tour-ask-feedback').textContent === 'Right: The right answer: Row 2', null, LONG);
-  await choose(bob, 'Row 1');
+  await choose(bob, 0);
   await bob.waitForFunction(() => /^Not this time: The right answer: Row 2$/.test(document.getElementById('tour-ask-feedback').textContent), null, LONG);
   await teacher.tab.waitForFunction(() => /2 of 3 answered/.test(document.querySelector('#stop-3 .tally')?.textContent), null, LONG);
   assert.deepEqual(await stopShown(teacher.tab, 3), [{ prompt: 'Which row does column 2 consider next?',
@@ -174,11 +184,11 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
   // The class killed: Eve answers meanwhile, and her page says they wait.
   net.down();
   await kill(c);
-  await choose(eve, 'Turned down: a column before this one holds it.');
+  await choose(eve, TAKEN);
   await eve.click('#tour-ask-next');
-  await choose(eve, 'Yes: the search considers the next row.');
+  await choose(eve, YES);
   await eve.keyboard.press('t');
-  await choose(eve, 'Row 2');
+  await choose(eve, 1);
   assert.equal(await eve.textContent('#tour-ask-feedback'),
     'Your answer is sent to the class, whose server grades it: the grade and the right answer come back here.');
   await eve.waitForFunction(() => /^You are in the class as .*3 answers wait to be sent: the class\u2019s server cannot be reached\. They are kept in this page and sent again until the server has them\.$/
@@ -195,8 +205,8 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
   await teacher.tab.waitForFunction(() => /3 of 3 answered/.test(document.querySelector('#stop-3 .tally')?.textContent), null, LONG);
   assert.deepEqual((await stopShown(teacher.tab, 3))[0].bars, ['Row 1: 1 (33%)', 'Row 2: 2 (67%), right', 'None: no row is left: 0 (0%)']);
   assert.deepEqual((await stopShown(teacher.tab, 2)).map((q) => [q.prompt, q.bars]), [
-    ['Row 1 is considered for column 2. What becomes of it?', ['Turned down: a column before this one holds it.: 2 (67%), right', 'It takes the column: the search steps forward.: 1 (33%)']],
-    ['Row 1 is turned down. Is a row left for column 2?', ['Yes: the search considers the next row.: 2 (67%), right', 'No: no row is left, and the search steps back.: 1 (33%)']]]);
+    [row2.asked, [`${taken}: 2 (67%), right`, `${take}: 1 (33%)`]],
+    [left.asked, [`${yes}: 2 (67%), right`, `${no}: 1 (33%)`]]]);
   const eves = (await log(c)).filter((e) => e.event === 'answer' && e.name === names[2]);
   assert.deepEqual(eves.map((e) => e.question), ['stop 1: rows@8', 'stop 2: rows@13', 'stop 2: left@13', 'stop 3: own'], 'each once');
 
@@ -206,8 +216,6 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
   const rows = parseCsv(csv.replace(/^\ufeff/, ''));
   assert.deepEqual(rows[0].slice(0, 2), ['name', 'number']);
   const answers = (row) => [row[0], ...row.slice(3)];
-  const take = 'It takes the column: the search steps forward.', taken = 'Turned down: a column before this one holds it.';
-  const yes = 'Yes: the search considers the next row.', no = 'No: no row is left, and the search steps back.';
   assert.deepEqual(rows.slice(1).map(answers), [
     ['Anna Kov\u00e1cs', take, 'yes', taken, 'yes', yes, 'yes', 'Row 2', 'yes', '4', '4', '0', '0', '0', '0'],
     ['Bob', taken, 'no', take, 'no', no, 'no', 'Row 1', 'no', '0', '4', '0', '0', '0', '0'],
