@@ -158,10 +158,14 @@ man_commands() {
 
 prefix=$work/prefix
 echo "== installed into $prefix"
-cmake --build "$copy/build" -j 4 --target hozzarendeles hozzarendeles-fa > "$work/out" 2>&1 &&
+# The class too, where the build has it (its libraries were found), for
+# its manual page's examples.
+programs=(hozzarendeles hozzarendeles-fa)
+grep -qx 'HOZZA_CLASS:INTERNAL=ON' "$copy/build/CMakeCache.txt" && programs+=(hozzarendeles-class)
+cmake --build "$copy/build" -j 4 --target "${programs[@]}" > "$work/out" 2>&1 &&
   cmake --install "$copy/build" --prefix "$prefix" >> "$work/out" 2>&1 ||
   { cat "$work/out"; echo "FAILED: the build could not be installed" >&2; exit 1; }
-for installed in hozzarendeles hozzarendeles-fa hozzarendeles-solve-many; do
+for installed in "${programs[@]}" hozzarendeles-solve-many; do
   [ -x "$prefix/bin/$installed" ] || { echo "FAILED: $installed is not installed" >&2; exit 1; }
 done
 run_dir=$work/outside run_path=$prefix/bin
