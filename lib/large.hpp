@@ -1,11 +1,10 @@
-// large.hpp - memory for the large arrays of the run without a trace (the
-// table of lib/need.hpp, the pieces of lib/pieces.hpp), in pages of 2 MB
-// where the system has them.  Those arrays are reached all over, a few
-// bytes at a time: in pages of 4 KB each page would cost a fault when
-// first touched (3,000 of them on the hardest problems known, a tenth of
-// their run) and many look-ups a miss in the processor's cache of page
-// addresses.  Elsewhere (in a browser, as WebAssembly) the memory is
-// the C library's.
+// large.hpp - memory for the large arrays of the run without a trace: the
+// table of lib/need.hpp, in pages of 2 MB where the system has them, and the
+// pieces of lib/pieces.hpp, an array that grows as they are made.  The
+// table is reached all over, a few bytes at a time: in pages of 4 KB each
+// page would cost a fault when first touched and many look-ups a miss in
+// the processor's cache of page addresses.  Elsewhere (in a browser, as
+// WebAssembly) the memory is the C library's.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
+#include <sys/resource.h>
 #define HOZZA_LARGE_PAGES 1
 #endif
 
@@ -22,52 +22,74 @@ namespace large {
 
 constexpr std::size_t Page = std::size_t{1} << 21;
 
+// Whether the address space has a limit (ulimit -v): then every byte of it
+// counts, and none goes on aligning an array to a large page.
+inline bool spaceIsLimited() {
+#ifdef HOZZA_LARGE_PAGES
+    rlimit limit{};
+    return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+#else
+    return true;
+#endif
+}
+
 // bytes from the C library, for std::free, in large pages where they fill
-// at least one.
+// at least one and the address space has no limit (their alignment takes
+// up to a large page more of it).
 inline void* allocate(std::size_t bytes) {
 #ifdef HOZZA_LARGE_PAGES
-    if (bytes >= Page) {
+    if (bytes >= Page && !spaceIsLimited()) {
         void* memory = std::aligned_alloc(Page, (bytes + Page - 1) / Page * Page);
-        if (memory != nullptr) (void)madvise(memory, bytes, MADV_HUGEPAGE);
-        return memory;
+        if (memory != nullptr) {
+            (void)madvise(memory, bytes, MADV_HUGEPAGE);
+            return memory;
+        }
     }
 #endif
     return std::malloc(bytes);
 }
 
-// Address space reserved by reserve, for release to take back.
-struct Reservation {
-    void* start = nullptr;
-    std::size_t bytes = 0;
+// An array of numbers that grows as it is filled, from the C library, its
+// memory doubling each time it is short, up to a most that its owner gives.
+// Past the C library's own threshold the array is a mapping of its own,
+// which the system moves to its larger place without copying; so a growth
+// costs a call, and the memory the array holds is what has been written.
+template <class V>
+struct Growing {
+    V* numbers = nullptr;
+    std::size_t size = 0;  // the numbers held
+    std::size_t room = 0;  // the numbers there is memory for
+
+    Growing() = default;
+    Growing(const Growing&) = delete;
+    Growing& operator=(const Growing&) = delete;
+    ~Growing() { std::free(numbers); }
+
+    // Gives the memory back, holding no number.
+    void release() {
+        std::free(numbers);
+        numbers = nullptr;
+        size = room = 0;
+    }
+
+    // Room for `more` numbers after the `size` held, `most` in all at the
+    // most: false, with nothing changed, where that is past most or the
+    // memory cannot be had.  Where twice the room cannot be had (a limit on
+    // the address space), as little more as will do.
+    bool makeRoom(std::size_t more, std::size_t most) {
+        const std::size_t needed = size + more;
+        if (needed <= room) return true;
+        if (needed > most) return false;
+        for (const std::size_t grown : {std::max<std::size_t>(2 * room, 1024), needed + needed / 16, needed}) {
+            const std::size_t want = std::min(std::max(grown, needed), most);
+            if (void* memory = std::realloc(numbers, want * sizeof(V)); memory != nullptr) {
+                numbers = static_cast<V*>(memory);
+                room = want;
+                return true;
+            }
+        }
+        return false;
+    }
 };
-
-// Address space for an array of up to `bytes`, which the system backs only
-// where it is touched: its first `inLarge` bytes a large page at a time,
-// the rest a small page at a time.  The array starts at `at`.  False where
-// the system refuses it (a limit on the address space) or has no such
-// thing.
-inline bool reserve(std::size_t bytes, std::size_t inLarge, Reservation& reservation, void*& at) {
-#ifdef HOZZA_LARGE_PAGES
-    const std::size_t mapped = bytes + Page;  // room to start on a large page
-    void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (memory == MAP_FAILED) return false;
-    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(memory) + Page - 1) / Page * Page;
-    at = reinterpret_cast<void*>(first);
-    (void)madvise(at, std::min(inLarge, bytes), MADV_HUGEPAGE);
-    reservation = {memory, mapped};
-    return true;
-#else
-    (void)bytes, (void)inLarge, (void)reservation, (void)at;
-    return false;
-#endif
-}
-
-inline void release(const Reservation& reservation) {
-#ifdef HOZZA_LARGE_PAGES
-    if (reservation.start != nullptr) (void)munmap(reservation.start, reservation.bytes);
-#else
-    (void)reservation;
-#endif
-}
 
 }  // namespace large

@@ -21,33 +21,54 @@
 //     G_{S+j}(cur - c) relative to its own running total; a row that does
 //     not fit changes nothing (D3), turned down or searched in vain.
 // D7. A piece of G_S is an interval [lo, hi] of slacks on which the fold
-//     makes the same decisions, and so ends with the same value.  While cur
-//     is still s, a row that does not fit holds s below its threshold
-//     c + need+(S + j), and the first row that fits holds s at its
-//     threshold or above and s - c on one piece of its child's G; after
-//     that first improvement cur is a number that no longer depends on s,
-//     nor does anything after it.  So the piece is the intersection of
-//     those intervals: every s in it folds alike.
+//     takes the same first row and finds the same value below it, and so
+//     ends with the same value.  While cur is still s, a row that does not
+//     fit holds s below its threshold c + need+(S + j), and the first row
+//     that fits holds s at its threshold or above and s - c on one piece of
+//     its child's G; after that first improvement cur is a number that no
+//     longer depends on s, nor does anything after it.  So the piece is the
+//     intersection of those intervals: every s in it folds to one value.
 // D8. The first improvement lowers cur strictly (an improvement lowers
 //     minKoltseg), and with it every later one; the last row that fits is
 //     the one of the last improvement, whose assignment the search leaves
-//     in Y.  The piece need not keep it: the fold made again at any s of
-//     the piece meets the same rows and asks the same children's pieces
-//     (D7), all made when the piece was, so it needs no new piece.  Y
-//     below S is the last row that fits there, then Y below S plus that
-//     row at the slack cur - c it was entered with, down to the last
-//     column.
-// D9. The work: a piece is made once, by one fold over at most N rows, and
-//     every other question is a look-up.  So a run costs at most
-//     pieces * N folds' steps beyond the table, whatever the number of
-//     improvements; a row set has one or two pieces on every problem
-//     measured.
-// D10. Where the pieces are: once a set has one, its need+ moves from the
-//     table to just before its first piece, and its number in the table
-//     becomes where that need+ is kept, as ~index, a negative number,
-//     which no need+ is (D4).  So every question about a set is one look
-//     in the table, then at most its pieces, and the pieces need no index
-//     of their own.
+//     in Y.  The piece need not keep it: the fold made again at the slack
+//     asked for finds it, asking its children's G as any fold does (found,
+//     or made where none holds that slack).  Y below S is the last row that
+//     fits there, then Y below S plus that row at the slack cur - c it was
+//     entered with, down to the last column.
+// D9. The work: a piece is made once, by one fold over at most N rows, each
+//     asking one child, and every other question is a look-up.  So a run
+//     costs at most pieces * N folds' steps beyond the table, whatever the
+//     number of improvements.  No bound below 2^N pieces for each set is
+//     known; the sets that end at their optimum (D12) have none, and on
+//     the slowest problems known a set met has about one.
+// D10. Where the pieces are: once a set has one, its number (D11) moves
+//     from the table to just before its first piece, and its place in the
+//     table becomes where that number is kept, as ~index, a negative
+//     number, which no number of the table is.  So every question about a
+//     set is one look in the table, then at most its pieces, and the pieces
+//     need no index of their own.
+// D12. A set S that ends at its optimum (D11) has G_S(s) = opt(S) = need(S)
+//     - margin for every s >= need(S): one piece, up to every slack, which
+//     is never kept.  The completion C that needs need(S) totals at most
+//     opt(S), so opt(S) exactly.  Until the search below S reaches a
+//     completion of total opt(S), cur is s or the total of the last
+//     improvement, above opt(S), so at least opt(S) + margin = need(S): C's
+//     running totals stay within it, and the search reaches C unless it has
+//     reached another completion of that total first.  Either improves to
+//     opt(S), and nothing after it is below that.
+// D13. The pieces give way: they are the memory of what folds found, and
+//     any of them is made again alike where it is asked for once more; a
+//     fold keeps what its children's pieces say, never where they are.  So
+//     where they would take more than their share of memory (Memory), or
+//     the system gives no more, they are all dropped, each set's number
+//     going back into the table, and the folds go on: the run's memory
+//     stays within the table and that share, whatever the costs.  They are
+//     all dropped too when the table comes to mark the sets that end at
+//     their optimum (lib/need.hpp, D11), once there are a thirty-second as
+//     many pieces as sets: a pass over the sets costs about as much as
+//     that many folds, and pays back where sets are asked for at many
+//     slacks, which is where pieces are many.
 #pragma once
 
 #include <algorithm>
@@ -69,8 +90,8 @@ struct Answer {
 
 // One piece of G_S (D7): on the slacks lo..hi, G_S is value.  V is the
 // width of the table's numbers: where they are 32 bits wide, every slack
-// and every value of G is within 2^29 in size (D4), and so are the ends of
-// a piece, once cut to that.
+// and every value of G is below 2^30 in size (D4), and so are the ends of a
+// piece, once cut to that.
 template <class V>
 struct Piece {
     V lo, hi, value;
@@ -78,93 +99,65 @@ struct Piece {
 
 // The pieces found so far, as numbers of the table's width in one array,
 // reached from the table (D10).  A set's first piece comes with the set's
-// need+, five numbers: need, lo, hi, value, next; each later piece of the
-// set four: lo, hi, value, next; next is where the set's next piece starts,
-// or -1.  At 32 bits, 20 bytes for a set's first piece and 16 for each
-// other.  The array's memory is reserved at once, and the system gives it
-// only as pieces are made, its first 8 MB in pages of 2 MB where it has
-// them: a problem of 450,000 pieces would otherwise take 2,000 page
-// faults, a tenth of its run.  Where the reservation is refused (a limit
-// on the address space, or no such memory at all), the array doubles as it
-// grows instead.
+// number, five numbers: number, lo, hi, value, next; each later piece of
+// the set four: lo, hi, value, next; next is where the set's next piece
+// starts, or -1.  At 32 bits, 20 bytes for a set's first piece and 16 for
+// each other.
 template <class V>
-struct Store {
-    V* numbers = nullptr;
-    std::size_t size = 0, room = 0;  // in numbers
+struct Store : large::Growing<V> {
     std::size_t count = 0;  // the pieces
     std::size_t used = 0;   // the sets with a piece
-    large::Reservation reserved;  // where the array was reserved, or none: from the C library
-
-    Store() = default;
-    Store(const Store&) = delete;
-    Store& operator=(const Store&) = delete;
-    ~Store() {
-        if (reserved.start != nullptr)
-            large::release(reserved);
-        else
-            std::free(numbers);
-    }
 };
 
-// The most numbers the store keeps (at 32 bits 512 MB, some 25 million
-// pieces), so that where a piece starts fits in a table's number.
-constexpr std::size_t MostNumbers = std::size_t{1} << 27;
+// The memory of the table and the pieces together, past which the pieces
+// give way (D13): with the program's own, within 16 MB.
+constexpr std::size_t Memory = std::size_t{14} << 20;
 
 struct Pieces {
     Store<std::int32_t> narrow;  // the one of the table's width is taken
     Store<std::int64_t> wide;
-    bool failed = false;  // no memory for more: the caller goes on without
+    std::size_t memory = Memory;  // the table's and the pieces' share (D13): less in a test
+    bool failed = false;      // the last question found no memory for a piece
+    std::size_t dropped = 0;  // the times the pieces gave way
     std::size_t sets() const { return narrow.used + wide.used; }
     std::size_t count() const { return narrow.count + wide.count; }
 };
 
 namespace detail {
 
-// How much of the store is kept in large pages.  A large page is given
-// whole, so the last one is up to 2 MB more than the pieces need: past
-// this much, on the few problems whose pieces take more, the array grows a
-// small page at a time, and its memory is what it holds.
-constexpr std::size_t InLargePages = std::size_t{8} << 20;
-
 // The numbers a set's first piece takes, and each later one.
 constexpr std::size_t First = 5, Later = 4;
 
-// The reservation for the most numbers (Store), or false.
+// The most numbers the store of a table may hold (D13), and never so many
+// that where a piece starts would not fit in a number of the table.
 template <class V>
-bool reserve(Store<V>& p) {
-    void* at = nullptr;
-    if (!large::reserve(MostNumbers * sizeof(V), InLargePages, p.reserved, at)) return false;
-    p.numbers = static_cast<V*>(at);
-    p.room = MostNumbers;
-    return true;
+std::size_t mostNumbers(const NeedTable& t, std::size_t memory) {
+    const std::size_t table = t.sets() * sizeof(V);
+    return std::min(table < memory ? (memory - table) / sizeof(V) : 0, std::size_t{1} << 28);
 }
 
-// Room for one more piece.
+// What a fold works with: the table's numbers (D4, D10), its columns and
+// the rows with a cost for each, the costs, and the pieces.
 template <class V>
-bool grow(Store<V>& p) {
-    if (p.size + First <= p.room) return true;
-    if (p.room == 0 && reserve(p)) return true;
-    if (p.size + First > MostNumbers) return false;
-    const std::size_t room = p.room == 0 ? 4096 : std::min(p.room * 2, MostNumbers);
-    void* more = std::realloc(p.numbers, room * sizeof(V));
-    if (more == nullptr) return false;
-    p.numbers = static_cast<V*>(more);
-    p.room = room;
-    return true;
-}
+struct Fold {
+    NeedTable& t;
+    V* least;          // its numbers
+    std::size_t sets;  // in the table
+    int columns;
+    const RowBits* costed;
+    const problem::CostTable& tabla;
+    Store<V>& p;
+    std::size_t most;      // the numbers p may hold (D13)
+    std::size_t& dropped;  // the times the pieces gave way
+};
 
-// need+ of the set whose number in the table is entry (D4, D10).
+// The number of the set whose place in the table holds entry (D10, D11).
 template <class V>
-std::int64_t needOf(const Store<V>& p, V entry) {
+std::int64_t numberOf(const Store<V>& p, V entry) {
     return entry >= 0 ? entry : p.numbers[~entry];
 }
 
-template <class V>
-std::int64_t leastOf(const V* least, const Store<V>& p, RowBits set) {
-    return needOf(p, least[set]);
-}
-
-// Where the first piece of the set whose number in the table is entry
+// Where the first piece of the set whose place in the table holds entry
 // starts, or -1 where it has none (D10).
 template <class V>
 std::int64_t firstOf(V entry) {
@@ -185,13 +178,7 @@ std::int64_t holding(const Store<V>& p, std::int64_t at, std::int64_t s) {
     return -1;
 }
 
-// Where the piece of S's G that holds s starts, or -1.
-template <class V>
-std::int64_t find(const V* least, const Store<V>& p, RowBits set, std::int64_t s) {
-    return holding(p, firstOf(least[set]), s);
-}
-
-// Keeps a new piece of S (D10), where grow has made room for it.
+// Keeps a new piece of S (D10), where makeRoom has made room for it.
 template <class V>
 void keep(V* least, Store<V>& p, RowBits S, const Piece<V>& made) {
     V& entry = least[S];
@@ -217,14 +204,17 @@ void keep(V* least, Store<V>& p, RowBits S, const Piece<V>& made) {
     ++p.count;
 }
 
+// Drops every piece (D13): each set's number goes back into the table.
 template <class V>
-struct Fold {
-    V* least;  // the table's numbers (D4, D10)
-    int columns;
-    const RowBits* costed;  // by column, the rows with a cost for it
-    const problem::CostTable& tabla;
-    Store<V>& p;
-};
+void dropAll(V* least, std::size_t sets, Store<V>& p) {
+    for (std::size_t S = 0; S < sets && p.used > 0; ++S)
+        if (least[S] < 0) {
+            least[S] = p.numbers[~least[S]];
+            --p.used;
+        }
+    p.size = 0;
+    p.count = 0;
+}
 
 // The ends of a piece, cut to what its numbers hold; no slack lies beyond
 // them (D4).
@@ -237,30 +227,55 @@ V held(std::int64_t end) {
 template <class V>
 bool fold(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& made);
 
-// G_{S+j}(slack) on its piece, for the row j that fits after S at column
-// (D6): found among the pieces of S + j, or made; for the last column the
-// complete assignment's, 0 on every slack from 1.  entry is the set's
-// number in the table.  False where memory ran out.
+// Keeps the piece made of S, where there is room for it, or once the
+// pieces have given way (D13), or once they have given way to the marking
+// of the sets that end at their optimum, where S may turn out to need no
+// piece at all.  False where no memory for one piece can be had.
 template <class V>
-bool below(Fold<V>& f, RowBits with, V entry, int column, std::int64_t slack, Piece<V>& next) {
-    if (column == f.columns) {
-        next = {std::numeric_limits<V>::min() / 2, std::numeric_limits<V>::max() / 2, 0};
+bool keepMade(Fold<V>& f, RowBits S, const Piece<V>& made) {
+    if (!f.t.optimaSought && f.p.count >= f.sets / 32) {
+        dropAll(f.least, f.sets, f.p);
+        f.p.release();  // room for the pass's bounds
+        markOptima(f.t, f.tabla);
+        if (endsAtOptimum(f.least[S])) return true;
+    }
+    if (!f.p.makeRoom(First, f.most)) {
+        dropAll(f.least, f.sets, f.p);
+        ++f.dropped;
+        if (!f.p.makeRoom(First, f.most)) return false;
+    }
+    keep(f.least, f.p, S, made);
+    return true;
+}
+
+// G of the set `with`, entered at column with the slack s, on its piece,
+// for a set that s lets something improve below (s >= need+, D3): its one
+// piece where it ends at its optimum (D12), or the one found among its
+// pieces, or made.  entry is its place in the table.  False where no
+// memory for a piece can be had (D13).
+template <class V>
+bool below(Fold<V>& f, RowBits with, V entry, int column, std::int64_t s, Piece<V>& piece) {
+    const std::int64_t number = numberOf(f.p, entry);
+    if (endsAtOptimum(number)) {
+        piece = {held<V>(needOf(number)), held<V>(std::numeric_limits<std::int64_t>::max() / 4),
+                 static_cast<V>(needOf(number) - problem::improvementMargin)};
         return true;
     }
-    const std::int64_t at = holding(f.p, firstOf(entry), slack);
-    if (at < 0) return fold(f, with, column + 1, slack, next);
-    next = pieceAt(f.p, at);
+    HOZZA_CHECK(column <= f.columns, "D11 (a complete assignment ends at its optimum)");
+    const std::int64_t at = holding(f.p, firstOf(entry), s);
+    if (at < 0) return fold(f, with, column, s, piece);
+    piece = pieceAt(f.p, at);
     return true;
 }
 
 // The new piece of G_S that holds s, for an s of at least need+(S) and S
 // not complete, where none of S's pieces holds it (D6, D7): made by the
-// fold, and kept.  False where memory ran out.
+// fold, and kept.  False where no memory for a piece can be had (D13).
 template <class V>
 bool fold(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& made) {
     // Every row's threshold is at least need+(S) where that is above 0
     // (D4): once cur is below it, no row fits any more.
-    const std::int64_t needed = leastOf(f.least, f.p, S);
+    const std::int64_t needed = needOf(numberOf(f.p, f.least[S]));
     std::int64_t lo = std::numeric_limits<std::int64_t>::min() / 4;
     std::int64_t hi = std::numeric_limits<std::int64_t>::max() / 4;
     std::int64_t cur = s;
@@ -273,14 +288,14 @@ bool fold(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& made) {
         const int c = f.tabla[j][column];
         const RowBits with = S | bit(j);
         const V entry = f.least[with];
-        const std::int64_t least = needOf(f.p, entry);
+        const std::int64_t least = needOf(numberOf(f.p, entry));
         const std::int64_t threshold = problem::leastBound(c + least);  // the least slack it fits at
         if (problem::overTheBound(c, least, s)) {  // not fitting (lib/need.hpp)
             hi = std::min(hi, threshold - 1);
             continue;
         }
         Piece<V> next;
-        if (!below(f, with, entry, column, s - c, next)) return false;
+        if (!below(f, with, entry, column + 1, s - c, next)) return false;
         lo = std::max<std::int64_t>({lo, threshold, next.lo + c});
         hi = std::min<std::int64_t>(hi, next.hi + c);
         cur = c + next.value;
@@ -296,114 +311,101 @@ bool fold(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& made) {
         if (problem::overTheBound(c, 0, cur)) continue;
         const RowBits with = S | bit(j);
         const V entry = f.least[with];
-        if (problem::overTheBound(c, needOf(f.p, entry), cur)) continue;
+        if (problem::overTheBound(c, needOf(numberOf(f.p, entry)), cur)) continue;
         Piece<V> next;
-        if (!below(f, with, entry, column, cur - c, next)) return false;
+        if (!below(f, with, entry, column + 1, cur - c, next)) return false;
         cur = c + next.value;
     }
-    if (!grow(f.p)) return false;
     made = {held<V>(lo), held<V>(hi), static_cast<V>(cur)};
-    keep(f.least, f.p, S, made);
-    return true;
+    return keepMade(f, S, made);
 }
 
-// The last improvement below S at the slack s, whose piece is made: its
+// The last improvement below S at column, entered with the slack s: its
 // row, and the slack its subtree is entered with (D8).  The fold made
-// again, with the pieces it made.
+// again.  False where no memory for a piece can be had (D13).
 template <class V>
-void lastImprovement(const Fold<V>& f, RowBits S, int column, std::int64_t s, int& row, std::int64_t& child) {
+bool lastImprovement(Fold<V>& f, RowBits S, int column, std::int64_t s, int& row, std::int64_t& child) {
     std::int64_t cur = s;
     for (RowBits free = f.costed[column] & ~S; free != 0; free &= free - 1) {
         const int j = __builtin_ctz(free) + 1;
         const int c = f.tabla[j][column];
-        if (problem::overTheBound(c, leastOf(f.least, f.p, S | bit(j)), cur)) continue;
+        const RowBits with = S | bit(j);
+        const V entry = f.least[with];
+        if (problem::overTheBound(c, needOf(numberOf(f.p, entry)), cur)) continue;
         row = j;
         child = cur - c;
-        if (column == f.columns) {
-            cur = c;
-            continue;
-        }
-        const std::int64_t below = find(f.least, f.p, S | bit(j), child);
-        HOZZA_CHECK(below >= 0, "D8 (the fold made again finds the pieces it made)");
-        if (below < 0) return;  // never: D8
-        cur = c + pieceAt(f.p, below).value;
+        Piece<V> next;
+        if (!below(f, with, entry, column + 1, child, next)) return false;
+        cur = c + next.value;
     }
+    return true;
 }
 
-// outcome (below) at one width.
+// outcome (below) at one width, from the fold's table and pieces.
 template <class V>
-bool outcomeIn(V* least, const NeedTable& t, const problem::CostTable& tabla, Store<V>& p, RowBits S, int column,
-               std::int64_t s, std::int64_t& value, problem::Assignment& rows) {
-    Fold<V> f{least, t.columns, t.costed.data(), tabla, p};
-    if (const std::int64_t at = find(least, p, S, s); at >= 0) {
-        value = pieceAt(p, at).value;
-    } else {
-        Piece<V> made;
-        if (!fold(f, S, column, s, made)) return false;
-        value = made.value;
-    }
+bool outcomeIn(Fold<V>& f, RowBits S, int column, std::int64_t s, std::int64_t& value, problem::Assignment& rows) {
+    Piece<V> piece;
+    if (!below(f, S, f.least[S], column, s, piece)) return false;
+    value = piece.value;
     // The rows, column by column down (D8).
-    for (; column <= t.columns; ++column) {
+    for (; column <= f.columns; ++column) {
         int row = 0;
-        lastImprovement(f, S, column, s, row, s);
+        if (!lastImprovement(f, S, column, s, row, s)) return false;
+        HOZZA_CHECK(row != 0, "D3 (a slack of at least need+ leads to an improvement)");
         rows[column] = row;
         S |= bit(row);
     }
     return true;
 }
 
-// need+ of a set, wherever it is kept (D4, D10).
-inline std::int64_t leastIn(const NeedTable& t, const Pieces& p, RowBits set) {
-    return t.narrow ? leastOf(t.narrow.get(), p.narrow, set) : leastOf(t.wide.get(), p.wide, set);
+// outcomeIn with the fold of the table at width V.
+template <class V>
+bool outcomeAt(V* least, NeedTable& t, const problem::CostTable& tabla, Pieces& pieces, Store<V>& p,
+               RowBits S, std::int64_t s, std::int64_t& value, problem::Assignment& rows) {
+    Fold<V> f{t, least, t.sets(), t.columns, t.costed.data(), tabla, p, mostNumbers<V>(t, pieces.memory), pieces.dropped};
+    return outcomeIn(f, S, rowsIn(S) + 1, s, value, rows);
 }
 
 }  // namespace detail
+
+// A set's number (D11), wherever it is kept (D10).
+inline std::int64_t numberOf(const NeedTable& t, const Pieces& p, RowBits set) {
+    return t.narrow ? detail::numberOf(p.narrow, t.narrow[set]) : detail::numberOf(p.wide, t.wide[set]);
+}
 
 // Whether row j, with cost `cost` for the column after the rows `taken`,
 // leads to something that improves when the slack is `slack` (D3).
 inline bool fits(const NeedTable& t, const Pieces& p, RowBits taken, int j, std::int64_t cost, std::int64_t slack) {
-    return !problem::overTheBound(cost, detail::leastIn(t, p, taken | bit(j)), slack);
+    return !problem::overTheBound(cost, needOf(numberOf(t, p, taken | bit(j))), slack);
 }
-
-namespace detail {
-
-// Whether a row of column, after the rows S, fits with the slack s (D3):
-// need+(S) says so at a glance.  Only where the cut turns a total at the
-// bound down does a need+ of 0 also stand for a negative need, which a
-// slack of 0 lets through: there the rows are asked.
-inline bool somethingFits(const NeedTable& t, const Pieces& p, const problem::CostTable& tabla, RowBits S, int column,
-                          std::int64_t s) {
-    const std::int64_t least = leastIn(t, p, S);
-    if (!problem::cutAtTheBound || least != 0 || s != 0) return !problem::overTheBound(0, least, s);
-    for (int j = 1; j <= t.rows; ++j)
-        if (tabla[j][column] != 0 && (S & bit(j)) == 0 && fits(t, p, S, j, tabla[j][column], s)) return true;
-    return false;
-}
-
-}  // namespace detail
 
 // What the search leaves the subtree below the row set S with, entered at
 // column |S|+1 with slack s: G_S(s) (D6), and in rows[|S|+1 .. columns] the
-// last improvement's rows where it holds one (D8).  False where the memory
-// for the pieces ran out: then nothing is known.
+// last improvement's rows where it holds one (D8).  False where the
+// pieces' share of memory cannot hold one piece (D13): then nothing is
+// known.
 inline bool outcome(NeedTable& t, const problem::CostTable& tabla, Pieces& p, RowBits S, std::int64_t s,
                     std::int64_t& value, problem::Assignment& rows) {
-    const int column = rowsIn(S) + 1;
     value = s;
-    if (column > t.columns) {
+    if (rowsIn(S) + 1 > t.columns) {
         if (s >= 1) value = 0;
         return true;
     }
-    if (!detail::somethingFits(t, p, tabla, S, column, s)) return true;  // nothing improves (D3)
-    const bool made = t.narrow ? detail::outcomeIn(t.narrow.get(), t, tabla, p.narrow, S, column, s, value, rows)
-                               : detail::outcomeIn(t.wide.get(), t, tabla, p.wide, S, column, s, value, rows);
+    // Something improves below S exactly when s lets need+(S) through
+    // (D3).  Under a cut that turned a total at the bound down, a need+ of
+    // 0 would also stand for a negative need, which a slack of 0 lets
+    // through, and the table would have to tell them apart.
+    static_assert(!problem::cutAtTheBound, "need+ of 0 stands for every need of 0 or less");
+    if (problem::overTheBound(0, needOf(numberOf(t, p, S)), s)) return true;  // nothing improves (D3)
+    const bool made = t.narrow ? detail::outcomeAt(t.narrow.get(), t, tabla, p, p.narrow, S, s, value, rows)
+                               : detail::outcomeAt(t.wide.get(), t, tabla, p, p.wide, S, s, value, rows);
     p.failed = !made;
     return made;
 }
 
 // The traced search's result, from the table and its pieces alone (D6 to
-// D10), without a walk through its improvements.  False where the memory
-// for the pieces runs out.
+// D13), without a walk through its improvements.  False where the
+// pieces' share of memory cannot hold one piece.
 inline bool answer(NeedTable& t, const problem::CostTable& tabla, Answer& best) {
     Pieces p;
     std::int64_t value = 0;

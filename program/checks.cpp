@@ -9,18 +9,27 @@
 
 namespace {
 
-constexpr std::int64_t noCompletion = std::int64_t{1} << 62;
+constexpr std::int64_t noCompletion = std::int64_t{1} << 60;
 
 // need(S) by every completion of S, as D1 of lib/need.hpp defines it: the
 // least over them of the highest running total on the way and the total
-// plus 1; noCompletion where there is none.
-std::int64_t needByEveryCompletion(const need::NeedTable& t, const problem::CostTable& tabla, int c, need::RowBits taken) {
-    if (c > t.columns) return problem::improvementMargin;
-    std::int64_t least = noCompletion;
+// plus the margin, and their lowest total (D11); noCompletion where there
+// is none.
+struct ByEveryCompletion {
+    std::int64_t need = noCompletion;
+    std::int64_t opt = noCompletion;
+};
+
+ByEveryCompletion byEveryCompletion(const need::NeedTable& t, const problem::CostTable& tabla, int c,
+                                    need::RowBits taken) {
+    if (c > t.columns) return {problem::improvementMargin, 0};
+    ByEveryCompletion least;
     for (int j = 1; j <= t.rows; ++j) {
         if (tabla[j][c] == 0 || (taken & need::bit(j)) != 0) continue;
-        const std::int64_t after = needByEveryCompletion(t, tabla, c + 1, taken | need::bit(j));
-        if (after != noCompletion) least = std::min(least, std::max<std::int64_t>(tabla[j][c], tabla[j][c] + after));
+        const ByEveryCompletion after = byEveryCompletion(t, tabla, c + 1, taken | need::bit(j));
+        if (after.need == noCompletion) continue;
+        least.need = std::min(least.need, std::max<std::int64_t>(tabla[j][c], tabla[j][c] + after.need));
+        least.opt = std::min(least.opt, tabla[j][c] + after.opt);
     }
     return least;
 }
@@ -56,8 +65,9 @@ private:
 namespace checks {
 
 // Each holds max(0, need), or a number above the largest slack its sets can
-// be entered with where that is above it too.
-void table(const need::NeedTable& t, const problem::CostTable& tabla) {
+// be entered with where that is above it too; a set said to end at its
+// optimum has need = opt + margin.
+void table(const need::NeedTable& t, const need::Pieces& pieces, const problem::CostTable& tabla) {
     std::array<std::int64_t, problem::Columns + 1> most{};  // most(k) of D4
     most[0] = problem::Ceiling;
     for (int k = 1; k <= t.columns; ++k) {
@@ -71,11 +81,16 @@ void table(const need::NeedTable& t, const problem::CostTable& tabla) {
         const int given = need::rowsIn(S);  // the columns that S gives rows
         if (given > t.columns || t.columns - given > 4) continue;
         ++checked;
-        const std::int64_t plus = std::max<std::int64_t>(needByEveryCompletion(t, tabla, given + 1, S), 0);
+        const ByEveryCompletion every = byEveryCompletion(t, tabla, given + 1, S);
+        const std::int64_t plus = std::max<std::int64_t>(every.need, 0);
+        const std::int64_t number = need::numberOf(t, pieces, S);
         if (plus > most[given])
-            HOZZA_CHECK(t.least(S) > most[given], "D4 (a value past every slack stays past it)");
+            HOZZA_CHECK(need::needOf(number) > most[given], "D4 (a value past every slack stays past it)");
         else
-            HOZZA_CHECK(t.least(S) == plus, "D2, D4 (the least slack a set needs)");
+            HOZZA_CHECK(need::needOf(number) == plus, "D2, D4 (the least slack a set needs)");
+        if (need::endsAtOptimum(number))
+            HOZZA_CHECK(every.need >= 0 && every.need == every.opt + problem::improvementMargin,
+                        "D11 (a set that ends at its optimum)");
     }
 }
 

@@ -5,15 +5,16 @@
 // (lib/problem.hpp's HOZZA_CHECK).  In any other build these do nothing.
 #pragma once
 
-#include "lib/need.hpp"
+#include "lib/pieces.hpp"
 #include "state.hpp"
 
 namespace checks {
 
 #ifdef HOZZA_CHECKS
-// The table against every completion (D2, D4 of lib/need.hpp), for the sets
-// from which a few columns are left, where that is quick.
-void table(const need::NeedTable& t, const problem::CostTable& tabla);
+// The table against every completion (D2, D4, D11 of lib/need.hpp), for
+// the sets from which a few columns are left, where that is quick, with
+// the numbers the pieces hold where they hold them.
+void table(const need::NeedTable& t, const need::Pieces& pieces, const problem::CostTable& tabla);
 
 // Row j, which the run weighed in state before (it has a cost for column
 // before.i and passes the cut) and left in state after: passedBy when it
@@ -22,7 +23,7 @@ void table(const need::NeedTable& t, const problem::CostTable& tabla);
 // lib/need.hpp.
 void row(const SearchState& before, const SearchState& after, int j, bool passedBy, bool tableMade);
 #else
-inline void table(const need::NeedTable&, const problem::CostTable&) {}
+inline void table(const need::NeedTable&, const need::Pieces&, const problem::CostTable&) {}
 inline void row(const SearchState&, const SearchState&, int, bool, bool) {}
 #endif
 

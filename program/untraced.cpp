@@ -121,8 +121,10 @@ void Untraced::beforeScan(const SearchState& s) {
         tableAfter_ = tableAfter(s.N);
     }
     on_ = skipping && !traceIsOn();
-    lowered_ += s.minKoltseg < lastMin_;  // for the benchmark's build
+#ifdef HOZZA_STATS
+    lowered_ += s.minKoltseg < lastMin_;
     lastMin_ = s.minKoltseg;
+#endif
     if (!on_) return;
     // A trace that stopped mid-way goes on as fast as it can: a reader that
     // left must not keep the program waiting for the rest of the search.
@@ -174,10 +176,10 @@ bool Untraced::decide(SearchState& s, int j, std::int64_t withRowJ) {
     // entered with, and the rows of the last improvement in there
     // (lib/pieces.hpp, D6 to D8): minKoltseg becomes the running total with
     // row j plus G, and Y those rows after X's, as the full search leaves
-    // them on stepping back out of it; which keeps R0.  Where the memory for
-    // the pieces runs out, the search steps into the row instead, which the
-    // table bounds by improvements * M steps forward, each on the way to
-    // the first improvement below it.
+    // them on stepping back out of it; which keeps R0.  Where not even one
+    // piece can be had (D13), the search steps into the row instead, which
+    // the table bounds by improvements * M steps forward, each on the way
+    // to the first improvement below it.
     //
     // The bound on the whole run, which this keeps.  Once the table is made
     // no step forward is taken: every row a scan meets is turned down or
@@ -193,10 +195,12 @@ bool Untraced::decide(SearchState& s, int j, std::int64_t withRowJ) {
     // steps, whatever the costs and however many improvements the full
     // search would make; pieces is the number of pieces made, at most a few
     // for each row set met.
-    if (!withPieces || pieces_.failed) return false;
+    if (!withPieces) return false;
     std::int64_t value = 0;
     problem::Assignment rows{};
+    const bool marked = table_.optimaSought;
     if (!need::outcome(table_, s.tabla, pieces_, taken_ | need::bit(j), slack - cost, value, rows)) return false;
+    if (table_.optimaSought && !marked) checks::table(table_, pieces_, s.tabla);  // the sets marked (D11)
     s.minKoltseg = withRowJ + value;
     for (int c = 1; c < s.i; ++c) s.Y[c] = s.X[c];
     s.Y[s.i] = j;
@@ -226,6 +230,6 @@ void Untraced::makeTable(const SearchState& s) {
         tableRefused_ = true;
         return;
     }
-    checks::table(table_, s.tabla);
+    checks::table(table_, pieces_, s.tabla);
     tableMade_ = true;
 }

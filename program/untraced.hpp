@@ -58,7 +58,9 @@ public:
     std::uint64_t weighed() const { return weighed_; }
     // The times minKoltseg was found lower at the top of a pass: without the
     // pieces, the improvements the full search makes.
+#ifdef HOZZA_STATS
     std::uint64_t lowered() const { return lowered_; }
+#endif
 
 private:
     bool decide(SearchState& s, int j, std::int64_t withRowJ);
@@ -73,8 +75,10 @@ private:
     bool tableRefused_ = false;  // no memory for it: the bounds go on alone
     std::uint64_t steps_ = 0;
     std::uint64_t weighed_ = 0;  // rows the bounds weighed past being free
+#ifdef HOZZA_STATS
     std::uint64_t lowered_ = 0;
     std::int64_t lastMin_ = problem::Ceiling;
+#endif
     std::uint64_t tableAfter_ = 0;  // the bounds' work before the table (boundsWork)
     double tableMs_ = 0;         // the time making the table took
     need::RowBits taken_ = 0;    // the rows of columns 1..i-1, once the table is made

@@ -111,52 +111,72 @@ std::string tableText(const Problem& p) {
     return text;
 }
 
-TEST(Pieces, HoldTheirValueOnExactlyTheSlacksThatDecideAlike) {
-    std::mt19937 rng(20270102);
-    int checked = 0;
-    for (int round = 0; round < 900; ++round) {
-        const Problem p = randomProblem(rng, round % 3);
-        need::NeedTable t;
-        ASSERT_TRUE(need::build(t, p.tabla, p.n, p.m));
-        ASSERT_TRUE(t.narrow);
-        need::NeedTable asMade;  // the table before any piece took numbers out of it
-        ASSERT_TRUE(need::build(asMade, p.tabla, p.n, p.m));
-        need::Pieces pieces;
-        // Pieces made at the top, at every slack up to past the costs'
-        // reach, and below the sets of the first rows.
-        for (need::RowBits S : {0u, 1u, 2u, 3u, 5u}) {
-            if (need::rowsIn(S) >= p.m) continue;
-            for (std::int64_t s = 0; s <= 400; s += 1 + s / 16) {
-                std::int64_t value = 0;
-                problem::Assignment rows{};
-                ASSERT_TRUE(need::outcome(t, p.tabla, pieces, S, s, value, rows));
-                const int column = need::rowsIn(S) + 1;
-                const Below want = fullBelow(p, S, column, s);
-                ASSERT_EQ(value, want.value) << tableText(p) << "\nset " << S << " slack " << s;
-                if (!want.improved) continue;
-                for (int c = column; c <= p.m; ++c)
-                    ASSERT_EQ(rows[c], want.rows[c]) << tableText(p) << "\nset " << S << " slack " << s << " column " << c;
-            }
-        }
-        // Every piece made, here and below, against the full search.
-        const need::Store<std::int32_t>& store = pieces.narrow;
-        for (need::RowBits S = 0; S < (need::RowBits{1} << t.rows); ++S) {
-            const std::int32_t entry = t.narrow[S];  // where its need+ went, once it has a piece
-            if (entry >= 0) continue;
-            ASSERT_EQ(store.numbers[~entry], asMade.least(S)) << tableText(p) << "\nset " << S << " (its need+, moved)";
+// The first row whose subtree improves at the slack s, or 0.
+int firstRow(const Problem& p, need::RowBits taken, int column, std::int64_t s) {
+    const std::string decided = decisions(p, taken, column, s);
+    return decided.empty() ? 0 : std::stoi(decided);
+}
+
+// Asks the pieces what the subtrees of a few sets end with, at every slack
+// up to past the costs' reach, against the full search; then holds every
+// piece made to the full search.  Where the table marks the sets that end
+// at their optimum, a piece holds one value over its interval, with one
+// first row (D7); where it does not, each piece is exactly the slacks on
+// which the search decides alike, and rebuilds its rows with no new piece.
+void checkPieces(const Problem& p, bool marked, int& checked) {
+    need::NeedTable t;
+    ASSERT_TRUE(need::build(t, p.tabla, p.n, p.m));
+    ASSERT_TRUE(t.narrow);
+    need::NeedTable asMade;  // the table before any piece took numbers out of it
+    ASSERT_TRUE(need::build(asMade, p.tabla, p.n, p.m));
+    if (marked) {
+        ASSERT_TRUE(need::markOptima(t, p.tabla));
+        ASSERT_TRUE(need::markOptima(asMade, p.tabla));
+    } else {
+        t.optimaSought = true;  // never marked, however many pieces come
+    }
+    need::Pieces pieces;
+    for (need::RowBits S : {0u, 1u, 2u, 3u, 5u}) {
+        if (need::rowsIn(S) >= p.m) continue;
+        for (std::int64_t s = 0; s <= 400; s += 1 + s / 16) {
+            std::int64_t value = 0;
+            problem::Assignment rows{};
+            ASSERT_TRUE(need::outcome(t, p.tabla, pieces, S, s, value, rows));
             const int column = need::rowsIn(S) + 1;
-            for (std::int64_t at = need::detail::firstOf(entry); at >= 0; at = store.numbers[at + 3]) {
-                const need::Piece<std::int32_t> piece = need::detail::pieceAt(store, at);
-                ++checked;
-                const std::string where = tableText(p) + "\nset " + std::to_string(S) + " piece [" +
-                                          std::to_string(piece.lo) + ", " + std::to_string(piece.hi) + "]";
-                // No slack below 0 is ever asked for, none far past the
-                // costs' reach either.
-                const std::int64_t lo = std::max<std::int64_t>(piece.lo, 0);
-                const std::int64_t hi = std::min<std::int64_t>(piece.hi, 1 << 20);
-                ASSERT_LE(lo, hi) << where;
-                const std::string decided = decisions(p, S, column, lo);
-                ASSERT_FALSE(decided.empty()) << where;
+            const Below want = fullBelow(p, S, column, s);
+            ASSERT_EQ(value, want.value) << tableText(p) << "\nset " << S << " slack " << s;
+            if (!want.improved) continue;
+            for (int c = column; c <= p.m; ++c)
+                ASSERT_EQ(rows[c], want.rows[c]) << tableText(p) << "\nset " << S << " slack " << s << " column " << c;
+        }
+    }
+    ASSERT_EQ(pieces.dropped, 0u);
+    // Every piece made, here and below, against the full search.
+    const need::Store<std::int32_t>& store = pieces.narrow;
+    for (need::RowBits S = 0; S < (need::RowBits{1} << t.rows); ++S) {
+        const std::int32_t entry = t.narrow[S];  // where its number went, once it has a piece
+        if (entry >= 0) continue;
+        ASSERT_EQ(store.numbers[~entry], asMade.numberAsKept(S)) << tableText(p) << "\nset " << S << " (its number, moved)";
+        ASSERT_FALSE(need::endsAtOptimum(store.numbers[~entry])) << tableText(p) << "\nset " << S << " (D12: it needs none)";
+        const int column = need::rowsIn(S) + 1;
+        for (std::int64_t at = need::detail::firstOf(entry); at >= 0; at = store.numbers[at + 3]) {
+            const need::Piece<std::int32_t> piece = need::detail::pieceAt(store, at);
+            ++checked;
+            const std::string where = tableText(p) + "\nset " + std::to_string(S) + " piece [" +
+                                      std::to_string(piece.lo) + ", " + std::to_string(piece.hi) + "]" +
+                                      (marked ? " (marked)" : "");
+            // No slack below 0 is ever asked for, none far past the costs'
+            // reach either.
+            const std::int64_t lo = std::max<std::int64_t>(piece.lo, 0);
+            const std::int64_t hi = std::min<std::int64_t>(piece.hi, 1 << 20);
+            ASSERT_LE(lo, hi) << where;
+            const std::string decided = decisions(p, S, column, lo);
+            ASSERT_FALSE(decided.empty()) << where;
+            if (marked) {
+                ASSERT_EQ(firstRow(p, S, column, hi), firstRow(p, S, column, lo)) << where << " (D7: one first row)";
+                for (const std::int64_t s : {lo, lo + (hi - lo) / 3, lo + (hi - lo) / 2, hi})
+                    ASSERT_EQ(fullBelow(p, S, column, s).value, piece.value) << where << " at " << s;
+            } else {
                 ASSERT_EQ(decisions(p, S, column, hi), decided) << where << " (decides otherwise at its two ends)";
                 if (piece.lo > 0) {
                     ASSERT_NE(decisions(p, S, column, lo - 1), decided) << where << " (too short down)";
@@ -164,22 +184,126 @@ TEST(Pieces, HoldTheirValueOnExactlyTheSlacksThatDecideAlike) {
                 if (piece.hi < 1 << 20) {
                     ASSERT_NE(decisions(p, S, column, hi + 1), decided) << where << " (too short up)";
                 }
-                for (const std::int64_t s : {lo, hi}) {
-                    const Below want = fullBelow(p, S, column, s);
-                    ASSERT_EQ(piece.value, want.value) << where << " at " << s;
-                    // The rows rebuilt from it, with no new piece.
-                    const std::size_t before = store.count;
-                    std::int64_t value = 0;
-                    problem::Assignment rows{};
-                    ASSERT_TRUE(need::outcome(t, p.tabla, pieces, S, s, value, rows));
-                    ASSERT_EQ(store.count, before) << where << " at " << s;
-                    for (int c = column; c <= p.m; ++c)
-                        ASSERT_EQ(rows[c], want.rows[c]) << where << " at " << s << " column " << c << " (the rows rebuilt)";
+            }
+            for (const std::int64_t s : {lo, hi}) {
+                const Below want = fullBelow(p, S, column, s);
+                ASSERT_EQ(piece.value, want.value) << where << " at " << s;
+                // The rows rebuilt from it.
+                const std::size_t before = store.count;
+                std::int64_t value = 0;
+                problem::Assignment rows{};
+                ASSERT_TRUE(need::outcome(t, p.tabla, pieces, S, s, value, rows));
+                if (!marked) {
+                    ASSERT_EQ(store.count, before) << where << " at " << s << " (D8: no new piece)";
                 }
+                for (int c = column; c <= p.m; ++c)
+                    ASSERT_EQ(rows[c], want.rows[c]) << where << " at " << s << " column " << c << " (the rows rebuilt)";
             }
         }
     }
+}
+
+TEST(Pieces, HoldTheirValueOnTheSlacksThatDecideAlike) {
+    std::mt19937 rng(20270102);
+    int checked = 0;
+    for (int round = 0; round < 900; ++round) {
+        const Problem p = randomProblem(rng, round % 3);
+        checkPieces(p, round % 2 == 1, checked);
+        if (HasFatalFailure()) return;
+    }
     std::printf("%d pieces checked\n", checked);
+}
+
+// What every completion of the rows `taken` says, by brute force: its need
+// (D1, D2) and its lowest total (D11); none where there is no completion.
+struct Every {
+    std::int64_t need = std::int64_t{1} << 50;
+    std::int64_t opt = std::int64_t{1} << 50;
+    bool any = false;
+};
+
+Every everyCompletion(const Problem& p, need::RowBits taken, int column) {
+    if (column > p.m) return {problem::improvementMargin, 0, true};
+    Every least;
+    for (int j = 1; j <= p.n; ++j) {
+        const int c = p.tabla[j][column];
+        if (c == 0 || (taken & need::bit(j)) != 0) continue;
+        const Every below = everyCompletion(p, taken | need::bit(j), column + 1);
+        if (!below.any) continue;
+        least.need = std::min(least.need, std::max<std::int64_t>(c, c + below.need));
+        least.opt = std::min(least.opt, c + below.opt);
+        least.any = true;
+    }
+    return least;
+}
+
+// markOptima marks exactly the sets whose need is their lowest total plus
+// the margin (D11), where every total fits the bounds' 16 bits; and each
+// one marked ends at its optimum at every slack from its need up (D12).
+TEST(Pieces, TheSetsThatEndAtTheirOptimumAreMarkedAndEndThere) {
+    std::mt19937 rng(20270103);
+    int marked = 0, unmarked = 0;
+    for (int round = 0; round < 600; ++round) {
+        const int kind = round % 3;
+        const Problem p = randomProblem(rng, kind);
+        need::NeedTable t;
+        ASSERT_TRUE(need::build(t, p.tabla, p.n, p.m));
+        for (need::RowBits S = 0; S < (need::RowBits{1} << p.n); ++S)
+            ASSERT_EQ(need::endsAtOptimum(t.numberAsKept(S)), need::rowsIn(S) == p.m)
+                << tableText(p) << "\nset " << S << " (before the pass, only the complete sets)";
+        ASSERT_TRUE(need::markOptima(t, p.tabla));
+        for (need::RowBits S = 0; S < (need::RowBits{1} << p.n); ++S) {
+            const int held = need::rowsIn(S);
+            if (held > p.m) continue;
+            const std::string where = tableText(p) + "\nset " + std::to_string(S);
+            const Every every = everyCompletion(p, S, held + 1);
+            const bool atOptimum = every.any && every.need >= 0 && every.need == every.opt + problem::improvementMargin;
+            const bool said = need::endsAtOptimum(t.numberAsKept(S));
+            if (said) {
+                ASSERT_TRUE(atOptimum) << where << " (marked, but its need is not its optimum's)";
+            } else if (kind != 0) {  // small costs: every bound is exact
+                ASSERT_FALSE(atOptimum) << where << " (not marked)";
+            }
+            (said ? marked : unmarked) += 1;
+            if (!said || held == p.m) continue;
+            for (std::int64_t s = every.need; s <= every.need + 300; s += 1 + (s - every.need) / 8) {
+                const Below below = fullBelow(p, S, held + 1, s);
+                ASSERT_TRUE(below.improved) << where << " at " << s;
+                ASSERT_EQ(below.value, every.opt) << where << " at " << s << " (D12)";
+            }
+        }
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_GT(unmarked, 0);
+}
+
+// Where the pieces would take more memory than their share, they give way,
+// in the middle of a question too (D13): the answers stay the full
+// search's, with the memory held to the share.
+TEST(Pieces, GiveWayToTheirShareOfMemory) {
+    std::mt19937 rng(20270104);
+    std::size_t dropped = 0;
+    for (int round = 0; round < 300; ++round) {
+        const Problem p = randomProblem(rng, 0);
+        need::NeedTable t;
+        ASSERT_TRUE(need::build(t, p.tabla, p.n, p.m));
+        t.optimaSought = round % 2 == 0;  // half of them with the optima marked as the pieces grow
+        need::Pieces pieces;
+        // The table and room for three first pieces.
+        pieces.memory = t.sets() * sizeof(std::int32_t) + 3 * need::detail::First * sizeof(std::int32_t);
+        for (std::int64_t s = 0; s <= 400; s += 1 + s / 16) {
+            std::int64_t value = 0;
+            problem::Assignment rows{};
+            ASSERT_TRUE(need::outcome(t, p.tabla, pieces, 0, s, value, rows)) << tableText(p) << "\nslack " << s;
+            ASSERT_LE(pieces.narrow.room, 3 * need::detail::First) << tableText(p) << "\nslack " << s;
+            const Below want = fullBelow(p, 0, 1, s);
+            ASSERT_EQ(value, want.value) << tableText(p) << "\nslack " << s;
+            if (!want.improved) continue;
+            for (int c = 1; c <= p.m; ++c) ASSERT_EQ(rows[c], want.rows[c]) << tableText(p) << "\nslack " << s;
+        }
+        dropped += pieces.dropped;
+    }
+    EXPECT_GT(dropped, 0u);
 }
 
 }  // namespace
