@@ -314,9 +314,17 @@ inline Settlement settle(const Context& context, const Node& node, const Candida
     // each checked as it comes, and each giving up as soon as it is sure to
     // turn row j down (T7).
     const int i = node.column;
+    settlement.verdict = Verdict::Skip;
+    // The clamped stages as the node has them first, each a subtraction,
+    // before the final stage's shortest path (T7).
+    for (int n = 0; n < node.clampedCount; ++n) {
+        const StageRef& from = node.clamped[n];
+        if (from.last <= i) continue;
+        const StageRef ref = below(node, from, j);
+        if (!ref.feasible || problem::overTheBound(row.withRowJ, ref.value, row.minKoltseg)) return settlement;
+    }
     beginChild(node, j, child);
     Stage& final = child.final;
-    settlement.verdict = Verdict::Skip;
     if (!finalBelow(tabla, node, j, problem::mostImproving(row.withRowJ, row.minKoltseg), final)) return settlement;
     // A clamped stage is made exact only where that may turn the row down,
     // going by how much doing so has raised it so far; otherwise its paths
