@@ -177,12 +177,12 @@ int main(int argc, char** argv) {
 
     // The problem, the tour and the page, made before anything listens.
     const std::string problem = readFile(options.problem, 1 << 20, "the problem");
-    std::string tourText;
+    std::string tourText, tourTitle;
     Lesson lesson;
     if (!options.tour.empty()) {
         tourText = readFile(options.tour, 1 << 20, "--tour");
         try {
-            lesson.stops = readTour(tourText, options.tour);
+            lesson.stops = readTour(tourText, options.tour, &tourTitle);
         } catch (const TourRefusal& refusal) {
             fail(refusal.message, 1);
         }
@@ -242,7 +242,8 @@ int main(int argc, char** argv) {
         links.push_back("http://" + here + at + "/" + record.code);
     std::string linkList;
     for (const std::string& l : links) linkList += (linkList.empty() ? "" : ",") + jsonQuoted(l);
-    const std::string title = name;
+    // The class is the tour's, and called by its title where it has one.
+    const std::string title = tourTitle.empty() ? name : tourTitle;
     const std::string classData = "{\"code\":" + jsonQuoted(record.code) + ",\"title\":" + jsonQuoted(title) +
                                   ",\"stops\":" + std::to_string(lesson.stops.size()) + ",\"links\":[" + linkList + "]}";
     RoomSetup setup;

@@ -253,9 +253,9 @@ int beginOutput() {
 
 const char* stopName(int signal) { return signal == SIGINT ? "interrupted (SIGINT)" : "terminated (SIGTERM)"; }
 
-// The stops of the tour in file, read before the trace, so that a tour that
-// cannot be read is said at once.
-std::vector<Stop> readTourFile(const std::string& file) {
+// The stops of the tour in file, and its title, read before the trace, so
+// that a tour that cannot be read is said at once.
+std::vector<Stop> readTourFile(const std::string& file, std::string& title) {
     std::FILE* in = std::fopen(file.c_str(), "rb");
     if (in == nullptr) fail("--tour " + file + ": cannot read it: " + std::strerror(errno), 1);
     std::string text;
@@ -265,7 +265,7 @@ std::vector<Stop> readTourFile(const std::string& file) {
     std::fclose(in);
     if (failed) fail("--tour " + file + ": cannot read it: " + std::strerror(errno), 1);
     try {
-        return readTour(text, file);
+        return readTour(text, file, &title);
     } catch (const TourRefusal& refusal) {
         fail(refusal.message, 1);
     }
@@ -375,7 +375,8 @@ int main(int argc, char** argv) {
     // --compare's unreadable files are its status 2.
     openTrace(options.trace, options.compare.empty() ? 1 : 2);
     if (!options.compare.empty()) return compare(options);
-    const std::vector<Stop> tour = options.tour.empty() ? std::vector<Stop>{} : readTourFile(options.tour);
+    std::string tourTitle;
+    const std::vector<Stop> tour = options.tour.empty() ? std::vector<Stop>{} : readTourFile(options.tour, tourTitle);
     catchPoliteStops();
     ProfileSink profile;
     DotSink dot(options.rejected, options.maxNodes);
@@ -405,7 +406,7 @@ int main(int argc, char** argv) {
         } catch (const TourRefusal& refusal) {
             fail(refusal.message, 1);
         }
-        page.setTour(tour);
+        page.setTour(tour, tourTitle);
     }
 
     const std::string text = options.show == Options::Dot        ? dot.text()

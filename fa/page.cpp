@@ -258,7 +258,9 @@ std::string PageSink::data() const {
            ",\"echo\":" + echo + ",\"n\":" + std::to_string(n_) + ",\"m\":" + std::to_string(m_) +
            ",\"maxLines\":" + std::to_string(maxLines_) + ",\"held\":" + std::to_string(held_) +
            ",\"lines\":" + std::to_string(lines_) + ",\"ending\":\"" + ending_ + "\",\"bounds\":" + bounds +
-           ",\"tour\":" + (tour_.empty() ? std::string("null") : tourJson(tour_)) + ",\"steps\":\"" + steps_ + "\"}";
+           ",\"tour\":" +
+           (tour_.empty() ? std::string("null") : tourJson(tour_) + ",\"tourTitle\":" + tourTitleJson(tourTitle_)) +
+           ",\"steps\":\"" + steps_ + "\"}";
 }
 
 bool PageSink::canWritePages() { return pageHtmlSize > 0; }

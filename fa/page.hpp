@@ -41,8 +41,12 @@ public:
     std::string data() const;
     // The whole page, the data inline.
     std::string text() const;
-    // The tour the page is to offer (--tour), its stops checked already.
-    void setTour(std::vector<Stop> stops) { tour_ = std::move(stops); }
+    // The tour the page is to offer (--tour), its stops checked already, and
+    // its title ("" for none).
+    void setTour(std::vector<Stop> stops, std::string title) {
+        tour_ = std::move(stops);
+        tourTitle_ = std::move(title);
+    }
     long long held() const { return held_; }
     // Whether the page holds the whole trace, to its end.
     bool whole() const { return ending_ == "complete"; }
@@ -74,4 +78,5 @@ private:
     Problem echoed_;
     Tally traced_;
     std::vector<Stop> tour_;
+    std::string tourTitle_;
 };

@@ -86,8 +86,9 @@ std::string noteOf(const std::string& text) {
 
 }  // namespace
 
-std::vector<Stop> readTour(const std::string& text, const std::string& name) {
+std::vector<Stop> readTour(const std::string& text, const std::string& name, std::string* title) {
     std::vector<Stop> stops;
+    std::string titled;  // the title, once read
     long number = 0;
     // The teacher's question whose choices are being read: its line, and
     // how many of them are marked right.
@@ -116,6 +117,16 @@ std::vector<Stop> readTour(const std::string& text, const std::string& name) {
         std::size_t at = 0;
         while (at < line.size() && blank(line[at])) ++at;
         if (at == line.size()) continue;
+        if (line[at] == '#') {
+            if (!stops.empty())
+                throw TourRefusal{where(number) + "expected the tour's title (\"# ...\") before its first stop, found " +
+                                  quotedLine(line)};
+            if (!titled.empty())
+                throw TourRefusal{where(number) + "expected one title, found a second: " + quotedLine(line)};
+            titled = squeezed(line, at + 1);
+            if (titled.empty()) throw TourRefusal{where(number) + "expected the title after \"#\", found nothing"};
+            continue;
+        }
         if (line[at] == '?') {
             endQuestion();
             if (stops.empty())
@@ -171,6 +182,7 @@ std::vector<Stop> readTour(const std::string& text, const std::string& name) {
         stops.push_back(Stop{stop, noteOf(line.substr(at)), std::nullopt});
     }
     endQuestion();
+    if (title) *title = titled;
     return stops;
 }
 
@@ -212,6 +224,8 @@ std::string questionJson(const std::optional<TourQuestion>& question, bool right
 }
 
 }  // namespace
+
+std::string tourTitleJson(const std::string& title) { return title.empty() ? "null" : jsonString(title); }
 
 std::string tourJson(const std::vector<Stop>& stops, bool rights) {
     std::string json = "[";

@@ -13,6 +13,8 @@
 //   ? What is the bound from now on?
 //   + 7
 //   - 100000
+// A line "# " and a title, before the first stop, gives the tour its title:
+//   # The worked example, step by step
 // Blank lines are passed over.  This is the one reader of tours: the
 // companion puts the stops in the page it writes (--tour FILE), and the page
 // reads the text of its address (#T=...) with this same code built for
@@ -51,8 +53,9 @@ struct TourRefusal {
 };
 
 // The stops of a tour's text, from the file name (for messages; empty for
-// none, as the page has it).
-std::vector<Stop> readTour(const std::string& text, const std::string& name);
+// none, as the page has it); its title, "" for none, into title where
+// given.
+std::vector<Stop> readTour(const std::string& text, const std::string& name, std::string* title = nullptr);
 
 // Refuses the first stop that names a line the page does not hold, held
 // lines: the whole trace, or only its first (whole false).
@@ -64,3 +67,7 @@ void checkTour(const std::vector<Stop>& stops, const std::string& name, long lon
 // rights, each right is null: a class's page is not told them
 // (class/page.hpp).
 std::string tourJson(const std::vector<Stop>& stops, bool rights = true);
+
+// A tour's title as the page's data holds it: a JSON string (null for
+// none), with nothing in it that could end the script element around it.
+std::string tourTitleJson(const std::string& title);

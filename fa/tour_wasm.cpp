@@ -2,7 +2,7 @@
 // (page/build/wasm.cmake) so that the page reads the text of its address
 // with the companion's own code: page/tour.js writes the text into
 // tourInput's room, calls tourRead, and reads the JSON it returns:
-//   {"stops":[...]}  as tourJson writes them, or
+//   {"stops":[...],"title":...}  as tourJson and tourTitleJson write them, or
 //   {"error":"line 3: expected ..."}  the refusal, as --tour words it
 // but without a file's name.
 #include "tour.hpp"
@@ -28,7 +28,9 @@ char* tourInput(std::size_t size) {
 // tourOutputSize() bytes.
 const char* tourRead() {
     try {
-        output = "{\"stops\":" + tourJson(readTour(input, "")) + "}";
+        std::string title;
+        const std::vector<Stop> stops = readTour(input, "", &title);
+        output = "{\"stops\":" + tourJson(stops) + ",\"title\":" + tourTitleJson(title) + "}";
     } catch (const TourRefusal& refusal) {
         // A message is UTF-8 text of the tour's own; only its quotes and
         // backslashes, and no control character, need escaping in JSON.

@@ -17,18 +17,20 @@ const PageLesson = (() => {
   // told each answer given at a stop (a class's page sends it to its
   // server: page/class/student.js).
   function create(page) {
-    // The tour: its stops, the stop the student is at, whether a teacher is
-    // writing it, why it cannot be walked ('' when it can), the text it
-    // came as when that could not be read, and whether it waits for the Run
-    // of the problem in the address before it is checked; the answers given
+    // The tour: its stops, its title ('' for none), the stop the student is
+    // at, whether a teacher is writing it, why it cannot be walked ('' when
+    // it can), the text it came as when that could not be read, and whether
+    // it waits for the Run of the problem in the address before it is
+    // checked; the answers given
     // to its stops' questions, by question, and what the last was worth
     // ({ k, question, correct, text }) until the student goes on.
     // passing: the stop whose question the student was told is not
     // answered, the next stop pressed (-1 for none).
-    const tour = { stops: [], at: 0, authoring: false, refused: '', unread: '', waiting: false, answers: new Map(), feedback: null, passing: -1 };
+    const tour = { stops: [], title: '', at: 0, authoring: false, refused: '', unread: '', waiting: false, answers: new Map(), feedback: null, passing: -1 };
     // In a class: the stop the teacher holds the class at (an index, or
     // null), and the student's name as the class knows it (null for none).
     const room = { held: null, student: null };
+    const pageTitle = document.title;
     let bounds = null;  // of the trace shown (PageBounds.decode)
     let grey = '';      // the better bound whose steps not taken the tree greys
 
@@ -72,9 +74,11 @@ const PageLesson = (() => {
     // Takes the tour of text (from the address), or its stops as the page's
     // data holds them; a text that cannot be read is refused with the line
     // that says why.
-    function take(text, stops = null) {
-      const read = stops !== null ? { stops } : PageTour.parse(text);
+    function take(text, stops = null, title = null) {
+      const read = stops !== null ? { stops, title } : PageTour.parse(text);
       tour.unread = read.error ? text : '';
+      tour.title = read.error ? '' : read.title || '';
+      $('tour-title').value = tour.title;
       tour.stops = read.error ? [] : read.stops.map((s) => ({ line: s.line, note: s.note, question: s.question || null }));
       tour.refused = read.error || '';
       tour.at = 0;
@@ -85,7 +89,7 @@ const PageLesson = (() => {
     }
 
     // The text the address carries ('' for no tour).
-    const text = () => (tour.unread !== '' ? tour.unread : PageTour.text(tour.stops));
+    const text = () => (tour.unread !== '' ? tour.unread : PageTour.text(tour.stops, tour.title));
 
     // The page opens: the tour of its address, or else the one it holds.
     function open(opened, waitForRun) {
@@ -95,7 +99,7 @@ const PageLesson = (() => {
       } else if (opened.tour !== null) {
         take(opened.tour);
       } else if (Array.isArray(page.data().tour)) {
-        take('', page.data().tour);
+        take('', page.data().tour, page.data().tourTitle);
       }
     }
 
@@ -161,7 +165,8 @@ const PageLesson = (() => {
       const close = source.indexOf('<\/script>', open);
       if (open < 0 || close < 0) return;
       const from = open + 'id="trace-data">'.length;
-      const data = Object.assign({}, page.data(), { tour: tour.stops.map((s) => ({ line: s.line, note: PageTour.noteOf(s.note), question: s.question })) });
+      const data = Object.assign({}, page.data(), { tour: tour.stops.map((s) => ({ line: s.line, note: PageTour.noteOf(s.note), question: s.question })),
+        tourTitle: PageTour.lineOf(tour.title) || null });
       const json = JSON.stringify(data).replace(/</g, '\\u003c');
       const blob = new Blob([source.slice(0, from) + json + source.slice(close)], { type: 'text/html' });
       const a = el('a');
@@ -258,6 +263,12 @@ const PageLesson = (() => {
     $('tour-stops').addEventListener('change', () => {
       tour.answers.clear();
       check();
+      page.redraw();
+    });
+    $('tour-title').addEventListener('input', () => {
+      tour.title = $('tour-title').value;
+      page.readdress();
+      $('tour-link').value = link();
       page.redraw();
     });
     $('tour-add').addEventListener('click', () => {
@@ -429,7 +440,7 @@ const PageLesson = (() => {
       const own = page.problem() === null ? PageProblem.fromTrace(trace) : null;
       const problem = own === null ? page.problem() : own.text;
       const lines = ['hozzarendeles: the questions of a tour of its search, and the answers given', '',
-        `Student: ${name}`, `Date:    ${dateOf(when)} (this computer's clock)`, `Tour:    ${tour.title || '(a tour without a title)'}`, '',
+        `Student: ${name}`, `Date:    ${dateOf(when)} (this computer's clock)`, `Tour:    ${PageTour.lineOf(tour.title) || '(a tour without a title)'}`, '',
         own === null || own.exact ? 'The problem, as the program reads it:' : `The problem as the trace's echo gives it (${own.why}):`,
         ...problem.trimEnd().split('\n').map((l) => `  ${l}`), ''];
       let asked = 0, right = 0;
@@ -493,6 +504,10 @@ const PageLesson = (() => {
       panel.hidden = !tour.authoring && tour.stops.length === 0 && tour.refused === '';
       if (panel.hidden) return;
       $('tour-author').hidden = !tour.authoring;
+      // The tour's title names the page (its tab, and what a screen reader
+      // says of it): the panel keeps its size.
+      const titled = PageTour.lineOf(tour.title);
+      document.title = titled ? `${titled}: ${pageTitle}` : pageTitle;
       $('tour-refused').hidden = tour.refused === '' && !tour.waiting;
       $('tour-refused').textContent = tour.waiting ? 'This tour waits for the Run of the problem in the address.'
         : tour.refused === '' ? '' : `This tour cannot be walked: ${tour.refused}.`;

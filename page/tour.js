@@ -29,10 +29,11 @@ const PageTour = (() => {
     return reader;
   }
 
-  // The stops of a tour's text: { stops: [{line, note, question}] } or
-  // { error }, the error naming the text's line, as hozzarendeles-fa --tour
-  // says it (without a file's name).  question: null, { kind } (one of the
-  // exercise's) or { text, choices, right } (the index of the right one).
+  // The stops of a tour's text and its title: { stops: [{line, note,
+  // question}], title (null for none) } or { error }, the error naming the
+  // text's line, as hozzarendeles-fa --tour says it (without a file's
+  // name).  question: null, { kind } (one of the exercise's) or { text,
+  // choices, right } (the index of the right one).
   function parse(text) {
     const read = readerHere();
     if (read === null) return { error: 'this page was made without its tour reader (em++ was missing when it was built)' };
@@ -65,8 +66,10 @@ const PageTour = (() => {
     return `? ${lineOf(q.text)}\n` + q.choices.map((c, k) => `${k === q.right ? '+' : '-'} ${lineOf(c)}\n`).join('');
   }
 
-  // The text of stops, a stop a line, each question and its choices after it.
-  const text = (stops) => stops.map((s) => `${s.line} ${escaped(noteOf(s.note))}\n${questionText(s.question)}`).join('');
+  // The text of stops, a stop a line, each question and its choices after
+  // it; the title, where there is one, first.
+  const text = (stops, title = '') => (lineOf(title || '') ? `# ${lineOf(title)}\n` : '')
+    + stops.map((s) => `${s.line} ${escaped(noteOf(s.note))}\n${questionText(s.question)}`).join('');
 
   // Why a tour cannot be walked on a page that holds `held` lines, the
   // whole trace or only its first: the first stop past them, named with the

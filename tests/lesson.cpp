@@ -93,6 +93,10 @@ TEST(Tour, RefusedWithTheLineItNames) {
          ", line 2: expected at least two choices after the question, one right (\"+ ...\") and the others not (\"- ...\"), "
          "found 2 with 2 right"},
         {"EmptyChoice", "14 ok\n? Free?\n+ yes\n-\n", {}, ", line 4: expected the choice's text after \"-\", found nothing"},
+        {"TitleAfterAStop", "14 ok\n# Late\n", {},
+         ", line 2: expected the tour's title (\"# ...\") before its first stop, found \"# Late\""},
+        {"SecondTitle", "# One\n# Two\n14 ok\n", {}, ", line 2: expected one title, found a second: \"# Two\""},
+        {"EmptyTitle", "#  \n14 ok\n", {}, ", line 1: expected the title after \"#\", found nothing"},
     };
     for (const Case& c : cases) {
         const TourFile file(c.text);
@@ -110,9 +114,10 @@ TEST(Tour, RefusedWithTheLineItNames) {
 
 // The tour in the page's data: its stops in order, each note one line with
 // nothing in it that could end the script element around it, and each
-// question, the exercise's kind or the teacher's own with its choices.
+// question, the exercise's kind or the teacher's own with its choices; its
+// title, so written too.
 TEST(Tour, InThePageData) {
-    const TourFile file("  31\tThe first total:  7.\r\n ?  What is  the bound now?\n+ 7\n\n  - <b>100000</b>\n"
+    const TourFile file(" #  The  <b>first</b> steps\n  31\tThe first total:  7.\r\n ?  What is  the bound now?\n+ 7\n\n  - <b>100000</b>\n"
                         "14 Row 1 is <b>taken</b> & \"turned down\" \\ here.\n? [rows]\n");
     const std::string tour =
         "\"tour\":[{\"line\":31,\"note\":\"The first total: 7.\",\"question\":{\"text\":\"What is the bound now?\","
@@ -124,7 +129,8 @@ TEST(Tour, InThePageData) {
     Outcome page = fa(workedTrace, {"--html", "--tour", file.path});
     ASSERT_EQ(page.status, 0) << page.err;
     EXPECT_NE(page.out.find(tour), std::string::npos);
-    EXPECT_NE(fa(workedTrace, {"--page-data"}).out.find("\"tour\":null"), std::string::npos);
+    EXPECT_NE(data.out.find(",\"tourTitle\":\"The \\u003cb\\u003efirst\\u003c/b\\u003e steps\""), std::string::npos) << data.out;
+    EXPECT_NE(fa(workedTrace, {"--page-data"}).out.find("\"tour\":null,\"steps\""), std::string::npos);
 }
 
 // The program's row of the bounds compared, counted from the trace, is the

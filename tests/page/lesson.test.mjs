@@ -90,14 +90,17 @@ test('a tour written in author mode opens from its link in a fresh browser, and 
   assert.equal(await tab.textContent('#tour-question-error'), 'The question of stop 3 cannot be read: line 1: expected at least two '
     + 'choices after the question, one right ("+ ...") and the others not ("- ..."), found 2 with 0 right.');
   await tab.fill('#tour-stops li[data-k="2"] textarea.tour-question-edit', '? What is the bound now?\n- 100000\n+ 7');
+  // The tour's title, in the link and over the tour.
+  await tab.fill('#tour-title', 'The worked  example');
+  assert.equal(await tab.title(), 'The worked example: hozzarendeles: the search, step by step');
   // What the exercise would ask at a stop's line, offered to the teacher.
   assert.equal(await tab.getAttribute('#tour-stops li[data-k="0"] textarea.tour-question-edit', 'title'), 'The exercise asks here: [all], [rows], [columns].');
   assert.equal(await tab.textContent('#tour-question-error'), '');
   const stops = await tab.evaluate(() => [...document.querySelectorAll('#tour-stops li')].map((li) => li.querySelector('.tour-go').textContent));
   assert.deepEqual(stops, ['line 8', 'line 14', 'line 31']);
   const link = await tab.inputValue('#tour-link');
-  assert.match(link, /#T=8\+Row\+1[^&]*%0A14\+[^&]*%0A31\+[^&]*%0A%3F\+What\+is\+the\+bound\+now%3F%0A-\+100000%0A%2B\+7%0A&L=8$/);
-  assert.ok(PageProblem.parse(await tab.evaluate(() => location.hash)).tour.startsWith('8 Row 1 is'));
+  assert.match(link, /#T=%23\+The\+worked\+example%0A8\+Row\+1[^&]*%0A14\+[^&]*%0A31\+[^&]*%0A%3F\+What\+is\+the\+bound\+now%3F%0A-\+100000%0A%2B\+7%0A&L=8$/);
+  assert.ok(PageProblem.parse(await tab.evaluate(() => location.hash)).tour.startsWith('# The worked example\n8 Row 1 is'));
   await closePage(author, url);
 
   // A fresh browser: no state but the link.
@@ -109,6 +112,7 @@ test('a tour written in author mode opens from its link in a fresh browser, and 
   await student.waitForSelector('.tl.current');
   let s = await tourShown(student);
   assert.deepEqual(s, { line: 8, panel: true, where: 'Stop 1 of 3, line 8', note: 'Row 1 is the first row column 1 considers.', refused: null, markup: false });
+  assert.equal(await student.title(), 'The worked example: hozzarendeles: the search, step by step');
   await student.keyboard.press('t');
   s = await tourShown(student);
   assert.deepEqual([s.line, s.where, s.note, s.markup], [14, 'Stop 2 of 3, line 14', 'Column 2 finds row 1 <b>taken</b>: column 1 holds it.', false]);
@@ -157,7 +161,7 @@ test('a tour written in author mode opens from its link in a fresh browser, and 
 // holds that question but not its right answer.  The same tour from
 // --tour, and in the page saved with it, asks the same.
 test('a tour that asks: each stop\u2019s question before what follows, answered, and in the record downloaded', async () => {
-  const text = '8 The search begins.\n? [columns]\n13 Column 2 considers row 1.\n? [rows]\n14 Row 1 is taken.\n31 The first complete assignment.\n'
+  const text = '# The first steps\n8 The search begins.\n? [columns]\n13 Column 2 considers row 1.\n? [rows]\n14 Row 1 is taken.\n31 The first complete assignment.\n'
     + '? What is the bound from now on?\n- 100000\n+ 7\n- 4\n';
   const asking = (tab) => tab.evaluate(() => ({
     line: Number(document.getElementById('line-number').textContent),
@@ -227,7 +231,7 @@ test('a tour that asks: each stop\u2019s question before what follows, answered,
     assert.equal((await asking(tab)).feedback, 'Right: The right answer: 7');
     assert.equal(await record(), [
       'hozzarendeles: the questions of a tour of its search, and the answers given', '',
-      'Student: Anna Kov\u00e1cs', 'Tour:    (a tour without a title)', '',
+      'Student: Anna Kov\u00e1cs', 'Tour:    The first steps', '',
       'The problem, as the program reads it:', '  2 2', '  2 1 5 2 3', '  1 1 4', '',
       'Stop 1, line 8: Jo_eset_kereses looks for a row for column 1, from row 1. Which row takes the column?',
       '  answered: Row 2', '  right:    Row 1', '  not right', '',

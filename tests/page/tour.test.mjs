@@ -34,11 +34,15 @@ after(() => rmSync(dir, { recursive: true, force: true }));
 const trace = spawnSync(program, [], { input: readFileSync(join(examples, 'worked.txt')) }).stderr;
 const file = join(dir, 'tour.txt');
 
-// What --tour makes of text: { stops } or { error } without the file's name.
+// What --tour makes of text: { stops, title } or { error } without the
+// file's name.
 function companion(text) {
   writeFileSync(file, text);
   const run = spawnSync(fa, ['--page-data', '--tour', file], { input: trace, maxBuffer: 1 << 30 });
-  if (run.status === 0) return { stops: JSON.parse(run.stdout.toString()).tour };
+  if (run.status === 0) {
+    const data = JSON.parse(run.stdout.toString());
+    return { stops: data.tour, title: data.tourTitle ?? null };
+  }
   assert.equal(run.stdout.length, 0);
   const said = run.stderr.toString();
   const prefix = `hozzarendeles-fa: ${file}`;
@@ -55,14 +59,17 @@ test('a tour is read alike by the page and the companion, its blanks and its que
       + '42 The end.\n? [costs]\n',
     // A note's line breaks, each line squeezed, a blank line one at most.
     '16 First:\\n  row 1 taken \\n\\n\\n\\nThen: row 2, no cost; a \\\\ stays, and \\q \\n\n',
+    // A title, squeezed as a question is.
+    '\n  #   The worked  <b>example</b>,\tstep by step \n14 Column 2 finds row 1 taken.\n',
   ];
   for (const text of tours) {
     const read = PageTour.parse(text);
     assert.deepEqual(read, companion(text), text);
     // The page's text of the stops reads back the same.
-    assert.deepEqual(PageTour.parse(PageTour.text(read.stops)), read, text);
+    assert.deepEqual(PageTour.parse(PageTour.text(read.stops, read.title)), read, text);
   }
   const [, kept, asked, broken] = tours.map((t) => PageTour.parse(t).stops);
+  assert.deepEqual(tours.map((t) => PageTour.parse(t).title), [null, null, null, null, 'The worked <b>example</b>, step by step']);
   assert.equal(broken[0].note, 'First:\nrow 1 taken\n\nThen: row 2, no cost; a \\ stays, and \\q');
   assert.equal(kept[0].note, 'a\u00a0no-break\u00a0space and a\fform feed');
   assert.deepEqual(asked.map((s) => s.question), [{ kind: 'rows' },
@@ -79,6 +86,9 @@ test('a tour is refused alike, with the same words, however long its line', () =
     [`14 ok\n${long}\n`, `line 2: expected a trace line number (1 or more), then the stop's note, found "x${'\u00e9'.repeat(29)}..."`],
     ['14 ok\n? Free?\n+ yes\n', 'line 2: expected at least two choices after the question, one right ("+ ...") and the others not ("- ..."), found 1 with 1 right'],
     ['14 ok\n- no\n', 'line 2: expected a choice only after a stop\'s own question ("? ..."), found "- no"'],
+    ['14 ok\n# Late\n', 'line 2: expected the tour\'s title ("# ...") before its first stop, found "# Late"'],
+    ['# One\n# Two\n14 ok\n', 'line 2: expected one title, found a second: "# Two"'],
+    ['#  \n14 ok\n', 'line 1: expected the title after "#", found nothing'],
   ]) {
     assert.deepEqual(PageTour.parse(text), { error: words }, text);
     assert.deepEqual(companion(text), { error: words }, text);
