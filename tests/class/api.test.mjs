@@ -214,7 +214,7 @@ test('started again on its file, the class goes on with the same links and every
   assert.match(c.out(), /The class is closed: \d+ students, their answers in worked-class\.sqlite\.\n$/);
   assert.equal(statSync(path(dir, 'worked-class.sqlite')).mode & 0o777, 0o600, 'only its owner reads the file with the key');
   c = await start(program, ['--tour', 'worked.tour', 'worked.txt'], dir);
-  assert.match(c.out(), /^The class "worked", its tour of 5 stops, in worked-class\.sqlite \(resumed, \d+ students so far\)\.$/m);
+  assert.match(c.out(), /^The class "The worked example, step by step", its tour of 5 stops, in worked-class\.sqlite \(resumed, \d+ students so far\)\.$/m);
   assert.equal(c.students.slice(c.students.lastIndexOf('/')), students.slice(students.lastIndexOf('/')));
   assert.equal(c.teacher.slice(c.teacher.indexOf('#')), teacher.slice(teacher.indexOf('#')));
   assert.deepEqual(await log(c), before);
