@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
                                   ",\"stops\":" + std::to_string(lesson.stops.size()) + ",\"links\":[" + linkList + "]}";
     RoomSetup setup;
     try {
-        setup = RoomSetup{title, lesson, studentPage(companion, lesson.stops, classData), teacherPage(classData)};
+        setup = RoomSetup{title, lesson, studentPage(std::move(companion), lesson.stops, classData), teacherPage(classData)};
     } catch (const PageFailure& failure) {
         fail(failure.message, 1);
     }
