@@ -3,7 +3,7 @@
 // with questions through a stand-in for the room's network.  The teacher
 // sees who joins, each stop's answers as bars with the right one marked and
 // who has not answered, holds the class at a stop (no student walks past
-// it) and lets it go on.  The class is killed while a student answers; her
+// it, and who is past it is taken back) and lets it go on.  The class is killed while a student answers; her
 // answers wait in her page, which says so, and go in once the class is
 // started again, once each although the first reply is lost.  The CSV the
 // teacher downloads holds what each student answered.  Names are shown as
@@ -180,6 +180,17 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
   assert.deepEqual(await stopShown(teacher.tab, 3), [{ prompt: 'Which row does column 2 consider next?',
     bars: ['Row 1: 1 (50%)', 'Row 2: 1 (50%), right', 'None: no row is left: 0 (0%)'],
     missing: `Not answered yet: ${names[2]}` }]);
+
+  // Held at a stop behind them: who is past it is taken back to it.
+  await teacher.tab.click('#hold-1');
+  for (const tab of [anna, eve]) {
+    await tab.waitForFunction(() => Number(document.getElementById('line-number').textContent) === 8, null, LONG);
+    assert.equal(await tab.isDisabled('#tour-next'), true);
+  }
+  await teacher.tab.click('#hold-1');
+  await eve.waitForFunction(() => document.getElementById('tour-held').hidden, null, LONG);
+  await eve.keyboard.press('t');
+  assert.equal(await lineOf(eve), 13);
 
   // The class killed: Eve answers meanwhile, and her page says they wait.
   net.down();
