@@ -118,10 +118,10 @@ public:
     void candidate(int i, int j, Fate fate) override {
         std::string why;
         if (!scanning_) {
-            const int held = X_[static_cast<std::size_t>(i)];
-            why = held == 0 ? "the search looks for a row for column " + number(i) + ", from row 1"
-                            : "column " + number(i) + " held row " + number(held) +
-                                  "; the search looks for its next row, from row " + number(held + 1);
+            const int last = X_[static_cast<std::size_t>(i)];  // the row the column held last
+            why = last == 0 ? "the search looks for a row for column " + number(i) + ", from row 1"
+                            : "column " + number(i) + " held row " + number(last) +
+                                  "; the search looks for its next row, from row " + number(last + 1);
         } else {
             why = turnedDown(i) + ", so the search goes on to row " + number(j);
         }

@@ -66,7 +66,8 @@ std::string usage() {
            "hozzarendeles(1).\n";
 }
 
-int answer(std::string_view text) {
+// Writes text (the usage, the version) on standard output: the exit status.
+int writeOut(std::string_view text) {
     if (writeAll(STDOUT_FILENO, text.data(), text.size())) return 0;
     complainOfErrno("cannot write to standard output: ", errno);
     return 1;
@@ -94,9 +95,9 @@ Arguments readArguments(int argc, char** argv) {
         } else {
             arguments.run = false;
             if (argument == "--help" || argument == "-h") {
-                arguments.status = answer(usage());
+                arguments.status = writeOut(usage());
             } else if (argument == "--version" || argument == "-V") {
-                arguments.status = answer("hozzarendeles " HOZZA_VERSION "\n");
+                arguments.status = writeOut("hozzarendeles " HOZZA_VERSION "\n");
             } else {
                 Line message;
                 add(message, "unknown option \"");

@@ -134,7 +134,7 @@ void Untraced::beforeScan(const SearchState& s) {
         for (int c = 1; c < s.i; ++c) taken_ |= need::bit(s.X[c]);
         return;
     }
-    if (!bounds_.node[s.i].solved) bound::solve(s.tabla, s.N, s.M, s.X, s.i, bounds_);
+    if (!bounds_.node[s.i].made) bound::makeNodes(s.tabla, s.N, s.M, s.X, s.i, bounds_);
 }
 
 // The node of the new column needs no unmaking here: a scan without a trace

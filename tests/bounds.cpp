@@ -167,7 +167,7 @@ public:
 
     void run() {
         OwnNode root;
-        bound::solveRoot(plan_, p_.tabla, root.node);
+        bound::makeRoot(plan_, p_.tabla, root.node);
         std::vector<int> taken;
         visit(root.node, taken, 0);
     }
@@ -227,7 +227,7 @@ private:
             // one, as the search steps into it: its clamped stages may have
             // paths put off.
             if (i < plan_.columns) {
-                if (!staged) bound::solveChild(plan_, p_.tabla, node, j, child.node);
+                if (!staged) bound::makeChild(plan_, p_.tabla, node, j, child.node);
                 taken.push_back(j);
                 visit(child.node, taken, running + cost);
                 taken.pop_back();
@@ -293,12 +293,12 @@ private:
             std::vector<int> columns;
             for (int y = 1; y <= p_.n; ++y)
                 if (free[y] && stage.holder[y] != i) columns.push_back(stage.holder[y]);
-            std::vector<int> held(bound::Ids, 0);
+            std::vector<int> rowsOf(bound::Ids, 0);  // by column, the free rows it holds
             for (int y = 1; y <= p_.n; ++y) {
                 if (!free[y] || y == r) continue;
                 const int c = after.holder[y];
                 ASSERT_NE(std::find(columns.begin(), columns.end(), c), columns.end()) << "row " << y;
-                ++held[c];
+                ++rowsOf[c];
                 std::int64_t cost = 0;
                 ASSERT_TRUE(bound::pairCost(after, p_.tabla, y, c, cost));
                 ASSERT_EQ(cost, after.u[c] + after.v[y]) << "row " << y;
@@ -307,7 +307,7 @@ private:
                         ASSERT_GE(cost, after.u[other] + after.v[y]) << "row " << y << ", column " << other;
                     }
             }
-            for (int c : columns) ASSERT_EQ(held[c], 1) << "column " << c;
+            for (int c : columns) ASSERT_EQ(rowsOf[c], 1) << "column " << c;
         }
     }
 
@@ -329,12 +329,12 @@ private:
             const bound::Verdict verdict = settlement.verdict;
             const std::int64_t total = settlement.total;
             const problem::Assignment& settled = settlement.rows;
-            // What settle made of row j's node is what solveChild makes, but
+            // What settle made of row j's node is what makeChild makes, but
             // for a clamped stage with paths put off, whose value is lower.
             made = verdict == bound::Verdict::Visit;
             if (made) {
                 OwnNode exact;
-                bound::solveChild(plan_, p_.tabla, node, j, exact.node);
+                bound::makeChild(plan_, p_.tabla, node, j, exact.node);
                 ASSERT_TRUE(child.node.staged);
                 const std::vector<bound::Stage> gotStages = stagesOf(child.node);
                 const std::vector<bound::Stage> wantStages = stagesOf(exact.node);
@@ -448,7 +448,7 @@ TEST(Plan, StagesEndAtColumnsWithANegativeCost) {
     EXPECT_EQ(plan.lasts[1], 4);
     EXPECT_EQ(plan.lasts[2], 4);
     OwnNode root;
-    bound::solveRoot(plan, p.tabla, root.node);
+    bound::makeRoot(plan, p.tabla, root.node);
     const std::vector<bound::Stage> stages = stagesOf(root.node);
     ASSERT_EQ(stages.size(), 3u);
     EXPECT_EQ(stages[0].clamp, bound::Clamp::AtZero);
@@ -516,16 +516,16 @@ TEST(Pool, TheDeepestPathFitsIn) {
         for (int c = 1; c <= problem::Columns; ++c) tabla[r][c] = -1 - (r * c) % 7;
     auto bounds = std::make_unique<bound::Bounds>();
     problem::Assignment X{};
-    int held = 0;  // the clamped stages of the nodes so far, each one place at most
+    int clamped = 0;  // the clamped stages of the nodes so far, each one place at most
     for (int i = 1; i <= problem::Columns; ++i) {
-        bound::solve(tabla, problem::Rows, problem::Columns, X, i, *bounds);
+        bound::makeNodes(tabla, problem::Rows, problem::Columns, X, i, *bounds);
         const bound::Node& node = bounds->node[i];
         ASSERT_LE(node.ownCount, node.clampedCount);
-        held += node.clampedCount;
+        clamped += node.clampedCount;
         X[i] = i;
     }
     EXPECT_EQ(bounds->plan.stageCount, problem::Columns);  // 19 clamped and the final one
-    EXPECT_LE(held, static_cast<int>(bounds->pool.size()));
+    EXPECT_LE(clamped, static_cast<int>(bounds->pool.size()));
     const bound::Node& last = bounds->node[problem::Columns];
     EXPECT_LE(last.own + last.ownCount, bounds->pool.data() + bounds->pool.size());
 }

@@ -4,7 +4,7 @@
 // are in the glossary of bound.hpp.
 //
 // The invariants of node[i], for column i, cited by number:
-// N1. Made (solved), it serves column i for the rows path[1..i-1] that the
+// N1. Made, it serves column i for the rows path[1..i-1] that the
 //     columns before it hold, and only for them: a step forward from column
 //     i-1 unmakes it (beginChild, which settle runs for every row the search
 //     steps into), and solve makes it again before column i is scanned.
@@ -61,7 +61,7 @@ struct StageRef {
 // a node is small: every page of memory the bounds touch for the first time
 // costs the run a few microseconds.
 struct Node {
-    bool solved = false;  // made, for the rows of path (N1)
+    bool made = false;  // for the rows of path (N1)
     bool staged = false;  // made by settle for one row (N6)
     int column = 0;
     RowSet free{};  // the rows that the earlier columns do not hold
@@ -185,8 +185,8 @@ inline Plan makePlan(int N, int M, const CostTable& tabla) {
 // at a time, and after column k the assignment is optimal for columns 1..k, so
 // that each stage is taken as the columns reach its last and completed with
 // dummies that hold the rows left over, at potential 0 (the rows' v are 0).
-inline void solveRoot(const Plan& plan, const CostTable& tabla, Node& node) {
-    node.solved = true;
+inline void makeRoot(const Plan& plan, const CostTable& tabla, Node& node) {
+    node.made = true;
     node.staged = false;
     node.column = 1;
     allRows(node.free, plan.rows);
@@ -238,7 +238,7 @@ inline bool keptInChild(int last, int i) {
 // column and row j put off too.  While no path is put off, the holders of
 // the rows still free are base's, so the stage stays exact exactly when
 // parent's column holds row j there.
-inline StageRef below(const Node& parent, const StageRef& ref, int j) {
+inline StageRef clampedInChild(const Node& parent, const StageRef& ref, int j) {
     const Stage& base = baseOf(parent, ref);
     StageRef out = ref;
     if (ref.base == nullptr) {
@@ -263,7 +263,7 @@ inline void materialize(const Node& node, const StageRef& ref, Stage& out) {
 // Sets up the node of the column after parent's, where row j takes parent's
 // column, with no stage made yet.
 inline void beginChild(const Node& parent, int j, Node& child) {
-    child.solved = false;
+    child.made = false;
     child.staged = false;
     child.column = parent.column + 1;
     child.free = parent.free;
@@ -308,7 +308,7 @@ inline bool finalBelow(const CostTable& tabla, const Node& parent, int j, std::i
         parent.finalPathsBegun = true;
     }
     bool exact = false;
-    // No limit when most is the largest value (solveChild): most - dual + 1
+    // No limit when most is the largest value (makeChild): most - dual + 1
     // would not fit.
     const std::int64_t enough = most == far ? far : most - dual + 1;
     const std::int64_t length = pathLength(from, tabla, paths, k, enough, exact);
@@ -335,14 +335,14 @@ inline bool finalBelow(const CostTable& tabla, const Node& parent, int j, std::i
 // (below) and completed where that leaves a path put off, and the final one
 // by finalBelow.  Stages that end at the new column are
 // left out, as they bound nothing there, except the final one.
-inline void solveChild(const Plan& plan, const CostTable& tabla, const Node& parent, int j, Node& child) {
+inline void makeChild(const Plan& plan, const CostTable& tabla, const Node& parent, int j, Node& child) {
     const int i = parent.column;
     beginChild(parent, j, child);
-    child.solved = true;
+    child.made = true;
     for (int n = 0; n < parent.clampedCount; ++n) {
         const StageRef& from = parent.clamped[n];
         if (!keptInChild(from.last, i)) continue;
-        const StageRef ref = below(parent, from, j);
+        const StageRef ref = clampedInChild(parent, from, j);
         if (ref.exact || !ref.feasible) {  // nothing to complete
             child.clamped[child.clampedCount++] = ref;
             continue;
@@ -364,7 +364,7 @@ inline void solveChild(const Plan& plan, const CostTable& tabla, const Node& par
 inline void checkNode([[maybe_unused]] const Node& node, [[maybe_unused]] const Assignment& X,
                       [[maybe_unused]] const CostTable& tabla) {
 #ifdef HOZZA_CHECKS
-    HOZZA_CHECK(node.solved, "N1 (the node is made)");
+    HOZZA_CHECK(node.made, "N1 (the node is made)");
     std::array<bool, Rows + 1> held{};
     for (int c = 1; c < node.column; ++c) {
         HOZZA_CHECK(node.path[c] == X[c], "N1 (the node serves the rows the columns before it hold)");
@@ -392,7 +392,7 @@ inline void checkNode([[maybe_unused]] const Node& node, [[maybe_unused]] const 
 // Makes bounds.node[i] (and those of the columns before it that are not made
 // yet) for the rows that X gives to columns 1..i-1 (N1).  The first call
 // plans the problem.
-inline void solve(const CostTable& tabla, int N, int M, const Assignment& X, int i, Bounds& bounds) {
+inline void makeNodes(const CostTable& tabla, int N, int M, const Assignment& X, int i, Bounds& bounds) {
     if (!bounds.planned) {
         bounds.planned = true;
         bounds.plan = makePlan(N, M, tabla);
@@ -400,16 +400,16 @@ inline void solve(const CostTable& tabla, int N, int M, const Assignment& X, int
     // The nodes that are made form a prefix 1..s: a step forward unmakes
     // only the next column's.
     int first = i;
-    while (first > 1 && !bounds.node[first - 1].solved) --first;
+    while (first > 1 && !bounds.node[first - 1].made) --first;
     for (int c = first; c <= i; ++c) {
         if (c == 1) {
             bounds.node[1].own = bounds.pool.data();
-            solveRoot(bounds.plan, tabla, bounds.node[1]);
+            makeRoot(bounds.plan, tabla, bounds.node[1]);
         } else if (c == i && bounds.node[c].staged) {
-            bounds.node[c].solved = true;  // settle made it for this row (N6)
+            bounds.node[c].made = true;  // settle made it for this row (N6)
             bounds.node[c].staged = false;
         } else {
-            solveChild(bounds.plan, tabla, bounds.node[c - 1], X[c - 1], nextNode(bounds, c - 1));
+            makeChild(bounds.plan, tabla, bounds.node[c - 1], X[c - 1], nextNode(bounds, c - 1));
         }
         checkNode(bounds.node[c], X, tabla);
     }

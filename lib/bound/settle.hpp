@@ -309,7 +309,7 @@ inline Settlement settle(const Context& context, const Node& node, const Candida
     Learnt& learnt = context.learnt;
     const int j = row.j;
     Settlement settlement;
-    // The stages of row j's node, made in child as solveChild makes them
+    // The stages of row j's node, made in child as makeChild makes them
     // but for paths put off: the final one first, then the clamped ones,
     // each checked as it comes, and each giving up as soon as it is sure to
     // turn row j down (T7).
@@ -320,7 +320,7 @@ inline Settlement settle(const Context& context, const Node& node, const Candida
     for (int n = 0; n < node.clampedCount; ++n) {
         const StageRef& from = node.clamped[n];
         if (from.last <= i) continue;
-        const StageRef ref = below(node, from, j);
+        const StageRef ref = clampedInChild(node, from, j);
         if (!ref.feasible || problem::overTheBound(row.withRowJ, ref.value, row.minKoltseg)) return settlement;
     }
     beginChild(node, j, child);
@@ -335,7 +335,7 @@ inline Settlement settle(const Context& context, const Node& node, const Candida
         const StageRef& from = node.clamped[n];
         if (from.last <= i) continue;
         const bool kept = keptInChild(from.last, i);
-        StageRef ref = below(node, from, j);
+        StageRef ref = clampedInChild(node, from, j);
         if (!ref.feasible || problem::overTheBound(row.withRowJ, ref.value, row.minKoltseg)) return settlement;
         if (!ref.exact && worthCompleting(learnt, ref.last, most - ref.value)) {
             Stage spare;

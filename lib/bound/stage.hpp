@@ -48,7 +48,7 @@
 //     ends at q bounds every running total up to q.  The strict clamp, at
 //     the final column, makes a total that passes the cut under minKoltseg
 //     exactly one that is below it.
-// S7. While solveRoot builds a stage column by column, a row that no column
+// S7. While makeRoot builds a stage column by column, a row that no column
 //     has held has v = 0, and no v ever rises: the assignment of the columns
 //     so far is then optimal before the dummies come.
 //
