@@ -9,10 +9,10 @@ const PageComparer = (() => {
   const { $, el } = PageDom;
   const C = PageCompare;
 
-  // page: { trace() (the decoded trace played), stateAt(line), go(line) }.
-  function create(page) {
+  // The panel's heading, text box, file, buttons and the places for what it
+  // finds, appended to #compare-panel.
+  function buildPanel() {
     const panel = $('compare-panel');
-    const toggle = $('compare');
     panel.setAttribute('aria-labelledby', 'compare-heading');
     const heading = el('h2', '', 'A student\u2019s trace beside the search\u2019s');
     heading.id = 'compare-heading';
@@ -43,31 +43,96 @@ const PageComparer = (() => {
     const out = el('div');
     out.id = 'compare-out';
     panel.append(heading, intro, boxLabel, box, buttons, said, out);
+    return { panel, box, file, go, close, said, out };
+  }
 
-    const searchLines = (trace) => {
-      const lines = [];
-      for (let n = 1; n <= trace.held; ++n) lines.push(PageState.lineText(trace, n));
-      return lines;
+  const searchLines = (trace) => {
+    const lines = [];
+    for (let n = 1; n <= trace.held; ++n) lines.push(PageState.lineText(trace, n));
+    return lines;
+  };
+  const quoted = (line) => (line === null ? 'nothing (the trace has ended)' : `\u201c${line}\u201d`);
+
+  // A trace's tree as nested lists, the node where the traces part marked;
+  // a complete assignment written as its line, by the trace's labels.
+  function treeList(tree, here, labels) {
+    const list = (node) => {
+      const ul = el('ul');
+      for (const child of node.children) {
+        const li = el('li', child === here ? 'here' : '');
+        li.append(child.kind === 'take' ? `row ${child.row} \u2192 column ${child.column}` : `${labels.complete}${child.total}`);
+        li.append(el('span', 'at', ` line ${child.line}`));
+        if (child === here) li.append(el('span', 'visually-hidden', ', where the traces part'));
+        if (child.children.length > 0) li.append(list(child));
+        ul.append(li);
+      }
+      return ul;
     };
-    const quoted = (line) => (line === null ? 'nothing (the trace has ended)' : `\u201c${line}\u201d`);
+    return tree.root.children.length === 0 ? el('p', '', 'No row takes a column in it.') : list(tree.root);
+  }
 
-    // A trace's tree as nested lists, the node where the traces part marked;
-    // a complete assignment written as its line, by the trace's labels.
-    function treeList(tree, here, labels) {
-      const list = (node) => {
-        const ul = el('ul');
-        for (const child of node.children) {
-          const li = el('li', child === here ? 'here' : '');
-          li.append(child.kind === 'take' ? `row ${child.row} \u2192 column ${child.column}` : `${labels.complete}${child.total}`);
-          li.append(el('span', 'at', ` line ${child.line}`));
-          if (child === here) li.append(el('span', 'visually-hidden', ', where the traces part'));
-          if (child.children.length > 0) li.append(list(child));
-          ul.append(li);
-        }
-        return ul;
-      };
-      return tree.root.children.length === 0 ? el('p', '', 'No row takes a column in it.') : list(tree.root);
+  // The lines around the first difference, side by side ({ line, search,
+  // student } each, as PageCompare.sideBySide gives them), in a table that
+  // scrolls.
+  function sideBySideTable(rows) {
+    const scroll = el('div', 'compare-scroll');
+    scroll.tabIndex = 0;
+    scroll.setAttribute('role', 'region');
+    scroll.setAttribute('aria-label', 'The two traces side by side (scrolls)');
+    const table = el('table');
+    table.id = 'compare-table';
+    const caption = el('caption', '', `Lines ${rows[0].line} to ${rows[rows.length - 1].line}, the first difference marked`);
+    table.append(caption);
+    const head = table.createTHead().insertRow();
+    for (const words of ['line', 'the search writes', 'the student\u2019s program writes']) {
+      const th = el('th', '', words);
+      th.scope = 'col';
+      head.append(th);
     }
+    const body = table.createTBody();
+    for (const row of rows) {
+      const tr = body.insertRow();
+      const th = el('th', '', String(row.line));
+      th.scope = 'row';
+      if (row.search !== row.student) {
+        tr.className = 'differs';
+        th.append(el('span', 'visually-hidden', ', differs'));
+      }
+      tr.append(th);
+      for (const line of [row.search, row.student]) {
+        const td = tr.insertCell();
+        if (line === null) td.append(el('span', 'ended', '(ended)'));
+        else td.append(el('code', '', line));
+      }
+    }
+    scroll.append(table);
+    return scroll;
+  }
+
+  // The two trees, each read from its lines by the trace's labels, with the
+  // node where the traces part, at line `at` (from 0).
+  function trees(search, student, at, labels) {
+    const both = el('div', 'compare-trees');
+    for (const [name, lines] of [['the search\u2019s tree', search], ['the student\u2019s tree', student]]) {
+      const tree = C.treeOf(lines, labels);
+      const section = el('section');
+      section.append(el('h3', '', name));
+      const holder = el('div', 'compare-tree');
+      holder.tabIndex = 0;
+      holder.setAttribute('role', 'region');
+      holder.setAttribute('aria-label', `${name} (scrolls)`);
+      holder.append(treeList(tree, C.nodeAt(tree, at + 1), labels));
+      if (!tree.whole) holder.append(el('p', '', 'The tree is cut short here: it is large.'));
+      section.append(holder);
+      both.append(section);
+    }
+    return both;
+  }
+
+  // page: { trace() (the decoded trace played), stateAt(line), go(line) }.
+  function create(page) {
+    const { panel, box, file, go, close, said, out } = buildPanel();
+    const toggle = $('compare');
 
     function compare(text) {
       const trace = page.trace();
@@ -97,60 +162,13 @@ const PageComparer = (() => {
         + `the student\u2019s program ${quoted(student[at] ?? null)}.${words}`;
       // The lines around it, side by side.
       const { rows } = C.sideBySide(search, student, at);
-      const scroll = el('div', 'compare-scroll');
-      scroll.tabIndex = 0;
-      scroll.setAttribute('role', 'region');
-      scroll.setAttribute('aria-label', 'The two traces side by side (scrolls)');
-      const table = el('table');
-      table.id = 'compare-table';
-      const caption = el('caption', '', `Lines ${rows[0].line} to ${rows[rows.length - 1].line}, the first difference marked`);
-      table.append(caption);
-      const head = table.createTHead().insertRow();
-      for (const words of ['line', 'the search writes', 'the student\u2019s program writes']) {
-        const th = el('th', '', words);
-        th.scope = 'col';
-        head.append(th);
-      }
-      const body = table.createTBody();
-      for (const row of rows) {
-        const tr = body.insertRow();
-        const th = el('th', '', String(row.line));
-        th.scope = 'row';
-        if (row.search !== row.student) {
-          tr.className = 'differs';
-          th.append(el('span', 'visually-hidden', ', differs'));
-        }
-        tr.append(th);
-        for (const line of [row.search, row.student]) {
-          const td = tr.insertCell();
-          if (line === null) td.append(el('span', 'ended', '(ended)'));
-          else td.append(el('code', '', line));
-        }
-      }
-      scroll.append(table);
       // Past the search's last line there is nothing of it to play.
       const play = el('button', '', `play the search from line ${at + 1}`);
       play.id = 'compare-play';
       play.type = 'button';
       play.hidden = at >= search.length;
       play.addEventListener('click', () => page.go(at + 1));
-      // The two trees, each with the node where the traces part.
-      const trees = el('div', 'compare-trees');
-      for (const [name, lines] of [['the search\u2019s tree', search], ['the student\u2019s tree', student]]) {
-        const tree = C.treeOf(lines, trace.labels);
-        const section = el('section');
-        const h = el('h3', '', name);
-        section.append(h);
-        const holder = el('div', 'compare-tree');
-        holder.tabIndex = 0;
-        holder.setAttribute('role', 'region');
-        holder.setAttribute('aria-label', `${name} (scrolls)`);
-        holder.append(treeList(tree, C.nodeAt(tree, at + 1), trace.labels));
-        if (!tree.whole) holder.append(el('p', '', 'The tree is cut short here: it is large.'));
-        section.append(holder);
-        trees.append(section);
-      }
-      out.append(scroll, play, trees);
+      out.append(sideBySideTable(rows), play, trees(search, student, at, trace.labels));
     }
 
     go.addEventListener('click', () => compare(box.value));

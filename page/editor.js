@@ -10,6 +10,55 @@ const PageEditor = (() => {
   const { $, el } = PageDom;
   const cellInput = (r, c) => document.querySelector(`#grid-scroll input[data-row="${r}"][data-column="${c}"]`);
 
+  // Moves the focus from a cell by the arrow of e: up and down always,
+  // left and right from the ends of its text.
+  function moveInGrid(e) {
+    const input = e.target;
+    if (input.tagName !== 'INPUT' || input.dataset.row === undefined) return;
+    const r = Number(input.dataset.row), c = Number(input.dataset.column);
+    const atStart = input.selectionStart === 0 && input.selectionEnd === 0;
+    const atEnd = input.selectionStart === input.value.length;
+    const to = { ArrowUp: [r - 1, c], ArrowDown: [r + 1, c], ArrowLeft: atStart ? [r, c - 1] : null, ArrowRight: atEnd ? [r, c + 1] : null }[e.key];
+    const next = to && cellInput(to[0], to[1]);
+    if (next) {
+      e.preventDefault();
+      next.focus();
+      next.select();
+    }
+  }
+
+  // The sizes the program reads, as the page has them from it
+  // (PageFormat, lib/problem.hpp's): up to its rows and columns, no columns
+  // at all included; a table has no fewer than no rows, which is what the
+  // program makes of a negative number of them.
+  const SIZES = { 'grid-n': { least: 0, most: PageFormat.rows, words: 'rows', of: 'n' },
+    'grid-m': { least: 0, most: PageFormat.columns, words: 'columns', of: 'm' } };
+
+  // The fields of the numbers of rows and columns, which resize the table
+  // (resize(n, m)) that grid() gives.  A size out of SIZES is said to be so
+  // (say(text, isError)), marked, and changes nothing.
+  function watchSizes(grid, resize, say) {
+    for (const [id, size] of Object.entries(SIZES)) {
+      $(id).min = size.least;
+      $(id).max = size.most;
+      $(id).addEventListener('change', () => {
+        const typed = $(id).value.trim();
+        const value = Number(typed);
+        if (typed === '' || !Number.isInteger(value) || value < size.least || value > size.most) {
+          $(id).setAttribute('aria-invalid', 'true');
+          const keeps = `the table keeps its ${grid()[size.of]}.`;
+          say(value > size.most ? `A table has at most ${size.most} ${size.words}: ${typed} is too many; ${keeps}`
+            : value < size.least ? `A table has at least ${size.least} ${size.least === 1 ? size.words.slice(0, -1) : size.words}: ${typed} is too few; ${keeps}`
+              : `A table has a whole number of ${size.words}, ${size.least} to ${size.most}: ${typed === '' ? 'the field is empty' : `${typed} is not one`}; ${keeps}`,
+          true);
+          return;
+        }
+        $(id).removeAttribute('aria-invalid');
+        resize(size.of === 'n' ? value : grid().n, size.of === 'm' ? value : grid().m);
+      });
+    }
+  }
+
   // Returns the editor of the box #problem, which asks tableOf(text) for the
   // echo of a text ({ echo, n, m } or { refused }) and tells the learner
   // through say(text, isError).
@@ -42,23 +91,6 @@ const PageEditor = (() => {
 
     function writeGrid() {
       $('problem').value = PageProblem.fromCells(grid.n, grid.m, grid.cells);
-    }
-
-    // Moves the focus from a cell by the arrow of e: up and down always,
-    // left and right from the ends of its text.
-    function moveInGrid(e) {
-      const input = e.target;
-      if (input.tagName !== 'INPUT' || input.dataset.row === undefined) return;
-      const r = Number(input.dataset.row), c = Number(input.dataset.column);
-      const atStart = input.selectionStart === 0 && input.selectionEnd === 0;
-      const atEnd = input.selectionStart === input.value.length;
-      const to = { ArrowUp: [r - 1, c], ArrowDown: [r + 1, c], ArrowLeft: atStart ? [r, c - 1] : null, ArrowRight: atEnd ? [r, c + 1] : null }[e.key];
-      const next = to && cellInput(to[0], to[1]);
-      if (next) {
-        e.preventDefault();
-        next.focus();
-        next.select();
-      }
     }
 
     // A cell's field: its cost, as wide as the cost, named by its place.
@@ -116,32 +148,7 @@ const PageEditor = (() => {
       writeGrid();
       drawGrid();
     }
-    // The sizes the program reads, as the page has them from it
-    // (PageFormat, lib/problem.hpp's): up to its rows and columns, no
-    // columns at all included; a table has no fewer than no rows, which is
-    // what the program makes of a negative number of them.  A size out of
-    // them is said to be so, marked, and changes nothing.
-    const SIZES = { 'grid-n': { least: 0, most: PageFormat.rows, words: 'rows' },
-      'grid-m': { least: 0, most: PageFormat.columns, words: 'columns' } };
-    for (const [id, size] of Object.entries(SIZES)) {
-      $(id).min = size.least;
-      $(id).max = size.most;
-      $(id).addEventListener('change', () => {
-        const typed = $(id).value.trim();
-        const value = Number(typed);
-        if (typed === '' || !Number.isInteger(value) || value < size.least || value > size.most) {
-          $(id).setAttribute('aria-invalid', 'true');
-          const keeps = `the table keeps its ${grid[id === 'grid-n' ? 'n' : 'm']}.`;
-          say(value > size.most ? `A table has at most ${size.most} ${size.words}: ${typed} is too many; ${keeps}`
-            : value < size.least ? `A table has at least ${size.least} ${size.least === 1 ? size.words.slice(0, -1) : size.words}: ${typed} is too few; ${keeps}`
-              : `A table has a whole number of ${size.words}, ${size.least} to ${size.most}: ${typed === '' ? 'the field is empty' : `${typed} is not one`}; ${keeps}`,
-          true);
-          return;
-        }
-        $(id).removeAttribute('aria-invalid');
-        resizeGrid(id === 'grid-n' ? value : grid.n, id === 'grid-m' ? value : grid.m);
-      });
-    }
+    watchSizes(() => grid, resizeGrid, say);
 
     // Draws the table of the box's problem; returns false, having said
     // why, where the program refuses the text.
