@@ -12,24 +12,28 @@ const PageMoves = (() => {
 
   // Each move: its button's id, what it finds (a mark of page/state.js, or
   // a line of its own), its direction, whether it is a jump, its key and its
-  // button's words.
+  // button's words ({which}: the word of a trace line, see wordsOf).
   const MOVES = [
     { id: 'start', to: 'start', jump: true, key: 'Home', words: 'go to the first line' },
     { id: 'prev', to: 'line', dir: -1, key: 'ArrowLeft', words: 'previous line' },
     { id: 'next', to: 'line', dir: 1, key: 'ArrowRight', words: 'next line' },
     { id: 'end', to: 'end', jump: true, key: 'End', words: 'go to the last line' },
-    { id: 'prev-forward', mark: 'forward', dir: -1, key: 'F', words: 'previous step forward (melyik)' },
-    { id: 'next-forward', mark: 'forward', dir: 1, key: 'f', words: 'next step forward (melyik)' },
-    { id: 'prev-back', mark: 'back', dir: -1, key: 'B', words: 'previous step back (vissza)' },
-    { id: 'next-back', mark: 'back', dir: 1, key: 'b', words: 'next step back (vissza)' },
+    { id: 'prev-forward', mark: 'forward', dir: -1, key: 'F', words: 'previous step forward ({which})' },
+    { id: 'next-forward', mark: 'forward', dir: 1, key: 'f', words: 'next step forward ({which})' },
+    { id: 'prev-back', mark: 'back', dir: -1, key: 'B', words: 'previous step back ({back})' },
+    { id: 'next-back', mark: 'back', dir: 1, key: 'b', words: 'next step back ({back})' },
     { id: 'prev-rejected', mark: 'rejected', dir: -1, key: 'D', words: 'previous row turned down' },
     { id: 'next-rejected', mark: 'rejected', dir: 1, key: 'd', words: 'next row turned down' },
-    { id: 'prev-complete', mark: 'complete', dir: -1, key: 'C', jump: true, words: 'previous complete assignment (ITT)' },
-    { id: 'next-complete', mark: 'complete', dir: 1, key: 'c', jump: true, words: 'next complete assignment (ITT)' },
+    { id: 'prev-complete', mark: 'complete', dir: -1, key: 'C', jump: true, words: 'previous complete assignment ({complete})' },
+    { id: 'next-complete', mark: 'complete', dir: 1, key: 'c', jump: true, words: 'next complete assignment ({complete})' },
     { id: 'prev-improvement', mark: 'improves', dir: -1, key: 'I', jump: true, words: 'previous improvement of the best' },
     { id: 'next-improvement', mark: 'improves', dir: 1, key: 'i', jump: true, words: 'next improvement of the best' },
   ];
   const byId = Object.fromEntries(MOVES.map((m) => [m.id, m]));
+
+  // A move's words, with the word of each trace line it names as the
+  // trace's labels (the page data's) write it: "melyik" of "melyik: ".
+  const wordsOf = (move, labels) => move.words.replace(/\{(\w+)\}/g, (_, kind) => labels[kind].trim().replace(/:$/, ''));
 
   // The line that move takes the page to from line n, of held lines, with
   // marks those of page/state.js's timeline; n itself where it goes nowhere.
@@ -54,7 +58,7 @@ const PageMoves = (() => {
     return MOVES.find((m) => m.key === key) || null;
   }
 
-  return { MOVES, byId, target, moveOfKey };
+  return { MOVES, byId, wordsOf, target, moveOfKey };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageMoves;

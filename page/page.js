@@ -632,11 +632,12 @@
 
   for (const m of PageMoves.MOVES) {
     const button = $(m.id);
+    const words = PageMoves.wordsOf(m, trace.labels);
     // The name says in words what the button does, after what it shows.
     const visible = button.textContent.replace(/[^\p{L}\p{N}\u2190\u2192 ]/gu, ' ').replace(/\s+/g, ' ').trim();
-    button.setAttribute('aria-label', visible ? `${visible}: ${m.words}` : m.words);
+    button.setAttribute('aria-label', visible ? `${visible}: ${words}` : words);
     button.setAttribute('aria-keyshortcuts', m.key.length === 1 && m.key !== m.key.toLowerCase() ? `Shift+${m.key}` : m.key);
-    button.title = `${m.words} (${m.key})`;
+    button.title = `${words} (${m.key})`;
     button.addEventListener('click', () => move(m));
   }
   $('play').setAttribute('aria-keyshortcuts', 'Space');
@@ -845,6 +846,12 @@
   if (answered) classroom = PageClassroom.create({ lesson });
 
   // ---- The page opens.
+  // The trace's words where the page names them (data-label: a label as
+  // written, data-word too: its word alone), from the trace's labels.
+  for (const e of document.querySelectorAll('[data-label]')) {
+    const label = trace.labels[e.dataset.label];
+    e.textContent = e.dataset.word !== undefined ? label.trim().replace(/:$/, '') : label.replace(/ /g, '\u00a0');
+  }
   buildCode();
   // The controls stay at the top: the panels below keep out from under
   // them.  The stage (page/page.css) is the height that the window leaves

@@ -172,6 +172,17 @@ test('the steps a learner thinks in: each with its key, the buttons that can do 
     assert.match(name, /[a-z]{3}/, name);
     assert.ok(key, name);
   }
+  // The trace's words where the page names them are the labels of its data
+  // (lib/trace_format.hpp's), which the page holds none of its own.
+  const { labels } = pageData(fa, readFileSync(workedTrace));
+  const word = (label) => label.trim().replace(/:$/, '');
+  assert.deepEqual(await tab.evaluate(() => ['next-forward', 'prev-back', 'next-complete'].map((id) => document.getElementById(id).title)),
+    [`next step forward (${word(labels.which)}) (f)`, `previous step back (${word(labels.back)}) (B)`,
+      `next complete assignment (${word(labels.complete)}) (c)`]);
+  const legend = await tab.evaluate(() => [...document.querySelectorAll('#legend dt')].map((dt) => dt.textContent));
+  assert.deepEqual(legend.filter((dt) => dt !== 'the echo' && dt !== 'minKoltseg'),
+    ['banner', 'column', 'running', 'candidate', 'check', 'which', 'back', 'complete'].map((kind) =>
+      labels[kind].replace(/ /g, '\u00a0') + (kind === 'banner' || kind === 'back' ? '' : 'n')));
   await close(page, url);
 });
 
