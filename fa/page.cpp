@@ -192,13 +192,12 @@ std::string jsonString(std::string_view text) {
 }
 
 // What the page's scripts take from the program beside each trace's data
-// (which holds its labels): the rest of the trace's format and the
-// problem's limits, from lib/trace_format.hpp and lib/problem.hpp, as a
-// script that comes before them all, in the page and in its Worker.
+// (which holds its labels and the ceiling): the rest of the trace's format
+// and the problem's limits, from lib/trace_format.hpp and lib/problem.hpp,
+// as a script that comes before them all, in the page and in its Worker.
 std::string formatScript() {
     return "const PageFormat = {\"echoAfter\":" + jsonString(traceformat::EchoAfter) +
-           ",\"rows\":" + std::to_string(problem::Rows) + ",\"columns\":" + std::to_string(problem::Columns) +
-           ",\"ceiling\":" + std::to_string(Ceiling) + "};\n";
+           ",\"rows\":" + std::to_string(problem::Rows) + ",\"columns\":" + std::to_string(problem::Columns) + "};\n";
 }
 
 // Replaces the first `mark` in page by `with`.

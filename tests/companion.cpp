@@ -442,6 +442,36 @@ TEST(Fa, TraceCutAnywhereIsShownAsFarAsItsLastWholeLine) {
     EXPECT_NE(graph.out.find("n4 -> end"), std::string::npos) << graph.out;
 }
 
+// The steps of the page's data, a letter and its number each: "FE0E1".
+std::vector<std::string> stepsOf(const std::string& data) {
+    const std::size_t from = data.find("\"steps\":\"") + 9;
+    std::vector<std::string> steps;
+    for (std::size_t at = from; at < data.size() && data[at] != '"';) {
+        std::size_t end = at + 1;
+        while (end < data.size() && (data[end] == '-' || (data[end] >= '0' && data[end] <= '9'))) ++end;
+        steps.push_back(data.substr(at, end - at));
+        at = end;
+    }
+    return steps;
+}
+
+// A trace cut after any line is told line for line as the whole trace is,
+// up to where it stops: the same step for each line, a row's fate (its
+// letter) too where the trace stops within the "  k:" lines that decide it.
+TEST(Fa, TraceCutAfterAnyLineIsToldAsTheWholeTraceIsUpToThere) {
+    const std::string taken = runTool(HOZZA_PROGRAM, {}, "3 3\n3 1 1 2 1 3 1\n3 1 1 2 1 3 1\n3 1 1 2 1 3 1\n").err;
+    for (const std::string& trace : {workedTrace, taken}) {
+        const std::vector<std::string> whole = stepsOf(fa(trace, {"--page-data", "--no-bounds"}).out);
+        for (std::size_t end = trace.find('\n'), lines = 1; end != std::string::npos; end = trace.find('\n', end + 1), ++lines) {
+            const Outcome cut = fa(trace.substr(0, end + 1), {"--page-data", "--no-bounds"});
+            ASSERT_EQ(cut.status, 0) << lines << cut.err;
+            const std::vector<std::string> steps = stepsOf(cut.out);
+            ASSERT_EQ(steps.size(), lines) << cut.out;
+            EXPECT_TRUE(std::equal(steps.begin(), steps.end(), whole.begin())) << "cut after line " << lines << ": " << cut.out;
+        }
+    }
+}
+
 // The columns of the profile stay aligned whatever the counts: this 20 x 5
 // problem with costs 1..3 steps back more than 10000 times, and turns more
 // than 100000 rows down on the bound.
