@@ -69,8 +69,9 @@ public:
     // its cheapest), so that an optimum is sought only where they let the
     // row through.  Beside the program, both for each of its steps.
     void beforeScan(const SearchState& at) {
+        here_ = &node_[at.i];
         if (at.X[at.i] != 0) return;  // the scan resumes after a row
-        Node& node = node_[at.i];
+        Node& node = *here_;
         node.needColumns = beside != nullptr && (node.ways & bit(0)) != 0;
         for (std::size_t w = 0; w < ways.size(); ++w)
             if ((node.ways & bit(w)) != 0 && ways[w].cut != Cut::Running && ways[w].cut != Cut::None)
@@ -87,7 +88,7 @@ public:
     bool overTheBound(const SearchState& at, int j) {
         if (stopped) return true;
         const int i = at.i;
-        const Node& node = node_[i];
+        const Node& node = *here_;
         if (!node.free.has[static_cast<std::size_t>(j)]) return true;
         const std::int64_t cost = at.tabla[j][i];
         left_ = node.free;
@@ -105,7 +106,7 @@ public:
             return rest != none && !problem::overTheBound(withRowJ, rest, best);
         };
         into_ = 0;
-        for (std::size_t w = 0; w < ways.size(); ++w) {
+        for (std::size_t w = 0, count = ways.size(); w < count; ++w) {
             if ((node.ways & bit(w)) == 0) continue;
             const Way& way = ways[w];
             const bool passes = way.cut == Cut::None      ? true
@@ -129,6 +130,11 @@ public:
         }
         return false;
     }
+    // A row the cut lets through is free, as the cut turned the taken ones
+    // down: it takes the column, with no Rossz_eset to look for a column
+    // that holds it.
+    bool passesRowsBy() const { return true; }
+    Decision passBy(const SearchState& /*at*/, int /*j*/) const { return Decision::Takes; }
     // The row let through takes the column: the ways that let it through
     // step into it.
     void which(int /*melyik*/) {
@@ -205,6 +211,7 @@ private:
 
     long long work_;  // units left
     std::array<Node, problem::Columns + 2> node_{};  // by column, the nodes on the search's path
+    Node* here_ = nullptr;  // the node of the column scanned
     unsigned into_ = 0;     // the ways that let the row weighed last through
     bound::RowSet left_{};  // the rows free below it
 };
