@@ -102,8 +102,10 @@ struct Watch {
     template <class State> bool overTheBound(const State& s, int j) {
         return problem::overTheBound(s.koltsegLehetoseg, s.tabla[j][s.i], s.minKoltseg);
     }
-    // Whether the rows that pass the cut go to passBy instead of Rossz_eset:
-    // the run without a trace, which decides them itself (PassedBy or Takes).
+    // Whether the rows that pass the cut go to passBy instead of Rossz_eset,
+    // for a watch that knows the rows taken and writes no trace: the run
+    // without a trace, which may settle the row's subtree too (PassedBy or
+    // Takes), and the bounds compared.
     bool passesRowsBy() const { return false; }
     template <class State> Decision passBy(State& /*s*/, int /*j*/) { return Decision::Takes; }
     // Whether the search goes on: a watch may end it early.

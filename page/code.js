@@ -70,7 +70,7 @@ const PageCode = (() => {
         'if (s.tabla[j][s.i] == 0) decision = Decision::NoCost;'] },
     { fn: 'Jo_eset_kereses', depth: 0, code: '    || koltsegLehetoseg + tabla[j][i] > minKoltseg', gloss: 'over the bound', writes: [],
       cpp: ['else if (watch.overTheBound(s, j)) decision = Decision::OverTheBound;'] },
-    // The run without a trace decides here instead of Rossz_eset (passBy);
+    // Without a trace the run decides here instead of Rossz_eset (passBy);
     // the page plays a traced run, where it never does.
     { fn: 'Jo_eset_kereses', depth: 0, code: '    || Rossz_eset(i, X, j))) {', gloss: 'taken', writes: [],
       cpp: ['else if (watch.passesRowsBy()) decision = watch.passBy(s, j);',
