@@ -847,11 +847,13 @@
 
   // ---- The page opens.
   // The trace's words where the page names them (data-label: a label as
-  // written, data-word too: its word alone), from the trace's labels.
+  // written, data-word too: its word alone), from the trace's labels, and
+  // the ceiling (data-ceiling), from its data too.
   for (const e of document.querySelectorAll('[data-label]')) {
     const label = trace.labels[e.dataset.label];
     e.textContent = e.dataset.word !== undefined ? label.trim().replace(/:$/, '') : label.replace(/ /g, '\u00a0');
   }
+  for (const e of document.querySelectorAll('[data-ceiling]')) e.textContent = String(trace.ceiling);
   buildCode();
   // The controls stay at the top: the panels below keep out from under
   // them.  The stage (page/page.css) is the height that the window leaves

@@ -180,6 +180,7 @@ test('the steps a learner thinks in: each with its key, the buttons that can do 
     [`next step forward (${word(labels.which)}) (f)`, `previous step back (${word(labels.back)}) (B)`,
       `next complete assignment (${word(labels.complete)}) (c)`]);
   const legend = await tab.evaluate(() => [...document.querySelectorAll('#legend dt')].map((dt) => dt.textContent));
+  assert.match(await tab.textContent('#legend'), /the best total so far, and the bound \(100000 at start\)/);
   assert.deepEqual(legend.filter((dt) => dt !== 'the echo' && dt !== 'minKoltseg'),
     ['banner', 'column', 'running', 'candidate', 'check', 'which', 'back', 'complete'].map((kind) =>
       labels[kind].replace(/ /g, '\u00a0') + (kind === 'banner' || kind === 'back' ? '' : 'n')));
