@@ -31,6 +31,7 @@ HOZZA_EMBEDDED(pageExerciseJs)
 HOZZA_EMBEDDED(pageRunJs)
 HOZZA_EMBEDDED(pageProblemJs)
 HOZZA_EMBEDDED(pageDomJs)
+HOZZA_EMBEDDED(pageStageJs)
 HOZZA_EMBEDDED(pageEditorJs)
 HOZZA_EMBEDDED(pageTourJs)
 HOZZA_EMBEDDED(pageBoundsJs)
@@ -299,7 +300,7 @@ std::string PageSink::text() const {
              embedded(pageProblemJs, pageProblemJsSize) + embedded(pageTourJs, pageTourJsSize) +
              embedded(pageBoundsJs, pageBoundsJsSize) + embedded(pagePerformJs, pagePerformJsSize) +
              embedded(pageCompareJs, pageCompareJsSize) +
-             embedded(pageDomJs, pageDomJsSize) +
+             embedded(pageDomJs, pageDomJsSize) + embedded(pageStageJs, pageStageJsSize) +
              embedded(pageEditorJs, pageEditorJsSize) + embedded(pageRunnerJs, pageRunnerJsSize) +
              embedded(pageTryoutJs, pageTryoutJsSize) + embedded(pageQuizJs, pageQuizJsSize) +
              embedded(pageLessonJs, pageLessonJsSize) + embedded(pagePerformerJs, pagePerformerJsSize) +

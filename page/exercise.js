@@ -45,6 +45,24 @@ const PageExercise = (() => {
     { id: 'no', words: 'No: it keeps within the bound.' },
   ];
   const wordsOf = (choices, id) => choices.find((c) => c.id === id).words;
+  // The rows a scan may take from row from on, or none.
+  const rowChoices = (from, N) => {
+    const choices = [];
+    for (let r = from; r <= N; ++r) choices.push({ id: `row ${r}`, words: `Row ${r}` });
+    return [...choices, { id: 'none', words: 'No row: the search steps back.' }];
+  };
+
+  // What each kind of question asks, in words.
+  const PROMPTS = {
+    rows: (j, i) => `Row ${j} is considered for column ${i}. What becomes of it?`,
+    leftAfterRow: (j, i) => `Row ${j} is turned down for column ${i}. Is there another row for the search to consider next?`,
+    leftAfterBack: (i, after) => `The search comes back to column ${i}, which held row ${after}. Is there another row for it to consider next?`,
+    columns: (i, j) => `Jo_eset_kereses looks for a row for column ${i}, from row ${j}. Which row takes the column?`,
+    costAfterRow: (row, i) => `Row ${row} takes column ${i}. What is the running cost now?`,
+    costAfterBack: (i) => `Column ${i} has no row left: the search steps back to column ${i - 1}. What is the running cost then?`,
+    costAfterComplete: (total, to) => `A complete assignment of total ${total}: the search steps back to column ${to}. What is the running cost then?`,
+    cuts: (j, cost, i, running, bound) => `Row ${j} costs ${cost} for column ${i}; the running cost is ${running}, the bound ${bound}. Does the bound cut this branch?`,
+  };
 
   // The choices that are right for the row of a " j:" line, with s the
   // state there: what becomes of it, as the data says.  A row that takes
@@ -184,7 +202,7 @@ const PageExercise = (() => {
       case 'rows': {
         const right = rightAt(trace, s);
         return { ...base, right, choices: CHOICES, rightWords: wordsOf(CHOICES, right[0]), shown: shownAt(trace, n),
-          prompt: `Row ${s.j} is considered for column ${s.i}. What becomes of it?`, subject: `row ${s.j} at column ${s.i}` };
+          prompt: PROMPTS.rows(s.j, s.i), subject: `row ${s.j} at column ${s.i}` };
       }
       case 'left': {
         const candidate = trace.fateOf[trace.codes[n - 1]] !== undefined;
@@ -192,8 +210,7 @@ const PageExercise = (() => {
         const none = trace.codes[at - 1] === trace.fate.noneLeft;
         const after = candidate ? s.j : trace.values[n] - 1;
         return { ...base, right: [none ? 'no' : 'yes'], choices: leftChoices(after, s.i), shown: at,
-          prompt: candidate ? `Row ${s.j} is turned down for column ${s.i}. Is there another row for the search to consider next?`
-            : `The search comes back to column ${s.i}, which held row ${after}. Is there another row for it to consider next?`,
+          prompt: candidate ? PROMPTS.leftAfterRow(s.j, s.i) : PROMPTS.leftAfterBack(s.i, after),
           subject: `column ${s.i}, the row considered after row ${after}`,
           rightWords: none ? `Row ${after} is the last row: nothing more is considered for column ${s.i}, and the search steps back.`
             : `Row ${after + 1} is considered next for column ${s.i}.` };
@@ -201,13 +218,10 @@ const PageExercise = (() => {
       case 'columns': {
         const end = scanEnd(trace, n);
         const row = trace.codes[end - 1] === trace.kinds.which ? trace.values[end - 1] : 0;
-        const choices = [];
-        for (let r = s.j; r <= trace.N; ++r) choices.push({ id: `row ${r}`, words: `Row ${r}` });
-        choices.push({ id: 'none', words: 'No row: the search steps back.' });
         const right = row > 0 ? `row ${row}` : 'none';
-        return { ...base, right: [right], choices, shown: end,
+        return { ...base, right: [right], choices: rowChoices(s.j, trace.N), shown: end,
           rightWords: row > 0 ? `Row ${row} takes column ${s.i}.` : `No row is left for column ${s.i}: the search steps back.`,
-          prompt: `Jo_eset_kereses looks for a row for column ${s.i}, from row ${s.j}. Which row takes the column?`,
+          prompt: PROMPTS.columns(s.i, s.j),
           subject: `the row for column ${s.i}` };
       }
       case 'costs': {
@@ -216,9 +230,8 @@ const PageExercise = (() => {
         const at = code === K.which ? n + 1 : n + 2;  // the running cost's line
         const right = trace.values[at - 1];
         const change = right - s.cost;
-        const prompt = code === K.which ? `Row ${v} takes column ${s.i}. What is the running cost now?`
-          : code === K.back ? `Column ${s.i} has no row left: the search steps back to column ${s.i - 1}. What is the running cost then?`
-            : `A complete assignment of total ${v}: the search steps back to column ${trace.values[n]}. What is the running cost then?`;
+        const prompt = code === K.which ? PROMPTS.costAfterRow(v, s.i)
+          : code === K.back ? PROMPTS.costAfterBack(s.i) : PROMPTS.costAfterComplete(v, trace.values[n]);
         return { ...base, right, choices: null, shown: at, prompt, subject: `the running cost at line ${at}`,
           rightWords: `The running cost is ${right} (${s.cost} ${change < 0 ? '\u2212' : '+'} ${Math.abs(change)}).` };
       }
@@ -227,7 +240,7 @@ const PageExercise = (() => {
         const total = s.cost + cost;
         const cut = s.fate === trace.fate.overBound;
         return { ...base, right: [cut ? 'yes' : 'no'], choices: CUTS, shown: shownAt(trace, n),
-          prompt: `Row ${s.j} costs ${cost} for column ${s.i}; the running cost is ${s.cost}, the bound ${s.bound}. Does the bound cut this branch?`,
+          prompt: PROMPTS.cuts(s.j, cost, s.i, s.cost, s.bound),
           subject: `row ${s.j} at column ${s.i}, the bound`,
           rightWords: cut ? `${s.cost} + ${cost} = ${total} is over the bound ${s.bound}: the row is turned down.`
             : `${s.cost} + ${cost} = ${total} keeps within the bound ${s.bound}.` };
@@ -244,6 +257,26 @@ const PageExercise = (() => {
       if (askedAt(trace, s, m, kind).length > 0) return m;
     }
     return 0;
+  }
+
+  // The questions of a kind that take the most room in the exercise's box
+  // in this search, { kind, prompt, choices }: the longest words it may ask
+  // (its numbers as long as they come), with the most choices.  The box
+  // keeps the room of the largest (page/quiz.js), so that it stays where
+  // it was from one question to the next.
+  function widest(trace, kind) {
+    const N = Math.max(trace.N, 1), M = trace.lastColumn;
+    let most = Math.abs(trace.ceiling);
+    for (const row of trace.echo) for (const v of row) most = Math.max(most, Math.abs(v));
+    const number = -most * (M + 1);  // as many digits as a running cost may have, and a sign
+    const probes = {
+      rows: [{ kind: 'rows', prompt: PROMPTS.rows(N, M), choices: CHOICES },
+        { kind: 'left', prompt: PROMPTS.leftAfterBack(M, N), choices: leftChoices(N, M) }],
+      columns: [{ kind: 'columns', prompt: PROMPTS.columns(M, N), choices: rowChoices(1, N) }],
+      costs: [{ kind: 'costs', prompt: PROMPTS.costAfterComplete(number, M), choices: null }],
+      cuts: [{ kind: 'cuts', prompt: PROMPTS.cuts(N, number, M, number, number), choices: CUTS }],
+    };
+    return kind === 'all' ? [...probes.rows, ...probes.columns, ...probes.costs] : probes[kind];
   }
 
   // The kinds of question that this search asks somewhere, as a Set of
@@ -265,13 +298,14 @@ const PageExercise = (() => {
 
   // Why a search asks no question of a kind, in words.
   const NONE = {
-    all: 'this search has no question to ask: no row is considered where the page could ask about it',
-    rows: 'this search has no such question: no row is considered where the page could ask about it',
-    columns: 'this search has no such question: no scan for a row ends within the trace',
-    costs: 'this search has no such question: the running cost never changes within the trace',
-    cuts: 'this search has no such question: the bound never cuts here',
+    all: 'no row is considered where the page could ask about it',
+    rows: 'no row is considered where the page could ask about it',
+    columns: 'no scan for a row ends within the trace',
+    costs: 'the running cost never changes within the trace',
+    cuts: 'the bound never cuts here',
   };
-  const noneWords = (kind) => NONE[kind];
+  const noneWords = (kind) => `this search has no ${kind === 'all' ? 'question to ask' : 'such question'}: ${NONE[kind]}`;
+  const noneWhy = (kind) => NONE[kind];
 
   // The answer given to question: a choice's id, or the text of a number.
   // Returns { correct, words } (what was given, in words), or null for a
@@ -295,7 +329,7 @@ const PageExercise = (() => {
   // The score in words.
   const scoreText = (score) => `${score.right} of ${score.asked} right`;
 
-  return { KINDS, CHOICES, questionsAt, keyOf, nextQuestion, kindsAsked, noneWords, grade, scoreOf, scoreText };
+  return { KINDS, CHOICES, questionsAt, keyOf, nextQuestion, kindsAsked, noneWords, noneWhy, widest, grade, scoreOf, scoreText };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageExercise;

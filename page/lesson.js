@@ -13,7 +13,8 @@ const PageLesson = (() => {
   // data() (the data played, as given), line(), stateAt(n), problem() (the
   // text of a problem run in the page, or null), go(n, jump), readdress()
   // (writes the address anew), redraw(), quizOn(), exercise() (turns the
-  // exercise on), source (the page's HTML as it opened); and answered(a),
+  // exercise on), typeStep() (the step of the panels' type, which a page
+  // saved keeps), source (the page's HTML as it opened); and answered(a),
   // told each answer given at a stop (a class's page sends it to its
   // server: page/class/student.js).
   function create(page) {
@@ -165,8 +166,9 @@ const PageLesson = (() => {
       const close = source.indexOf('<\/script>', open);
       if (open < 0 || close < 0) return;
       const from = open + 'id="trace-data">'.length;
+      // With the type's step the page shows, for the room it was made for.
       const data = Object.assign({}, page.data(), { tour: tour.stops.map((s) => ({ line: s.line, note: PageTour.noteOf(s.note), question: s.question })),
-        tourTitle: PageTour.lineOf(tour.title) || null });
+        tourTitle: PageTour.lineOf(tour.title) || null, typeStep: page.typeStep() });
       const json = JSON.stringify(data).replace(/</g, '\\u003c');
       const blob = new Blob([source.slice(0, from) + json + source.slice(close)], { type: 'text/html' });
       const a = el('a');

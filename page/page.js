@@ -5,7 +5,8 @@
 // tree), page/moves.js (the steps and the keys), page/exercise.js (the page
 // as an exercise), page/problem.js (the problem and the address),
 // page/tour.js (tours) and page/bounds.js (the bounds compared); then
-// page/dom.js (its helpers), page/editor.js (the table editor of a problem
+// page/dom.js (its helpers), page/stage.js (the stage fitted to the window
+// at the type's size), page/editor.js (the table editor of a problem
 // typed in), page/runner.js (the Worker that runs the programs built for
 // WebAssembly), page/tryout.js (the panel that runs a problem typed in) and
 // page/lesson.js, which draws the tour and the bounds.  Nothing here
@@ -27,11 +28,18 @@
   let problemShown = null;  // the text of the problem run in the page, null for the page's own trace
   let ending = 'whole';     // how that problem's run ended: 'whole', 'capped' (longer than the page holds) or 'stopped'
   let playing = null;       // while the page plays: the frame asked for and the time owed
+  let searches = 0;         // the searches played: a new one is fitted to the stage anew
+  let typeStep = 0;         // the step of the panels' type (page/stage.js)
+
+  // The address of the line shown: the problem, the tour, the settings of
+  // "you be the search" where given, the type's step (page/problem.js).
+  const address = (perform = '') => PageProblem.fragment(problemShown, current, lesson.text(), perform, typeStep);
 
   // The search the page plays: { trace, time, tree }.
   function use(searched) {
     ({ trace, time, tree } = searched);
     horizon = 1;
+    ++searches;
   }
 
   // The page's own trace, read once.
@@ -72,9 +80,12 @@
         const td = tr.insertCell();
         td.dataset.row = r;
         td.dataset.column = c;
-        if (r >= s.echoRows) continue;
+        // A cost the echo has not come to yet holds its place unseen, so
+        // that the table keeps its widths from the first line.
         const cost = PageState.costOf(trace, r, c);
-        td.textContent = c === 0 ? String(cost) : cost === 0 ? '\u2013' : String(cost);
+        const text = c === 0 ? String(cost) : cost === 0 ? '\u2013' : String(cost);
+        if (r >= s.echoRows) td.append(el('span', 'unread', text));
+        else td.textContent = text;
       }
     }
   }
@@ -132,8 +143,10 @@
 
   // Scrolls the table inside its box so that the candidate's cell, or the
   // current column, is in view beside the row and pair headers and below
-  // the column headers, which stay.
+  // the column headers, which stay: by whole columns and rows where the
+  // stage fitted the box to them (page/stage.js).
   function keepCandidateInView() {
+    if (stage.fitted()) return stage.keepCandidateInView();
     const box = $('table-scroll');
     const target = box.querySelector('td.candidate') || box.querySelector('th.current');
     if (!target) return;
@@ -190,29 +203,35 @@
     for (const li of box.querySelectorAll('li[aria-current]')) li.removeAttribute('aria-current');
     const li = box.querySelector(`li[data-statement="${at}"]`);
     if (li) li.setAttribute('aria-current', 'step');
-    const vars = $('variables');
-    const fill = (state) => {
-      vars.replaceChildren();
-      for (const v of PageCode.variables(trace, state)) {
-        vars.append(el('dt', '', v.name), el('dd', '', v.value === '' ? '\u2013' : v.value), el('dd', 'gloss', v.gloss));
-      }
-    };
-    // The variables keep the height of the most they can show, every
-    // column holding the widest row, so that the code above them keeps its
-    // box from one line to the next.
-    const room = `${vars.clientWidth} ${document.documentElement.className}`;  // the width, and the type's size
-    if (varsHeld.trace !== trace || varsHeld.room !== room) {
-      const rows = trace.N >= 1 ? trace.N : 1;
-      const last = trace.lastColumn;
-      vars.style.minHeight = '';
-      fill(Object.assign({}, s, { phase: 'search', i: last, j: rows, k: last, cost: trace.ceiling, bound: trace.ceiling,
-        X: Array.from({ length: last + 2 }, () => rows) }));
-      vars.style.minHeight = vars.offsetHeight + 'px';
-      varsHeld = { trace, room };
-    }
-    fill(s);
+    fillVariables(s);
   }
-  let varsHeld = { trace: null, room: '' };
+
+  function fillVariables(state) {
+    const vars = $('variables');
+    vars.replaceChildren();
+    for (const v of PageCode.variables(trace, state)) {
+      vars.append(el('dt', '', v.name), el('dd', '', v.value === '' ? '\u2013' : v.value), el('dd', 'gloss', v.gloss));
+    }
+  }
+
+  // The variables keep the height of the most they can show, every column
+  // holding the widest row, so that the code above them keeps its box from
+  // one line to the next; the stage holds them so as it fits (below).
+  function holdVariables() {
+    const vars = $('variables');
+    const rows = trace.N >= 1 ? trace.N : 1;
+    const last = trace.lastColumn;
+    vars.style.minHeight = '';
+    fillVariables(Object.assign({}, stateAt(current >= 1 ? current : 1), { phase: 'search', i: last, j: rows, k: last,
+      cost: trace.ceiling, bound: trace.ceiling, X: Array.from({ length: last + 2 }, () => rows) }));
+    vars.style.minHeight = vars.offsetHeight + 'px';
+    // The figures too, for the longest best assignment.
+    const figures = $('figures');
+    figures.style.minHeight = '';
+    const total = -Math.abs(trace.ceiling) * (last + 1);
+    $('best').textContent = `total ${total}: ${PageWords.assignmentShort(Array.from({ length: last }, () => rows))}`;
+    figures.style.minHeight = figures.offsetHeight + 'px';
+  }
 
   // Scrolls the code so that the statement marked is in view, with a
   // statement's height of room around it for what comes before and after.
@@ -437,7 +456,7 @@
     traceLines.style.setProperty('--number-width', `${String(trace.held).length}ch`);
     const top = (n - 1) * lineHeight;
     if (top < traceBox.scrollTop || top + lineHeight > traceBox.scrollTop + traceBox.clientHeight) {
-      traceBox.scrollTop = Math.max(0, top - traceBox.clientHeight / 2);
+      traceBox.scrollTop = Math.max(0, top - Math.max(0, traceBox.clientHeight - lineHeight) / 2);
     }
   }
 
@@ -502,6 +521,7 @@
     const s = stateAt(current);
     drawWhere();
     drawTable(s);
+    fitStage();
     drawStep(s);
     drawFigures(s);
     drawCode(s);
@@ -586,10 +606,10 @@
     current = to;
     horizon = Math.max(horizon, current);
     draw();
-    const address = PageProblem.fragment(problemShown, current, lesson.text());
-    if (location.hash !== address) {
-      if (jump && moved) history.pushState(null, '', address);
-      else history.replaceState(null, '', address);
+    const here = address();
+    if (location.hash !== here) {
+      if (jump && moved) history.pushState(null, '', here);
+      else history.replaceState(null, '', here);
     }
   }
 
@@ -694,7 +714,7 @@
     }
     if ((e.key === '+' || e.key === '-') && !['text', 'select', 'slider'].includes(focus)) {
       e.preventDefault();
-      setLarger(e.key === '+' ? !larger() : false);
+      setType(typeStep + (e.key === '+' ? 1 : -1));
       return;
     }
     if (lesson.key(e.key, focus)) {
@@ -717,6 +737,10 @@
     const wanted = PageProblem.parse(location.hash);
     lesson.follow(wanted);
     pause();
+    if (wanted.type !== null && wanted.type !== typeStep) {
+      typeStep = wanted.type;
+      setHeights();
+    }
     // An address without the settings of "you be the search" leaves it.
     if (wanted.perform === null && perform.isOn()) perform.leave();
     let ran = null;
@@ -777,7 +801,7 @@
       document.body.classList.toggle('performing', !on);
       if (on) draw();
     },
-    address: (settings) => history.replaceState(null, '', PageProblem.fragment(problemShown, current, lesson.text(), settings || '')),
+    address: (settings) => history.replaceState(null, '', address(settings || '')),
     problem: () => problemShown,
     answered,
   });
@@ -836,7 +860,8 @@
   const lesson = PageLesson.create({
     trace: () => trace, tree: () => tree, data: () => trace.data, line: () => current, stateAt, problem: () => problemShown,
     go: (n, jump) => { pause(); go(n, jump); },
-    readdress: () => history.replaceState(null, '', PageProblem.fragment(problemShown, current, lesson.text())),
+    readdress: () => history.replaceState(null, '', address()),
+    typeStep: () => typeStep,
     redraw: () => draw(),
     quizOn: () => exercise.isOn(),
     exercise: () => { if (!exercise.isOn()) exercise.startHere(); },
@@ -856,24 +881,19 @@
   for (const e of document.querySelectorAll('[data-ceiling]')) e.textContent = String(trace.ceiling);
   buildCode();
   // The controls stay at the top: the panels below keep out from under
-  // them.  The stage (page/page.css) is the height that the window leaves
-  // under what comes before the panels, and no less than a few lines of
-  // each; the panels that scroll bring what they mark into view anew when
-  // it changes.
-  const root = document.documentElement;
-  let stageHeight = 0;
+  // them.  The stage (page/stage.js) is the height that the window leaves
+  // under what comes before the panels, fitted at the type's size to what
+  // the panels hold: the search played, the exercise's box; the panels
+  // that scroll bring what they mark into view anew when it changes.
+  const stage = PageStage.create({ hold: () => { holdVariables(); exercise.reserve(); } });
+  function fitStage(force = false) {
+    const key = `${searches} ${exercise.isOn() ? exercise.kind() : 'off'}`;
+    if (!stage.fit(typeStep, key, force)) return false;
+    lineHeight = measureLine();
+    return true;
+  }
   function setHeights() {
-    root.style.setProperty('--controls-height', $('controls').offsetHeight + 'px');
-    root.style.setProperty('--pinned-height', $('controls').offsetHeight + $('glance').offsetHeight + 'px');
-    const rem = parseFloat(getComputedStyle(root).fontSize);
-    const top = document.querySelector('main').getBoundingClientRect().top + window.scrollY;
-    const stage = Math.floor(Math.max(window.innerHeight - top - 0.6 * rem, 20 * rem));
-    const height = measureLine();
-    if (stage === stageHeight && height === lineHeight) return;
-    stageHeight = stage;
-    root.style.setProperty('--stage-height', stage + 'px');
-    lineHeight = height;
-    if (current >= 1) draw();
+    if (fitStage(true) && current >= 1) draw();
   }
   window.addEventListener('resize', setHeights);
   // What comes before the panels changes its height with the width, the
@@ -884,18 +904,23 @@
     above.observe(e);
   }
 
-  // The type larger for the back of the room (the button, or +; - or +
-  // again returns it): the panels' sizes follow it.
-  const larger = () => root.classList.contains('larger');
-  function setLarger(on) {
-    root.classList.toggle('larger', on);
-    $('larger').setAttribute('aria-pressed', String(on));
+  // The panels' type a step larger for the back of the room (the button,
+  // or +) or smaller (-), up to twice its size: the panels' sizes follow
+  // it, and the address keeps it.
+  function setType(step) {
+    const to = Math.min(Math.max(step, 0), PageStage.STEPS.length - 1);
+    if (to === typeStep) return;
+    typeStep = to;
     setHeights();
+    if (current >= 1) history.replaceState(null, '', address(perform.isOn() ? perform.settings() : ''));
   }
-  $('larger').addEventListener('click', () => setLarger(!larger()));
+  $('larger').addEventListener('click', () => setType(typeStep + 1));
+  $('smaller').addEventListener('click', () => setType(typeStep - 1));
   current = 0;  // nothing drawn before the line to open at is known
-  setHeights();
   const opened = PageProblem.parse(location.hash);
+  // The type's step of the address, or else of a page saved with it.
+  typeStep = opened.type ?? (Number.isInteger(ownData.typeStep) ? Math.min(Math.max(ownData.typeStep, 0), PageStage.STEPS.length - 1) : 0);
+  setHeights();
   lesson.open(opened, Boolean(tryout) && opened.problem !== null);
   let ownText = '';  // the problem of the page's own trace, in the box
   let ownSaid = { text: $('run-status').textContent, error: false };  // and what the panel says of it

@@ -534,7 +534,7 @@ const PagePerformer = (() => {
 
     $('perform').addEventListener('click', () => open());
 
-    return { isOn: () => on, open, openFrom, leave, key };
+    return { isOn: () => on, open, openFrom, leave, key, settings: () => P.settingsText(settings) };
   }
 
   return { create };

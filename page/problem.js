@@ -130,19 +130,21 @@ const PageProblem = (() => {
   // The address of a line: of a problem typed in, or of the page's own
   // trace; with the text of a tour (page/tour.js) where there is one.
   // With the settings of "you be the search" (page/perform.js) where the
-  // page is in that mode.
-  function fragment(problem, line, tour = '', perform = '') {
-    if (problem === null && !tour && !perform) return `#L${line}`;
+  // page is in that mode, and the step of the panels' type where it is
+  // larger than the first (1 to TYPE_STEPS).
+  const TYPE_STEPS = 3;
+  function fragment(problem, line, tour = '', perform = '', type = 0) {
+    if (problem === null && !tour && !perform && !type) return `#L${line}`;
     return `#${problem === null ? '' : `P=${inAddress(problem)}&`}${tour ? `T=${inAddress(tour)}&` : ''}`
-      + `${perform ? `S=${perform}&` : ''}L=${line}`;
+      + `${perform ? `S=${perform}&` : ''}${type ? `Z=${type}&` : ''}L=${line}`;
   }
 
   // What a fragment holds: { problem: text or null, line: number or null,
   // tour: text or null, perform: the settings of "you be the search" or
-  // null, bad: true when it names a problem that cannot be read, badTour:
-  // a tour }.
+  // null, type: the type's step or null, bad: true when it names a problem
+  // that cannot be read, badTour: a tour }.
   function parse(hash) {
-    const found = { problem: null, line: null, tour: null, perform: null, bad: false, badTour: false };
+    const found = { problem: null, line: null, tour: null, perform: null, type: null, bad: false, badTour: false };
     const alone = /^#L(\d+)$/.exec(hash);
     if (alone) return { ...found, line: Number(alone[1]) };
     if (!hash.startsWith('#')) return found;
@@ -151,6 +153,7 @@ const PageProblem = (() => {
       const [key, value] = at < 0 ? [part, ''] : [part.slice(0, at), part.slice(at + 1)];
       if (key === 'L' && /^\d+$/.test(value)) found.line = Number(value);
       if (key === 'S' && /^[a-z0-9,]*$/.test(value)) found.perform = value;
+      if (key === 'Z' && /^\d$/.test(value) && Number(value) <= TYPE_STEPS) found.type = Number(value);
       if (key === 'P' || key === 'T') {
         try {
           found[key === 'P' ? 'problem' : 'tour'] = fromAddress(value);
@@ -162,7 +165,7 @@ const PageProblem = (() => {
     return found;
   }
 
-  return { fromEcho, fromTrace, fromCells, cellOfMessage, random, inAddress, fragment, parse };
+  return { fromEcho, fromTrace, fromCells, cellOfMessage, random, inAddress, TYPE_STEPS, fragment, parse };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageProblem;

@@ -49,7 +49,7 @@ const PageQuiz = (() => {
         $('quiz-kind').value = quiz.kind;
         const none = PageExercise.KINDS.filter((k) => !asked.has(k.id) && k.id !== 'all');
         $('quiz-none').textContent = none.length === 0 || !first ? ''
-          : `Not asked here: ${none.map((k) => `${k.words} (${PageExercise.noneWords(k.id)})`).join('; ')}.`;
+          : `Not asked here: ${none.map((k) => `${k.words}, as ${PageExercise.noneWhy(k.id)}`).join('; ')}.`;
       }
       return asked.has(quiz.kind);
     }
@@ -232,7 +232,32 @@ const PageQuiz = (() => {
       quiz.feedback = null;
     }
 
-    return { isOn: () => quiz.on, draw, next, reset, startHere: () => start(true) };
+    // The box keeps the room of the largest question this search may ask
+    // of the kind asked about (PageExercise.widest), with all its choices,
+    // so that it stays where it was from one question to the next, and
+    // the stage makes room for it (page/stage.js).  It draws those
+    // questions to measure them: the page draws the box anew after.
+    function reserve() {
+      const box = $('quiz');
+      const root = document.documentElement;
+      root.classList.toggle('quizzing', quiz.on);
+      box.hidden = !quiz.on;
+      if (!quiz.on) return;
+      root.style.setProperty('--quiz-height', '0px');  // measured from nothing, not from the room it had
+      const { trace } = page.view();
+      for (const id of ['quiz-answered', 'quiz-feedback']) $(id).textContent = '';
+      $('quiz-summary').replaceChildren();
+      let most = 0;
+      for (const probe of PageExercise.widest(trace, quiz.kind)) {
+        $('quiz-question').textContent = probe.prompt;
+        drawChoices(probe);
+        most = Math.max(most, box.scrollHeight);
+      }
+      const cs = getComputedStyle(box);
+      root.style.setProperty('--quiz-height', `${Math.ceil(most + parseFloat(cs.borderTopWidth) + parseFloat(cs.borderBottomWidth))}px`);
+    }
+
+    return { isOn: () => quiz.on, kind: () => quiz.kind, draw, next, reset, reserve, startHere: () => start(true) };
   }
 
   return { create };

@@ -440,7 +440,7 @@ test('the exercise offers only the kinds the search asks, and says at once why n
   await page.tab.click('#exercise');
   let k = await kinds(page.tab);
   assert.deepEqual(k.options, ['+all', '+rows', '+columns', '+costs', '-cuts']);
-  assert.equal(k.none, 'Not asked here: whether the bound cuts a row (this search has no such question: the bound never cuts here).');
+  assert.equal(k.none, 'Not asked here: whether the bound cuts a row, as the bound never cuts here.');
   assert.equal(k.summary, '');
   await close(page, worked.url + '#L1');
   const empty = pageOf('no-rows', traceOf('0 2\n'));
@@ -724,16 +724,18 @@ test('the projector: at five sizes, at every line, the candidate, the statement 
       await page.tab.setViewportSize({ width, height });
       const faults = await outOfView(page.tab, every);
       assert.deepEqual(faults.slice(0, 5), [], `${fixture.url.split('/').pop()} at ${width} x ${height}: ${faults.length} lines`);
-      // The type larger for the back of the room, by its key and its button.
+      // The type a step larger for the back of the room by its key, and a
+      // step smaller by its button (tests/page/backrow.test.mjs takes
+      // every step).
       if (fixture === worked && (width === 1024 || width === 1280)) {
         const size = () => page.tab.evaluate(() => parseFloat(getComputedStyle(document.getElementById('code')).fontSize));
         const normal = await size();
         await page.tab.keyboard.press('+');
         assert.ok(await size() > normal * 1.2, `${width}: the type larger`);
-        assert.equal(await page.tab.getAttribute('#larger', 'aria-pressed'), 'true');
+        assert.equal(await page.tab.textContent('#type-size'), 'type 1.3\u00d7');
         const larger = await outOfView(page.tab, true);
         assert.deepEqual(larger.slice(0, 5), [], `the type larger at ${width} x ${height}: ${larger.length} lines`);
-        await page.tab.click('#larger');
+        await page.tab.click('#smaller');
         assert.equal(await size(), normal);
       }
     }

@@ -102,10 +102,10 @@ test('a problem and a tour survive the address byte for byte', () => {
   for (const text of ['2 2\n2 1 5 2 3\n1 1 4\n', ' \t\r\n+-&=%#?/\\', 'sz\u00e1m \u00e9s \ud83d\ude00', '']) {
     const hash = PageProblem.fragment(text, 25);
     assert.match(hash, /^#P=[^ \n#]*&L=25$/);
-    assert.deepEqual(PageProblem.parse(hash), { problem: text, line: 25, tour: null, perform: null, bad: false, badTour: false });
+    assert.deepEqual(PageProblem.parse(hash), { problem: text, line: 25, tour: null, perform: null, type: null, bad: false, badTour: false });
     const toured = PageProblem.fragment(text, 25, tour);
     assert.match(toured, /^#P=[^ \n#&]*&T=[^ \n#&]*&L=25$/);
-    assert.deepEqual(PageProblem.parse(toured), { problem: text, line: 25, tour, perform: null, bad: false, badTour: false });
+    assert.deepEqual(PageProblem.parse(toured), { problem: text, line: 25, tour, perform: null, type: null, bad: false, badTour: false });
   }
   assert.equal(PageProblem.fragment('2 2\n1 1 5\n', 3), '#P=2+2%0A1+1+5%0A&L=3');
   assert.equal(PageProblem.fragment(null, 3, '3 x\n'), '#T=3+x%0A&L=3');
@@ -114,10 +114,14 @@ test('a problem and a tour survive the address byte for byte', () => {
   assert.equal(performing, '#P=1+1%0A1+1+5%0A&S=end,4x4,neg&L=3');
   assert.equal(PageProblem.parse(performing).perform, 'end,4x4,neg');
   assert.equal(PageProblem.fragment(null, 1, '', 'each,page'), '#S=each,page&L=1');
+  // The type's step, beside the rest or alone.
+  assert.equal(PageProblem.fragment(null, 9, '', '', 2), '#Z=2&L=9');
+  assert.equal(PageProblem.fragment('1 1\n1 1 5\n', 3, '', 'each,page', 3), '#P=1+1%0A1+1+5%0A&S=each,page&Z=3&L=3');
+  assert.equal(PageProblem.parse('#P=1+1%0A1+1+5%0A&S=each,page&Z=3&L=3').type, 3);
 });
 
 test('the address is read back: a line alone, a problem alone, a tour, and ones that cannot be read', () => {
-  const none = { problem: null, line: null, tour: null, perform: null, bad: false, badTour: false };
+  const none = { problem: null, line: null, tour: null, perform: null, type: null, bad: false, badTour: false };
   const cases = [
     ['#L25', { ...none, line: 25 }],
     ['#L', none],
@@ -128,6 +132,9 @@ test('the address is read back: a line alone, a problem alone, a tour, and ones 
     ['#T=%E0%A4%A&L=2', { ...none, line: 2, badTour: true }],
     ['#S=each,5x5,gaps&L=1', { ...none, perform: 'each,5x5,gaps', line: 1 }],
     ['#S=<b>&L=1', { ...none, line: 1 }],
+    ['#Z=1&L=4', { ...none, type: 1, line: 4 }],
+    ['#Z=4&L=4', { ...none, line: 4 }],
+    ['#Z=12&L=4', { ...none, line: 4 }],
     ['', none],
   ];
   for (const [hash, wanted] of cases) assert.deepEqual(PageProblem.parse(hash), wanted, hash);
