@@ -29,8 +29,11 @@ const PageLesson = (() => {
     // answered, the next stop pressed (-1 for none).
     const tour = { stops: [], title: '', at: 0, authoring: false, refused: '', unread: '', waiting: false, answers: new Map(), feedback: null, passing: -1 };
     // In a class: the stop the teacher holds the class at (an index, or
-    // null), and the student's name as the class knows it (null for none).
-    const room = { held: null, student: null };
+    // null), the student's name as the class knows it (null for none), and
+    // whether the tour is the class's, which the page holds and the address
+    // does not carry (its teacher's own questions have no right answer in
+    // the page, so that their text would not read back).
+    const room = { held: null, student: null, fixed: false };
     const pageTitle = document.title;
     let bounds = null;  // of the trace shown (PageBounds.decode)
     let grey = '';      // the better bound whose steps not taken the tree greys
@@ -90,12 +93,14 @@ const PageLesson = (() => {
     }
 
     // The text the address carries ('' for no tour).
-    const text = () => (tour.unread !== '' ? tour.unread : PageTour.text(tour.stops, tour.title));
+    const text = () => (room.fixed ? '' : tour.unread !== '' ? tour.unread : PageTour.text(tour.stops, tour.title));
 
     // The page opens: the tour of its address, or else the one it holds.
     function open(opened, waitForRun) {
       tour.waiting = waitForRun;
-      if (opened.badTour) {
+      if (room.fixed) {
+        take('', page.data().tour || [], page.data().tourTitle);
+      } else if (opened.badTour) {
         tour.refused = 'the tour in the address cannot be read';
       } else if (opened.tour !== null) {
         take(opened.tour);
@@ -618,7 +623,7 @@ const PageLesson = (() => {
       // The address changed (Back, or typed): a tour there that is not the
       // one shown is taken, unless one is being written.
       follow(wanted) {
-        if (!tour.authoring && wanted.tour !== null && wanted.tour !== text()) {
+        if (!room.fixed && !tour.authoring && wanted.tour !== null && wanted.tour !== text()) {
           take(wanted.tour);
           page.redraw();
         }
@@ -645,6 +650,8 @@ const PageLesson = (() => {
       hold,
       // The student's name as the class knows it (null: no class).
       student(name) { room.student = name; },
+      // The tour is the class's: the page's own, never the address's.
+      fixTour() { room.fixed = true; },
       // The last line the student may see of the page's own trace: the
       // stop the class is held at, where it is.
       furthest: () => (room.held !== null && walkable() && tour.stops[room.held] ? tour.stops[room.held].line : Infinity),

@@ -26,27 +26,36 @@ const PageClassQueue = (() => {
   const backoff = (failures) => Math.min(LONGEST, 1000 * 2 ** Math.max(0, failures - 1));
 
   // storage: { getItem(key), setItem(key, text) } (the browser's
-  // localStorage, which may refuse), key: where the queue is kept.
+  // localStorage, which may refuse), key: where the queue is kept.  The
+  // storage is read anew each time: two pages of the same class in one
+  // browser share what waits (whichever sends an answer, the server counts
+  // it once); where the storage refuses, the page keeps its own.
   function create(storage, key) {
     const load = () => {
       try {
         const kept = JSON.parse(storage.getItem(key) || '[]');
         return Array.isArray(kept) ? kept.filter((a) => a && typeof a.id === 'string') : [];
       } catch {
-        return [];
+        return null;
       }
     };
-    let waiting = load();   // oldest first
     let kept = true;        // whether the storage took the last change
+    let own = load() || []; // what waits, oldest first, as this page last knew it
+    const waiting = () => {
+      const read = kept ? load() : null;
+      if (read !== null) own = read;
+      return own;
+    };
     let failures = 0;       // tries in a row that did not reach the server, or that it could not store
     let singles = 0;        // after a batch refused: answers sent one at a time, to find the one refused
     let condition = '';     // what the last try found: '', 'offline', 'full', 'failed', 'slowed', 'unknown'
     let said = '';          // and what the server said of it
     const refused = [];     // answers the server refused, each { answer, reason }: a fault of the page's
 
-    function save() {
+    function save(list) {
+      own = list;
       try {
-        storage.setItem(key, JSON.stringify(waiting));
+        storage.setItem(key, JSON.stringify(list));
         kept = true;
       } catch {
         kept = false;
@@ -54,20 +63,19 @@ const PageClassQueue = (() => {
     }
 
     function add(answer) {
-      waiting.push(answer);
-      save();
+      save([...waiting(), answer]);
     }
 
     // What to send now: the oldest answers, as many as the server takes, or
     // one while a refused batch is looked through; null for none.
     function next() {
-      if (waiting.length === 0 || condition === 'unknown') return null;
-      return waiting.slice(0, singles > 0 ? 1 : BATCH);
+      const list = waiting();
+      if (list.length === 0 || condition === 'unknown') return null;
+      return list.slice(0, singles > 0 ? 1 : BATCH);
     }
 
     function drop(ids) {
-      waiting = waiting.filter((a) => !ids.has(a.id));
-      save();
+      save(waiting().filter((a) => !ids.has(a.id)));
     }
 
     // What the try of batch found: outcome { status (0 where the server was
@@ -119,10 +127,10 @@ const PageClassQueue = (() => {
 
     // What the page says of the queue.
     function state() {
-      return { waiting: waiting.length, condition, said, kept, refused: refused.slice() };
+      return { waiting: waiting().length, condition, said, kept, refused: refused.slice() };
     }
 
-    return { add, next, settle, rejoined, state, pending: () => waiting.slice() };
+    return { add, next, settle, rejoined, state, pending: () => waiting().slice() };
   }
 
   // What the page says of the queue's state, in words: '' where nothing

@@ -45,6 +45,11 @@ const PageClassroom = (() => {
     // answers as the server (or the queue) has them, by "stop:key".
     const room = { held: null, reached: true, diskFull: false, joining: false, said: '' };
     const tourAnswers = new Map();
+    // The tour is the teacher's: the page takes no other from its address,
+    // and offers no writing of one (its teacher's own questions have no
+    // right answer here, which a tour written from it would need).
+    page.lesson.fixTour();
+    $('author').hidden = true;
 
     // ---- The panel, above the controls.
     const panel = el('section');

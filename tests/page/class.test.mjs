@@ -82,6 +82,19 @@ test('a batch the server refuses is sent again an answer at a time: the one refu
   assert.equal(Q.words(q.state()), 'The server refused an answer: answer 1: no such question: stop 9.');
 });
 
+test('two pages of the class in one browser share what waits: each answer is sent, once', () => {
+  const store = storage();
+  const [one, two] = [Q.create(store, 'k'), Q.create(store, 'k')];
+  one.add(answer(0));
+  two.add(answer(1));
+  one.add(answer(2));
+  const batch = two.next();
+  assert.deepEqual(batch.map((a) => a.key), ['rows@1', 'rows@2', 'rows@3']);
+  two.settle(batch, ok(batch));
+  assert.equal(one.next(), null, 'sent by the other page');
+  assert.equal(one.state().waiting, 0);
+});
+
 test('a browser that keeps nothing: the page says to keep it open', () => {
   const q = Q.create(storage({ full: true }), 'k');
   q.add(answer(0));

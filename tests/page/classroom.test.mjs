@@ -5,7 +5,8 @@
 // who has not answered, holds the class at a stop (no student walks past
 // it, and who is past it is taken back) and lets it go on.  The class is killed while a student answers; her
 // answers wait in her page, which says so, and go in once the class is
-// started again, once each although the first reply is lost.  The CSV the
+// started again, once each although the first reply is lost; opened again,
+// her page goes on where she was, by the token her browser kept.  The CSV the
 // teacher downloads holds what each student answered.  Names are shown as
 // text; the teacher's page and a student's pass axe-core's audit.
 //
@@ -218,6 +219,17 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
   assert.deepEqual((await stopShown(teacher.tab, 2)).map((q) => [q.prompt, q.bars]), [
     [row2.asked, [`${taken}: 2 (67%), right`, `${take}: 1 (33%)`]],
     [left.asked, [`${yes}: 2 (67%), right`, `${no}: 1 (33%)`]]]);
+  // Her page opened again: the class knows her by the token her browser
+  // kept, her answers are there, and the tour is the class's.
+  assert.doesNotMatch(await eve.evaluate(() => location.hash), /T=/, 'the address does not carry the class\u2019s tour');
+  await eve.reload();
+  await eve.waitForFunction(() => /^You are in the class as \u201c<img.*Every answer you gave is with the class\u2019s server\.$/
+    .test(document.getElementById('class-status').textContent), null, LONG);
+  assert.equal(await eve.isVisible('#class-join'), false);
+  assert.equal(await eve.isVisible('#author'), false, 'no tour of her own to write');
+  assert.deepEqual([await lineOf(eve), await eve.textContent('#tour-where')], [31, 'Stop 3 of 4, line 31']);
+  await eve.waitForFunction(() => document.getElementById('tour-ask-feedback').textContent
+    === 'You answered \u201cRow 2\u201d: right. The right answer: Row 2', null, LONG);
   const eves = (await log(c)).filter((e) => e.event === 'answer' && e.name === names[2]);
   assert.deepEqual(eves.map((e) => e.question), ['stop 1: rows@8', 'stop 2: rows@13', 'stop 2: left@13', 'stop 3: own'], 'each once');
 
