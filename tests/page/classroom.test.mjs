@@ -6,8 +6,9 @@
 // it, and who is past it is taken back) and lets it go on.  The class is killed while a student answers; her
 // answers wait in her page, which says so, and go in once the class is
 // started again, once each although the first reply is lost; opened again,
-// her page goes on where she was, by the token her browser kept.  The CSV the
-// teacher downloads holds what each student answered.  Names are shown as
+// her page goes on where she was, by the token her browser kept.  An answer
+// to the exercise and a decision of "you be the search" count in the
+// scores.  The CSV the teacher downloads holds what each student answered.  Names are shown as
 // text; the teacher's page and a student's pass axe-core's audit.
 //
 //   node classroom.test.mjs HOZZARENDELES-CLASS
@@ -233,6 +234,27 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
   const eves = (await log(c)).filter((e) => e.event === 'answer' && e.name === names[2]);
   assert.deepEqual(eves.map((e) => e.question), ['stop 1: rows@8', 'stop 2: rows@13', 'stop 2: left@13', 'stop 3: own'], 'each once');
 
+  // The exercise's answers and "you be the search"'s decisions go to the
+  // class too: Bob answers one of the exercise's questions, Anna makes the
+  // search's first decision, graded at each step.
+  await bob.click('#exercise');
+  await bob.selectOption('#quiz-kind', 'rows');
+  await bob.locator('#quiz-choices button').first().click();
+  const bobRight = (await bob.getAttribute('#quiz-feedback', 'class')) === 'right' ? '1' : '0';
+  await anna.click('#perform');
+  await anna.check('input[name="perform-source"][value="page"]');
+  await anna.check('input[name="perform-grading"][value="each"]');
+  await anna.click('#perform-begin');
+  await anna.waitForSelector('#perform-table button.choice');
+  await anna.keyboard.press('1');
+  assert.match(await anna.textContent('#perform-feedback'), /^Right/);
+  await teacher.tab.waitForFunction(() => {
+    const rows = document.querySelectorAll('#scores-rows tr');
+    return rows.length === 3 && rows[0].cells[3].textContent === '1 of 1' && rows[1].cells[2].textContent.endsWith(' of 1');
+  }, null, LONG);
+  assert.deepEqual(await teacher.tab.$$eval('#scores-rows tr', (rows) => rows.map((tr) => [...tr.children].map((c) => c.textContent))), [
+    ['Anna Kov\u00e1cs', '4 of 4', '0 of 0', '1 of 1'], ['Bob', '0 of 4', `${bobRight} of 1`, '0 of 0'], [names[2], '4 of 4', '0 of 0', '0 of 0']]);
+
   // The CSV, as the teacher downloads it.
   const [download] = await Promise.all([teacher.tab.waitForEvent('download'), teacher.tab.click('#export-csv')]);
   const csv = readFileSync(await download.path(), 'utf8');
@@ -240,8 +262,8 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
   assert.deepEqual(rows[0].slice(0, 2), ['name', 'number']);
   const answers = (row) => [row[0], ...row.slice(3)];
   assert.deepEqual(rows.slice(1).map(answers), [
-    ['Anna Kov\u00e1cs', take, 'yes', taken, 'yes', yes, 'yes', 'Row 2', 'yes', '4', '4', '0', '0', '0', '0'],
-    ['Bob', taken, 'no', take, 'no', no, 'no', 'Row 1', 'no', '0', '4', '0', '0', '0', '0'],
+    ['Anna Kov\u00e1cs', take, 'yes', taken, 'yes', yes, 'yes', 'Row 2', 'yes', '4', '4', '0', '0', '1', '1'],
+    ['Bob', taken, 'no', take, 'no', no, 'no', 'Row 1', 'no', '0', '4', '1', bobRight, '0', '0'],
     [names[2], take, 'yes', taken, 'yes', yes, 'yes', 'Row 2', 'yes', '4', '4', '0', '0', '0', '0'],
   ]);
 
