@@ -259,17 +259,24 @@ public:
     void check(int k) { trace(traceformat::Check, k); }
     void which(int melyik) {
         trace(traceformat::Which, melyik);
-        untraced_.steppedForward();
+        untraced_.steppedForward(melyik);
     }
-    void back() { trace(traceformat::Back); }
-    void complete(std::int64_t total, [[maybe_unused]] bool improves) {
+    void back() {
+        trace(traceformat::Back);
+        untraced_.steppedBack();
+    }
+    void complete(std::int64_t total, bool improves) {
         trace(traceformat::Complete, total);
+        untraced_.completed(total, improves);
         // Without a trace every complete assignment reached improves: the
         // bounds turn down a row of the last column whose total would not
         // (their final stage is exact there), and so does the table.
         HOZZA_CHECK(!untraced_.on() || improves, "every complete assignment reached without a trace improves");
     }
     void beforeScan(const SearchState& s) { untraced_.beforeScan(s); }
+    void decided(int j, Decision decision) {
+        if (decision == Decision::OverTheBound) untraced_.cutOnTheBound(j);
+    }
     bool passesRowsBy() const { return untraced_.on(); }
     Decision passBy(SearchState& s, int j) {
         const std::int64_t withRowJ = s.koltsegLehetoseg + s.tabla[j][s.i];
@@ -293,12 +300,14 @@ void solve(SearchState& s, bool cheapestAsked) {
     search(s, watch);
 #ifdef HOZZA_STATS
     // The benchmark's build: what the run without a trace did.
-    std::printf("steps %llu table %d table-ms %.3f sets %zu pieces %zu weighed %llu walked %llu lowered %llu\n",
+    std::printf("steps %llu table %d table-ms %.3f sets %zu pieces %zu weighed %llu walked %llu lowered %llu "
+                "remembered %llu dropped %zu\n",
                 static_cast<unsigned long long>(untraced.steps()), untraced.tableMade(), untraced.tableMs(),
                 untraced.pieces().sets(), untraced.pieces().count(),
                 static_cast<unsigned long long>(untraced.weighed()),
                 static_cast<unsigned long long>(untraced.walked()),
-                static_cast<unsigned long long>(untraced.lowered()));
+                static_cast<unsigned long long>(untraced.lowered()),
+                static_cast<unsigned long long>(untraced.remembered()), untraced.pieces().dropped);
 #endif
     if (cheapestAsked) {
         const cheapest::Found found = cheapest::find(s.tabla, s.N, s.M);

@@ -118,5 +118,27 @@ void row(const SearchState& before, const SearchState& after, int j, bool passed
         HOZZA_CHECK(after.Y[c] == full.Y[c], "R0 (a settled row leaves Y as the full search)");
 }
 
+void piece(const SearchState& at, std::int64_t running, const memo::Piece& p) {
+    static int kept = 0;
+    const int i = at.i;
+    if (at.M - i >= 7 || ++kept > 3000) return;
+    for (const std::int64_t slack : {p.lo, p.hi}) {
+        if (slack <= -memo::far || slack >= memo::far) continue;
+        SearchState full = at;
+        for (int c = i; c <= full.M; ++c) full.X[c] = 0;
+        full.koltsegLehetoseg = running;
+        full.minKoltseg = running + slack;
+        Subtree subtree(i - 1);
+        searchOn(full, subtree, i - 1);
+        if (!subtree.known()) continue;
+        if (p.value == memo::unchanged) {
+            HOZZA_CHECK(full.minKoltseg == running + slack, "M4 (a piece that changed nothing, at its ends)");
+            continue;
+        }
+        HOZZA_CHECK(full.minKoltseg == running + p.value && p.value < slack, "M4 (a piece's value, at its ends)");
+        for (int c = i; c <= at.M; ++c) HOZZA_CHECK(full.Y[c] == memo::rowOf(p, c), "M2 (a piece's rows, at its ends)");
+    }
+}
+
 }  // namespace checks
 #endif

@@ -5,6 +5,7 @@
 // (lib/problem.hpp's HOZZA_CHECK).  In any other build these do nothing.
 #pragma once
 
+#include "lib/memo.hpp"
 #include "lib/pieces.hpp"
 #include "state.hpp"
 
@@ -22,9 +23,17 @@ void table(const need::NeedTable& t, const need::Pieces& pieces, const problem::
 // was made.  Held to R0 of program/untraced.cpp and, with the table, D3 of
 // lib/need.hpp.
 void row(const SearchState& before, const SearchState& after, int j, bool passedBy, bool tableMade);
+
+// A piece of the memo of subtrees (lib/memo.hpp), kept as the search, in
+// state at, leaves column at.i, which it entered with the running total
+// `running`: held to the full search of that subtree at the two ends of its
+// interval (M4 to M7), for subtrees of a few columns, the first few
+// thousand.
+void piece(const SearchState& at, std::int64_t running, const memo::Piece& p);
 #else
 inline void table(const need::NeedTable&, const need::Pieces&, const problem::CostTable&) {}
 inline void row(const SearchState&, const SearchState&, int, bool, bool) {}
+inline void piece(const SearchState&, std::int64_t, const memo::Piece&) {}
 #endif
 
 }  // namespace checks

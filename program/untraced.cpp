@@ -45,7 +45,7 @@ std::uint64_t tableAfter(int N) {
     return HOZZA_TABLE_AFTER;
 #else
     const int rows = std::max(N, 5);  // the table has at least 2^5 sets
-    return (std::uint64_t{1} << rows) * static_cast<std::uint64_t>(rows) / 1000;
+    return (std::uint64_t{1} << rows) * static_cast<std::uint64_t>(rows) / 700;
 #endif
 }
 
@@ -70,47 +70,30 @@ const bool withPieces = true;
 // bound, exact where the stage ends at column i): nothing below row j then
 // totals below minKoltseg, for any costs, so nothing there could replace Y or
 // lower minKoltseg, and skipping it changes neither, nor the order in which
-// the rest of the search is visited.
-bool completionTooDear(const bound::Bounds& bounds, int i, int j, std::int64_t withRowJ,
-                       std::int64_t minKoltseg) {
+// the rest of the search is visited.  It holds for every minKoltseg up to
+// the one returned in upTo (lib/memo.hpp, M5).
+bool completionTooDear(const bound::Bounds& bounds, int i, int j, std::int64_t withRowJ, std::int64_t minKoltseg,
+                       std::int64_t& upTo) {
     const bound::Stage& total = bounds.node[i].final;
-    return !total.feasible || withRowJ + bound::restOf(total, i, j) >= minKoltseg;
+    if (!total.feasible) {  // no completion at all, whatever minKoltseg
+        upTo = memo::far;
+        return true;
+    }
+    const std::int64_t least = withRowJ + bound::restOf(total, i, j);
+    upTo = bound::noImprovementUpTo(least);
+    return least >= minKoltseg;
 }
 
-// Reason 2, the subtree settled: whether what the full search would find
-// below row j is known without a visit (bound/settle.hpp).  Then this is what
-// it would leave on stepping back, the lowest total below row j as
-// minKoltseg and its first assignment in Y.
-//
-// Why that leaves the result as the full search has it, for any costs: say
-// the subtree below row j has the lowest total O < minKoltseg, A is its
-// first assignment of total O in the search's order, and every running
-// total on A's way is at most both minKoltseg and P, a lower bound on every
-// total the search can reach below row j before A (settle takes P from the
-// rows it passes over on A's way).  In the subtree, minKoltseg only falls
-// to totals reached there, and before A those are P or more: when each of
-// A's rows is entered, minKoltseg is at least its running total, so the
-// full search turns none of them down and reaches A.  Nothing before A in
-// the subtree totals O or less, so A replaces Y and minKoltseg becomes O,
-// and nothing after A is below O.  So the full search leaves the subtree
-// with minKoltseg O and Y = A, and with the later columns cleared, whatever
-// it met in there; and that is all the rest of the search depends on.
-// settle's Skip is reason 1 made exact for the row, or a clamped stage
-// (bound/stage.hpp, S6) past minKoltseg: every path below row j is turned
-// down by the full search at or before the column where that stage ends, at
-// a column with a negative cost, as minKoltseg will be no higher then.
-bool settledWithoutVisit(bound::Bounds& bounds, SearchState& s, int j, std::int64_t withRowJ) {
-    const int i = s.i;
-    const bound::Context context{bounds.plan, s.tabla, bounds.learnt};
-    const bound::Settlement settled =
-        bound::settle(context, bounds.node[i], {j, withRowJ, s.minKoltseg}, bound::nextNode(bounds, i));
-    if (settled.verdict != bound::Verdict::Settled) return settled.verdict == bound::Verdict::Skip;
-    s.minKoltseg = settled.total;
-    for (int c = 1; c < i; ++c) s.Y[c] = s.X[c];
-    for (int c = i; c <= problem::Columns; ++c) s.Y[c] = settled.rows[c];
-    return true;
+// Where the memo holds a piece (lib/memo.hpp), or settle settles a row:
+// minKoltseg and Y as the full search leaves the subtree below row j of
+// column s.i, its last improvement being the total `total` and the rows of
+// `rows` from column s.i + 1 on.
+void leaveWith(SearchState& s, int j, std::int64_t total, const problem::Assignment& rows) {
+    s.minKoltseg = total;
+    for (int c = 1; c < s.i; ++c) s.Y[c] = s.X[c];
+    s.Y[s.i] = j;
+    for (int c = s.i + 1; c <= problem::Columns; ++c) s.Y[c] = rows[c];
 }
-
 
 }  // namespace
 
@@ -119,7 +102,9 @@ void Untraced::beforeScan(const SearchState& s) {
         begun_ = true;
         tracedAtStart_ = traceIsOn();
         tableAfter_ = tableAfter(s.N);
+        memo_.on = skipping && !tracedAtStart_ && s.M > 0;  // with the search from its start
     }
+    s_ = &s;
     on_ = skipping && !traceIsOn();
 #ifdef HOZZA_STATS
     lowered_ += s.minKoltseg < lastMin_;
@@ -135,6 +120,7 @@ void Untraced::beforeScan(const SearchState& s) {
         return;
     }
     if (!bounds_.node[s.i].made) bound::makeNodes(s.tabla, s.N, s.M, s.X, s.i, bounds_);
+    if (s.X[s.i] == 0) memo::enter(memo_, s.i, s.koltsegLehetoseg);
 }
 
 // The node of the new column needs no unmaking here: a scan without a trace
@@ -143,7 +129,34 @@ void Untraced::beforeScan(const SearchState& s) {
 // comes before every other, as a trace that stops never starts again.
 std::uint64_t Untraced::boundsWork() const { return steps_ + 2 * bounds_.learnt.walked + weighed_ / 4; }
 
-void Untraced::steppedForward() { ++steps_; }
+void Untraced::steppedForward(int melyik) {
+    ++steps_;
+    memo::forward(memo_, melyik);
+}
+
+// What the memo follows of the search (lib/memo.hpp, M6): the subtree of
+// the column it leaves, and the row of the column it steps back to, which
+// is free again.
+void Untraced::steppedBack() {
+    if (!memo_.on) return;
+    memo::Piece piece;
+    if (memo::leave(memo_, s_->i, s_->M, s_->minKoltseg, s_->Y, piece))
+        checks::piece(*s_, memo_.frame[static_cast<std::size_t>(s_->i)].running, piece);
+    memo::back(memo_, s_->X[s_->i - 1]);
+}
+
+// A complete assignment reached without a trace improves (main.cpp), for
+// every minKoltseg above its total; the search steps back from it next.
+void Untraced::completed(std::int64_t total, bool improves) {
+    if (!memo_.on) return;
+    if (improves) memo::improved(memo_, s_->M, problem::leastBound(total) + problem::improvementMargin);
+    memo::back(memo_, s_->X[s_->M]);
+}
+
+// The cut turns the row down for every minKoltseg below its running total.
+void Untraced::cutOnTheBound(int j) {
+    if (memo_.on && on_) memo::atMost(memo_, s_->i, bound::turnedDownUpTo(s_->koltsegLehetoseg + s_->tabla[j][s_->i]));
+}
 
 // The build without the pieces, the tests' reference on problems whose
 // every row weighed holds the next of many improvements, is not checked row
@@ -210,18 +223,75 @@ bool Untraced::decide(SearchState& s, int j, std::int64_t withRowJ) {
 
 // The bounds' reasons, in the order of their cost: a row that an earlier
 // column holds is turned down first, as the full search's Rossz_eset would
-// turn it down; a row is settled only once it is known to be free.
+// turn it down; a row is settled only once it is known to be free.  Each
+// tells the memo for which minKoltseg it holds (lib/memo.hpp, M5).
 bool Untraced::turnDownOrSettleByBounds(SearchState& s, int j, std::int64_t withRowJ) {
-    if (!bounds_.node[s.i].free.has[j]) return true;  // taken
+    if (!bounds_.node[s.i].free.has[j]) return true;  // taken: so for every minKoltseg
     ++weighed_;
-    return completionTooDear(bounds_, s.i, j, withRowJ, s.minKoltseg) ||
-           settledWithoutVisit(bounds_, s, j, withRowJ);
+    std::int64_t upTo = 0;
+    if (completionTooDear(bounds_, s.i, j, withRowJ, s.minKoltseg, upTo)) {
+        memo::atMost(memo_, s.i, upTo);
+        return true;
+    }
+    return knownBelow(s, j, withRowJ) || settledWithoutVisit(s, j, withRowJ);
+}
+
+// Reason 2, the subtree known: whether the memo holds what the full search
+// leaves below row j for the slack it enters it with (lib/memo.hpp, M7).
+// Then this is what it leaves on stepping back: minKoltseg and Y as the
+// piece rebuilds them, or as they were.
+bool Untraced::knownBelow(SearchState& s, int j, std::int64_t withRowJ) {
+    const memo::Piece* piece = memo::find(memo_, memo_.used | memo::bit(j), s.minKoltseg - withRowJ);
+    if (piece == nullptr) return false;
+    memo::atMost(memo_, s.i, piece->hi >= memo::far ? memo::far : withRowJ + piece->hi);
+    if (piece->value == memo::unchanged) return true;
+    problem::Assignment rows{};
+    for (int c = s.i + 1; c <= bounds_.plan.columns; ++c) rows[c] = memo::rowOf(*piece, c);
+    leaveWith(s, j, withRowJ + piece->value, rows);
+    // The piece's least slack, and the cut that row j itself passes.
+    memo::improved(memo_, s.i, std::max(withRowJ + piece->lo, problem::leastBound(withRowJ)));
+    return true;
+}
+
+// Reason 3, the subtree settled: whether what the full search would find
+// below row j is known without a visit (bound/settle.hpp).  Then this is what
+// it would leave on stepping back, the lowest total below row j as
+// minKoltseg and its first assignment in Y.
+//
+// Why that leaves the result as the full search has it, for any costs: say
+// the subtree below row j has the lowest total O < minKoltseg, A is its
+// first assignment of total O in the search's order, and every running
+// total on A's way is at most both minKoltseg and P, a lower bound on every
+// total the search can reach below row j before A (settle takes P from the
+// rows it passes over on A's way).  In the subtree, minKoltseg only falls
+// to totals reached there, and before A those are P or more: when each of
+// A's rows is entered, minKoltseg is at least its running total, so the
+// full search turns none of them down and reaches A.  Nothing before A in
+// the subtree totals O or less, so A replaces Y and minKoltseg becomes O,
+// and nothing after A is below O.  So the full search leaves the subtree
+// with minKoltseg O and Y = A, and with the later columns cleared, whatever
+// it met in there; and that is all the rest of the search depends on.
+// settle's Skip is reason 1 made exact for the row, or a clamped stage
+// (bound/stage.hpp, S6) past minKoltseg: every path below row j is turned
+// down by the full search at or before the column where that stage ends, at
+// a column with a negative cost, as minKoltseg will be no higher then.
+bool Untraced::settledWithoutVisit(SearchState& s, int j, std::int64_t withRowJ) {
+    const int i = s.i;
+    const bound::Context context{bounds_.plan, s.tabla, bounds_.learnt};
+    const bound::Settlement settled =
+        bound::settle(context, bounds_.node[i], {j, withRowJ, s.minKoltseg}, bound::nextNode(bounds_, i));
+    if (settled.verdict == bound::Verdict::Skip) memo::atMost(memo_, i, settled.skipsUpTo);
+    if (settled.verdict != bound::Verdict::Settled) return settled.verdict == bound::Verdict::Skip;
+    leaveWith(s, j, settled.total, settled.rows);
+    memo::improved(memo_, i, settled.settlesFrom);
+    return true;
 }
 
 void Untraced::makeTable(const SearchState& s) {
 #ifdef HOZZA_STATS
     const auto start = std::chrono::steady_clock::now();
 #endif
+    memo::end(memo_);  // its memory for the table's
     const bool made = need::build(table_, s.tabla, s.N, s.M);
 #ifdef HOZZA_STATS
     tableMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -7,7 +7,8 @@
 // Two ways of passing rows by, one after the other:
 //   - the bounds (lib/bound.hpp): lower bounds on what the columns left can
 //     cost, made anew at each column of the search's path, and what settles
-//     a subtree without a visit.  Nearly every problem ends with them alone
+//     a subtree without a visit, with the memo of the subtrees they have
+//     searched (lib/memo.hpp).  Nearly every problem ends with them alone
 //     in about a millisecond;
 //   - the table of the least slack each row set needs (lib/need.hpp), made
 //     once the bounds' steps, walks and rows weighed have cost as much as
@@ -22,6 +23,7 @@
 #include <cstdint>
 
 #include "lib/bound.hpp"
+#include "lib/memo.hpp"
 #include "lib/pieces.hpp"
 #include "state.hpp"
 
@@ -39,8 +41,14 @@ public:
     // is off), and what it consults for them made.
     void beforeScan(const SearchState& s);
     bool on() const { return on_; }
-    // Column s.i - 1 has taken a new row.
-    void steppedForward();
+    // Column s.i takes row melyik, and the search steps forward.
+    void steppedForward(int melyik);
+    // The search steps back from column s.i, whose row is cleared next.
+    void steppedBack();
+    // A complete assignment of that total, which improves or not.
+    void completed(std::int64_t total, bool improves);
+    // The cut turns row j of column s.i down (main.cpp's turnDownOrSettle).
+    void cutOnTheBound(int j);
     // For a row j that the traced search would now check for being taken
     // (it has a cost for column s.i, and withRowJ, the running total with
     // it, is within minKoltseg): whether the search goes past it, as it is
@@ -56,6 +64,7 @@ public:
     const need::Pieces& pieces() const { return pieces_; }
     std::uint64_t walked() const { return bounds_.learnt.walked; }
     std::uint64_t weighed() const { return weighed_; }
+    std::uint64_t remembered() const { return memo_.found; }  // subtrees the memo knew
     // The times minKoltseg was found lower at the top of a pass: without the
     // pieces, the improvements the full search makes.
 #ifdef HOZZA_STATS
@@ -65,9 +74,12 @@ public:
 private:
     bool decide(SearchState& s, int j, std::int64_t withRowJ);
     bool turnDownOrSettleByBounds(SearchState& s, int j, std::int64_t withRowJ);
+    bool knownBelow(SearchState& s, int j, std::int64_t withRowJ);
+    bool settledWithoutVisit(SearchState& s, int j, std::int64_t withRowJ);
     void makeTable(const SearchState& s);
     std::uint64_t boundsWork() const;  // what the bounds have done, in steps forward
 
+    const SearchState* s_ = nullptr;  // the search's state, as the last scan had it
     bool on_ = false;
     bool begun_ = false;        // the first scan has been made
     bool tracedAtStart_ = false;
@@ -84,5 +96,6 @@ private:
     need::RowBits taken_ = 0;    // the rows of columns 1..i-1, once the table is made
     need::NeedTable table_;
     need::Pieces pieces_;  // what the subtrees of row sets end with, found as the run needs them
+    memo::Memo memo_;  // what the bounds' subtrees came to, until the table is made
     bound::Bounds bounds_;  // not value-initialized: that would clear 144 KB of nodes and stages first
 };

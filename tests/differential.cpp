@@ -2,7 +2,9 @@
 // its shortcuts act: the bounds, and the table of the least slack each row
 // set needs (lib/need.hpp) with its pieces (lib/pieces.hpp), which the
 // program makes once the bounds have cost what it would and the test build
-// hozzarendeles-table-first at once.  The
+// hozzarendeles-table-first at once; and the bounds with the memo of their
+// subtrees (lib/memo.hpp) alone, from the first step, in
+// hozzarendeles-memo-first.  The
 // reference is the traced search's result, by a plain recursion written
 // here: the rows of each column in increasing order, a row taken when it
 // has a cost, is free and the cut (lib/problem.hpp) lets the running total
@@ -129,7 +131,7 @@ TEST_P(Differential, UntracedSameAsTracedAtLargeSizes) {
         if (want.empty()) continue;
         ++compared;
         const std::string input = inputOf(p);
-        for (const char* program : {HOZZA_PROGRAM, HOZZA_TABLE_FIRST}) {
+        for (const char* program : {HOZZA_PROGRAM, HOZZA_TABLE_FIRST, HOZZA_MEMO_FIRST}) {
             Outcome untraced = runTool(program, {"--no-trace"}, input);
             ASSERT_EQ(untraced.status, 0) << program << "\n" << kind.name << "\n" << input;
             ASSERT_EQ(untraced.out, want) << program << "\n" << kind.name << "\n" << input;
@@ -208,7 +210,7 @@ TEST_P(Differential, ChainsSameAsFullSearchAndTableWalk) {
         if (want.empty()) continue;
         ++smallCompared;
         const std::string input = inputOf(p);
-        for (const char* program : {HOZZA_PROGRAM, HOZZA_TABLE_FIRST}) {
+        for (const char* program : {HOZZA_PROGRAM, HOZZA_TABLE_FIRST, HOZZA_MEMO_FIRST}) {
             Outcome untraced = runTool(program, {"--no-trace"}, input);
             ASSERT_EQ(untraced.status, 0) << program << "\n" << input;
             ASSERT_EQ(untraced.out, want) << program << "\n" << input;

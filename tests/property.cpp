@@ -72,9 +72,10 @@ TEST_P(Property, SameAsTracedAndBruteForce) {
             ASSERT_EQ(traced.out, bruteForce(p)) << kind.name << "\n" << input;
         }
 
-        // The run without a trace, and the same with the table of the least
-        // slack each row set needs from its first step.
-        for (const char* program : {HOZZA_PROGRAM, HOZZA_TABLE_FIRST}) {
+        // The run without a trace, the same with the table of the least
+        // slack each row set needs from its first step, and with the memo
+        // of the bounds' subtrees from its first step and no table.
+        for (const char* program : {HOZZA_PROGRAM, HOZZA_TABLE_FIRST, HOZZA_MEMO_FIRST}) {
             Outcome untraced = runTool(program, {}, input, {Stream::Captured, Stream::Captured, Stream::DevNull});
             ASSERT_EQ(untraced.status, 0) << program << "\n" << kind.name << "\n" << input;
             ASSERT_EQ(untraced.out, traced.out) << program << "\n" << kind.name << "\n" << input;

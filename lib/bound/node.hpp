@@ -284,17 +284,24 @@ inline void beginChild(const Node& parent, int j, Node& child) {
 // (PathsToRow, shared by all the rows of the node), and the potentials are
 // moved by how much shorter than that path each column's own is, no more
 // than its length: that keeps every pair at or above its potentials, the
-// path's pairs and the held ones tight, and the sum the new optimum.
-inline bool finalBelow(const CostTable& tabla, const Node& parent, int j, std::int64_t most, Stage& out) {
+// path's pairs and the held ones tight, and the sum the new optimum.  Where
+// it returns false, lower (where given) is a lower bound on the stage's
+// value, or far where it is infeasible.
+inline bool finalBelow(const CostTable& tabla, const Node& parent, int j, std::int64_t most, Stage& out,
+                       std::int64_t* lower = nullptr) {
+    std::int64_t unused = 0;
+    std::int64_t& least = lower != nullptr ? *lower : unused;
     const int i = parent.column;
     const Stage& from = parent.final;
     const int k = from.holder[j];
     if (!from.feasible || from.last <= i || k == i) {  // no path to find
         out = from;
         putOff(out, i, j);
+        least = out.feasible ? out.value : far;
         return out.feasible && out.value <= most;
     }
     const std::int64_t dual = restOf(from, i, j);
+    least = dual;
     if (dual > most) return false;
     PathsToRow& paths = parent.finalPaths;
     HOZZA_CHECK(!parent.finalPathsBegun || from.holder[paths.target] == i, "N5 (the final paths lead to the row i holds)");
@@ -312,6 +319,7 @@ inline bool finalBelow(const CostTable& tabla, const Node& parent, int j, std::i
     // would not fit.
     const std::int64_t enough = most == far ? far : most - dual + 1;
     const std::int64_t length = pathLength(from, tabla, paths, k, enough, exact);
+    least = length == far ? far : dual + length;
     if (!exact || length == far || dual + length > most) return false;
     out = from;
     // A column not done yet has the length far (beginPaths), and j's column

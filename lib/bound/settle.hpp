@@ -41,7 +41,11 @@
 //     lexicographic), and it gets stuck at the same column again.
 // T7. Skip: nothing below row j totals below minKoltseg (a lower bound on
 //     O past it), or every path below it passes minKoltseg on its way (a
-//     clamped stage past it, S6).
+//     clamped stage past it, S6).  Each holds for every lower minKoltseg
+//     too, up to the highest that its bound turns down (skipsUpTo); Settled
+//     holds for every higher one too, from the least above O and at least
+//     every running total on A's way (settlesFrom, T5).  The memo of
+//     subtrees (lib/memo.hpp) keeps what a subtree came to over those.
 #pragma once
 
 #include "node.hpp"
@@ -291,12 +295,26 @@ enum class Verdict {
 
 // What settle finds of a row: the verdict and, when Settled, the lowest
 // total below it and the rows of its first assignment of that total, for
-// the node's column and those after it.
+// the node's column and those after it; and the minKoltseg for which the
+// verdict holds as well (T7).
 struct Settlement {
     Verdict verdict = Verdict::Visit;
     std::int64_t total = 0;
     Assignment rows{};
+    std::int64_t skipsUpTo = 0;    // Skip: for every minKoltseg up to this
+    std::int64_t settlesFrom = 0;  // Settled: for every minKoltseg from this on
 };
+
+// The highest bound under which the cut turns down the running total
+// `running` (T7): far where no running total is.
+inline std::int64_t turnedDownUpTo(std::int64_t running) {
+    return running >= far / 2 ? far : problem::leastBound(running) - 1;
+}
+
+// The highest bound under which nothing totalling `least` or more improves.
+inline std::int64_t noImprovementUpTo(std::int64_t least) {
+    return least >= far / 2 ? far : problem::leastBound(least) + problem::improvementMargin - 1;
+}
 
 // Works out the subtree below row j of node's column.  Skip when its lowest
 // total is minKoltseg or more, or when a clamped stage shows that every path
@@ -321,11 +339,18 @@ inline Settlement settle(const Context& context, const Node& node, const Candida
         const StageRef& from = node.clamped[n];
         if (from.last <= i) continue;
         const StageRef ref = clampedInChild(node, from, j);
-        if (!ref.feasible || problem::overTheBound(row.withRowJ, ref.value, row.minKoltseg)) return settlement;
+        if (!ref.feasible || problem::overTheBound(row.withRowJ, ref.value, row.minKoltseg)) {
+            settlement.skipsUpTo = ref.feasible ? turnedDownUpTo(row.withRowJ + ref.value) : far;
+            return settlement;
+        }
     }
     beginChild(node, j, child);
     Stage& final = child.final;
-    if (!finalBelow(tabla, node, j, problem::mostImproving(row.withRowJ, row.minKoltseg), final)) return settlement;
+    std::int64_t lower = far;
+    if (!finalBelow(tabla, node, j, problem::mostImproving(row.withRowJ, row.minKoltseg), final, &lower)) {
+        settlement.skipsUpTo = lower == far ? far : noImprovementUpTo(row.withRowJ + lower);
+        return settlement;
+    }
     // A clamped stage is made exact only where that may turn the row down,
     // going by how much doing so has raised it so far; otherwise its paths
     // stay put off, its value a lower bound, for the rows below to complete
@@ -335,8 +360,7 @@ inline Settlement settle(const Context& context, const Node& node, const Candida
         const StageRef& from = node.clamped[n];
         if (from.last <= i) continue;
         const bool kept = keptInChild(from.last, i);
-        StageRef ref = clampedInChild(node, from, j);
-        if (!ref.feasible || problem::overTheBound(row.withRowJ, ref.value, row.minKoltseg)) return settlement;
+        StageRef ref = clampedInChild(node, from, j);  // within most: the first loop turned down the rest
         if (!ref.exact && worthCompleting(learnt, ref.last, most - ref.value)) {
             Stage spare;
             Stage& clamped = kept ? child.own[child.ownCount] : spare;
@@ -344,7 +368,10 @@ inline Settlement settle(const Context& context, const Node& node, const Candida
             const bool within = complete(clamped, child.free, tabla, most);
             // Given up on or infeasible, it rose past the gap at least.
             learn(learnt, ref.last, within ? clamped.value - ref.value : most - ref.value + 1, !within);
-            if (!within) return settlement;  // given up on (feasible false) or finished above most
+            if (!within) {  // given up on (feasible false), or finished above most: exact then
+                settlement.skipsUpTo = clamped.feasible ? turnedDownUpTo(row.withRowJ + clamped.value) : row.minKoltseg;
+                return settlement;
+            }
             if (kept) ref = ownRef(child, child.ownCount++);
         }
         if (kept) child.clamped[child.clampedCount++] = ref;
@@ -374,6 +401,14 @@ inline Settlement settle(const Context& context, const Node& node, const Candida
     settlement.verdict = Verdict::Settled;
     settlement.total = row.withRowJ + final.value;
     settlement.rows = way.rows;
+    // The least minKoltseg that O improves on and that lets every running
+    // total on A's way through (T5).
+    settlement.settlesFrom = problem::leastBound(settlement.total) + problem::improvementMargin;
+    std::int64_t running = row.withRowJ;
+    for (int column = i; column <= context.plan.columns; ++column) {
+        if (column > i) running += tabla[way.rows[column]][column];
+        settlement.settlesFrom = std::max(settlement.settlesFrom, problem::leastBound(running));
+    }
     return settlement;
 }
 
