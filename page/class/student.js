@@ -74,6 +74,7 @@ const PageClassroom = (() => {
     const status = el('p');
     status.id = 'class-status';
     status.setAttribute('role', 'status');
+    status.tabIndex = -1;
     panel.append(heading, form, status);
     document.querySelector('header').after(panel);
 
@@ -209,7 +210,8 @@ const PageClassroom = (() => {
       room.said = '';
       queue.rejoined();
       draw();
-      status.focus?.();
+      // The form goes: the focus to what it says now.
+      status.focus({ preventScroll: true });
       resume();
     });
 
