@@ -121,7 +121,9 @@ export function stageFaults() {
       if (r.top < strip.top - 1 || r.bottom > strip.bottom + 1 || r.left < strip.left - 1 || r.left + 8 > strip.right) faults.push(`the strip's ${id} cut`);
     }
     if (shown(table)) {
-      window.scrollTo(0, rect(table).top - strip.bottom + 4);
+      // Where the strip's bottom is once it is pinned.
+      const stuck = rect($('controls')).height + strip.height;
+      window.scrollTo(0, rect(table).top + window.scrollY - stuck + 4);
       const s = rect($('glance'));
       const hit = document.elementFromPoint(s.left + 12, s.bottom - 3);
       if (!hit || !$('glance').contains(hit)) faults.push(`the table's pinned corner over the strip (${hit ? hit.className || hit.tagName : 'nothing'})`);
