@@ -2,6 +2,7 @@
 // mode, its link opened in a fresh browser and its stops walked by key, the
 // exercise turned on from a stop (the bounds' answers then wait for the end); the page saved with its tour; a tour that
 // names a line the trace does not have, refused with the line it names; the
+// focus on a stop's question, and the next stop before its answer; the
 // tree with the steps a better bound never takes greyed, as many as the
 // bounds panel says; where the page holds the programs, a tour of a typed
 // problem in one link.  No console error and no request but the page itself.

@@ -6,7 +6,9 @@
 // 390 x 844; the tree as one Tab stop with the keys of a tree; a projector's
 // five sizes, where the table, the code and the trace show their line
 // together, also with a question of the exercise or of a tour open, and a
-// phone's strip; a 20 x 20 table that keeps its headers; a
+// phone's strip; a 20 x 20 table that keeps its headers; the exercise's
+// kinds offered only where the search asks them, the feedback at the last
+// line a page holds, mistakes summed up by their lines; a
 // 7 x 7 enumeration that opens and reaches its end.  No console error and no request but the page
 // itself.
 //

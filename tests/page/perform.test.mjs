@@ -2,13 +2,17 @@
 // alone: a scripted learner performs the worked example, a 4 x 4 and a
 // fresh random 5 x 5 rightly, graded at each step and at the end (full
 // marks); another breaks each rule once and is told each with its rule;
-// after the grading the page plays the search from the first departure and
-// a new try is a fresh problem of the same size.  The right decisions are
+// graded at the end, a wrong decision in the middle matches nothing after
+// it that is made elsewhere, and the departure is marked; keys that decide
+// nothing there do nothing; after the grading the page plays the search
+// from the first departure, at the line it names, and a new try is a fresh
+// problem of the same size.  The right decisions are
 // read from the native program's trace (page/perform.js), so the page is
 // held to the program, not to itself.  The panel at 1024 x 768, 1280 x 720,
 // 1400 x 900 and 390 x 844, with no axe-core violation of any impact, and
 // at a projector's sizes and a phone's what a decision needs on screen.
-// Besides, a student's trace, pasted or from a file, beside the search's.
+// Besides, a student's trace, pasted or from a file, beside the search's,
+// one longer than it, and on a page that holds only the first 30 lines.
 //
 //   node perform.test.mjs HOZZARENDELES-FA HOZZARENDELES EXAMPLES-DIR
 //

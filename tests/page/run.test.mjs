@@ -5,7 +5,7 @@
 // problem before and leaves the search played as it was; the table editor
 // keeps numbers whole, moves by the arrows, and changes N and M; a page of a
 // problem with no columns offers its problem exactly; a link with a problem
-// opens at its line.
+// opens at its line; Stop before the programs have compiled.
 // The time of a Run of a 6 x 6 and of a 20 x 20 problem is printed, not held
 // to a limit.  No console error and no request but the page itself.
 //
