@@ -9,6 +9,7 @@
 // and accepted: a text that is not a trace leaves nothing on standard output.
 // The options and --help are options.cpp's; this is the work.
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -84,9 +85,13 @@ const char* stopName(int signal) { return signal == SIGINT ? "interrupted (SIGIN
 std::vector<Stop> readTourFile(const std::string& file, std::string& title) {
     std::FILE* in = std::fopen(file.c_str(), "rb");
     if (in == nullptr) fail("--tour " + file + ": cannot read it: " + std::strerror(errno), 1);
+    // No more than one byte past the most a tour may hold is read: a file
+    // that long is refused whatever its size.
     std::string text;
     char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, got);
+    for (std::size_t got; text.size() <= tourMostBytes &&
+                          (got = std::fread(buffer, 1, std::min(sizeof buffer, tourMostBytes + 1 - text.size()), in)) > 0;)
+        text.append(buffer, got);
     const bool failed = std::ferror(in) != 0;
     std::fclose(in);
     if (failed) fail("--tour " + file + ": cannot read it: " + std::strerror(errno), 1);

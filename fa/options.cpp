@@ -56,7 +56,7 @@ const char* const usage =
     "                 and after a stop, if it asks, \"? [rows]\" (the exercise's kind)\n"
     "                 or \"? \" a question, then its choices, \"+ \" the right one, \"- \"\n"
     "                 the others; a stop that names a line the page does not hold\n"
-    "                 is refused\n"
+    "                 is refused, as is a tour of more than 1000 stops or 1 MiB\n"
     "  --no-bounds    with --html or --page-data, leave out the bounds compared\n"
     "                 (the same search cut by better bounds and by none), which\n"
     "                 take up to about a second to count\n"

@@ -6,8 +6,10 @@
 
 #include "cheapest.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <charconv>
 #include <cstdio>
@@ -201,10 +203,26 @@ std::string formatScript() {
            ",\"rows\":" + std::to_string(problem::Rows) + ",\"columns\":" + std::to_string(problem::Columns) + "};\n";
 }
 
-// Replaces the first `mark` in page by `with`.
-void fill(std::string& page, const std::string& mark, const std::string& with) {
-    const std::size_t at = page.find(mark);
-    if (at != std::string::npos) page.replace(at, mark.size(), with);
+// The page with each mark of its own (the first of each in the page as
+// embedded) replaced by what goes there.  The marks are looked for in the
+// page's own text only, never in what has gone in already: a tour's note
+// may hold any text, a mark too.
+std::string filled(const std::string& page, const std::vector<std::pair<std::string, std::string>>& fills) {
+    std::vector<std::pair<std::size_t, const std::pair<std::string, std::string>*>> places;
+    for (const auto& fill : fills) {
+        const std::size_t at = page.find(fill.first);
+        if (at != std::string::npos) places.emplace_back(at, &fill);
+    }
+    std::sort(places.begin(), places.end());
+    std::string out;
+    std::size_t from = 0;
+    for (const auto& [at, fill] : places) {
+        if (at < from) continue;  // one mark inside another: none of the page's is
+        out.append(page, from, at - from);
+        out += fill->second;
+        from = at + fill->first.size();
+    }
+    return out.append(page, from, std::string::npos);
 }
 
 }  // namespace
@@ -266,9 +284,6 @@ std::string PageSink::data() const {
 bool PageSink::canWritePages() { return pageHtmlSize > 0; }
 
 std::string PageSink::text() const {
-    std::string page = embedded(pageHtml, pageHtmlSize);
-    fill(page, "/*PAGE CSS*/", embedded(pageCss, pageCssSize));
-    fill(page, "/*PAGE DATA*/", data());
     // The programs that Run feeds a problem typed in: the script of the
     // Worker that runs them (their em++ factories, then the modules it
     // uses), which the page reads as text, and their WebAssembly as data
@@ -290,21 +305,22 @@ std::string PageSink::text() const {
     if (tourReaderWasmSize > 0)
         programs += "<script type=\"application/octet-stream\" id=\"wasm-tour\">" +
                     base64(embedded(tourReaderWasm, tourReaderWasmSize)) + "</script>\n";
-    fill(page, "<!--PAGE PROGRAMS-->", programs);
     // The pure modules first, each after those it uses; the page's own
     // script, which draws them, last.
-    fill(page, "/*PAGE JS*/",
-         formatScript() + embedded(pageStateJs, pageStateJsSize) + embedded(pageWordsJs, pageWordsJsSize) +
-             embedded(pageCodeJs, pageCodeJsSize) + embedded(pageTreeJs, pageTreeJsSize) +
-             embedded(pageMovesJs, pageMovesJsSize) + embedded(pageExerciseJs, pageExerciseJsSize) +
-             embedded(pageProblemJs, pageProblemJsSize) + embedded(pageTourJs, pageTourJsSize) +
-             embedded(pageBoundsJs, pageBoundsJsSize) + embedded(pagePerformJs, pagePerformJsSize) +
-             embedded(pageCompareJs, pageCompareJsSize) +
-             embedded(pageDomJs, pageDomJsSize) + embedded(pageStageJs, pageStageJsSize) +
-             embedded(pageEditorJs, pageEditorJsSize) + embedded(pageRunnerJs, pageRunnerJsSize) +
-             embedded(pageTryoutJs, pageTryoutJsSize) + embedded(pageQuizJs, pageQuizJsSize) +
-             embedded(pageLessonJs, pageLessonJsSize) + embedded(pagePerformerJs, pagePerformerJsSize) +
-             embedded(pageComparerJs, pageComparerJsSize) +
-             embedded(pageJs, pageJsSize));
-    return page;
+    const std::string script =
+        formatScript() + embedded(pageStateJs, pageStateJsSize) + embedded(pageWordsJs, pageWordsJsSize) +
+        embedded(pageCodeJs, pageCodeJsSize) + embedded(pageTreeJs, pageTreeJsSize) +
+        embedded(pageMovesJs, pageMovesJsSize) + embedded(pageExerciseJs, pageExerciseJsSize) +
+        embedded(pageProblemJs, pageProblemJsSize) + embedded(pageTourJs, pageTourJsSize) +
+        embedded(pageBoundsJs, pageBoundsJsSize) + embedded(pagePerformJs, pagePerformJsSize) +
+        embedded(pageCompareJs, pageCompareJsSize) + embedded(pageDomJs, pageDomJsSize) +
+        embedded(pageStageJs, pageStageJsSize) + embedded(pageEditorJs, pageEditorJsSize) +
+        embedded(pageRunnerJs, pageRunnerJsSize) + embedded(pageTryoutJs, pageTryoutJsSize) +
+        embedded(pageQuizJs, pageQuizJsSize) + embedded(pageLessonJs, pageLessonJsSize) +
+        embedded(pagePerformerJs, pagePerformerJsSize) + embedded(pageComparerJs, pageComparerJsSize) +
+        embedded(pageJs, pageJsSize);
+    return filled(embedded(pageHtml, pageHtmlSize), {{"/*PAGE CSS*/", embedded(pageCss, pageCssSize)},
+                                                     {"/*PAGE DATA*/", data()},
+                                                     {"<!--PAGE PROGRAMS-->", programs},
+                                                     {"/*PAGE JS*/", script}});
 }

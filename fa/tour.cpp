@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "lib/utf8.hpp"
+
 namespace {
 
 // The byte at in text, as a message shows it.
@@ -15,15 +17,9 @@ std::string byteAt(const std::string& text, std::size_t at) {
 
 // Where line is not UTF-8: the place of its first bad byte, or npos.
 std::size_t notUtf8(const std::string& line) {
-    for (std::size_t at = 0; at < line.size();) {
-        const auto b = static_cast<unsigned char>(line[at]);
-        const int more = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-        if (more < 0 || (more == 1 && b < 0xc2) || at + static_cast<std::size_t>(more) >= line.size())
-            return at;
-        for (int k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(line[at + static_cast<std::size_t>(k)]) >> 6) != 2) return at;
-        at += static_cast<std::size_t>(more) + 1;
-    }
+    char32_t code = 0;
+    for (std::size_t at = 0, length = 0; at < line.size(); at += length)
+        if ((length = utf8::next(line, at, code)) == 0) return at;
     return std::string::npos;
 }
 
@@ -87,6 +83,9 @@ std::string noteOf(const std::string& text) {
 }  // namespace
 
 std::vector<Stop> readTour(const std::string& text, const std::string& name, std::string* title) {
+    if (text.size() > tourMostBytes)
+        throw TourRefusal{(name.empty() ? std::string("the tour") : name) + ": expected a tour of at most " +
+                          std::to_string(tourMostBytes) + " bytes, found more"};
     std::vector<Stop> stops;
     std::string titled;  // the title, once read
     long number = 0;
@@ -179,6 +178,9 @@ std::vector<Stop> readTour(const std::string& text, const std::string& name, std
         if (at == digits || at - digits > 15 || stop < 1 || (at < line.size() && !blank(line[at])))
             throw TourRefusal{where(number) + "expected a trace line number (1 or more), then the stop's note, found " +
                               quotedLine(line)};
+        if (stops.size() == tourMostStops)
+            throw TourRefusal{where(number) + "expected at most " + std::to_string(tourMostStops) +
+                              " stops, found another"};
         stops.push_back(Stop{stop, noteOf(line.substr(at)), std::nullopt});
     }
     endQuestion();

@@ -46,6 +46,12 @@ struct Stop {
     std::optional<TourQuestion> question;
 };
 
+// The most a tour may hold: a lesson has a few dozen stops, and these keep
+// what a tour costs to read and to put in a page within a few megabytes
+// whatever it holds (a longer text, or another stop, is refused).
+constexpr std::size_t tourMostBytes = 1 << 20;
+constexpr std::size_t tourMostStops = 1000;
+
 // Thrown for a tour that cannot be read: the message names the file's line,
 // what was expected there and what was found.
 struct TourRefusal {

@@ -76,6 +76,22 @@ TEST(Tour, RefusedWithTheLineItNames) {
         {"TooManyDigits", "1234567890123456 a note\n", {},
          ", line 1: expected a trace line number (1 or more), then the stop's note, found \"1234567890123456 a note\""},
         {"NotUtf8", "14 caf\xe9 au lait\n", {}, ", line 1: expected text in UTF-8, found the byte 0xe9"},
+        // Forms that are not UTF-8 however they decode: NUL at length 2, a
+        // character at a length longer than its own, a surrogate, past
+        // U+10FFFF, a byte that starts nothing.
+        {"OverlongNul", "14 caf\xc0\x80\n", {}, ", line 1: expected text in UTF-8, found the byte 0xc0"},
+        {"OverlongOfThree", "14 \xe0\x80\xaf\n", {}, ", line 1: expected text in UTF-8, found the byte 0xe0"},
+        {"OverlongOfFour", "14 \xf0\x82\x82\xac\n", {}, ", line 1: expected text in UTF-8, found the byte 0xf0"},
+        {"Surrogate", "14 \xed\xa0\x80\n", {}, ", line 1: expected text in UTF-8, found the byte 0xed"},
+        {"PastTheLast", "14 \xf4\x90\x80\x80\n", {}, ", line 1: expected text in UTF-8, found the byte 0xf4"},
+        {"StartsNothing", "14 \xf8\x88\x80\x80\x80\n", {}, ", line 1: expected text in UTF-8, found the byte 0xf8"},
+        {"CutShort", "14 \xe2\x82\n", {}, ", line 1: expected text in UTF-8, found the byte 0xe2"},
+        {"TooManyStops", [] {
+             std::string many;
+             for (int k = 0; k <= 1000; ++k) many += "14 a stop\n";
+             return many;
+         }(), {}, ", line 1001: expected at most 1000 stops, found another"},
+        {"TooLong", "14 " + std::string(1 << 20, 'x') + "\n", {}, ": expected a tour of at most 1048576 bytes, found more"},
         {"ControlsShownEscaped", "14\x01x\n", {},
          ", line 1: expected a trace line number (1 or more), then the stop's note, found \"14\\x01x\""},
         {"QuestionBeforeAnyStop", "? Which row?\n", {}, ", line 1: expected a stop before its question, found \"? Which row?\""},
@@ -131,6 +147,44 @@ TEST(Tour, InThePageData) {
     EXPECT_NE(page.out.find(tour), std::string::npos);
     EXPECT_NE(data.out.find(",\"tourTitle\":\"The \\u003cb\\u003efirst\\u003c/b\\u003e steps\""), std::string::npos) << data.out;
     EXPECT_NE(fa(workedTrace, {"--page-data"}).out.find("\"tour\":null,\"steps\""), std::string::npos);
+}
+
+// A note may hold any text, the marks where the page's parts go among it:
+// the page is the one made with a plain note, but for the note in its data.
+TEST(Tour, ANoteOfAnyTextMakesTheSamePage) {
+    const std::string marks = "/*PAGE JS*/ /*PAGE DATA*/ /*PAGE CSS*/ <!--PAGE PROGRAMS-->";
+    const TourFile plain("14 plain\n");
+    const Outcome want = fa(workedTrace, {"--html", "--tour", plain.path});
+    ASSERT_EQ(want.status, 0) << want.err;
+    const TourFile marked("14 " + marks + "\n");
+    const Outcome page = fa(workedTrace, {"--html", "--tour", marked.path});
+    ASSERT_EQ(page.status, 0) << page.err;
+    const std::string note = "\"note\":\"/*PAGE JS*/ /*PAGE DATA*/ /*PAGE CSS*/ \\u003c!--PAGE PROGRAMS--\\u003e\"";
+    const std::size_t at = want.out.find("\"note\":\"plain\"");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_TRUE(page.out == want.out.substr(0, at) + note + want.out.substr(at + std::string("\"note\":\"plain\"").size()))
+        << "the page differs from the plain note's elsewhere than in the note";
+}
+
+// What a tour costs is bounded whatever its file: at most 1 MiB of it is
+// read (a file of a gigabyte, refused, is not), and the worst a tour within
+// the limits can be (a thousand stops, each note of markup that its data
+// writes six times longer) holds a few tens of megabytes.
+TEST(Tour, MemoryIsBoundedWhateverTheFile) {
+    const std::string huge = testing::TempDir() + "hozzarendeles-tour-huge-" + std::to_string(getpid()) + ".txt";
+    std::ofstream(huge) << "14 a note\n";
+    ASSERT_EQ(truncate(huge.c_str(), 1LL << 30), 0);
+    const Outcome refused = fa(workedTrace, {"--page-data", "--tour", huge});
+    std::remove(huge.c_str());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "hozzarendeles-fa: " + huge + ": expected a tour of at most 1048576 bytes, found more\n");
+    EXPECT_LT(refused.peakKilobytes, 64 * 1024);
+    std::string worst;
+    for (int k = 0; k < 1000; ++k) worst += "14 " + std::string(1040, '<') + "\n";
+    const TourFile file(worst);
+    const Outcome page = fa(workedTrace, {"--html", "--tour", file.path});
+    EXPECT_EQ(page.status, 0) << page.err;
+    EXPECT_LT(page.peakKilobytes, 128 * 1024);
 }
 
 // The program's row of the bounds compared, counted from the trace, is the

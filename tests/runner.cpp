@@ -155,12 +155,14 @@ int statusOf(int wstatus) {
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
-bool hasEnded(pid_t pid, int& status) {
+bool hasEnded(pid_t pid, int& status, long* peakKilobytes) {
     int wstatus = 0;
     for (;;) {
-        const pid_t got = waitpid(pid, &wstatus, WNOHANG);
+        struct rusage usage {};
+        const pid_t got = wait4(pid, &wstatus, WNOHANG, &usage);
         if (got == pid) {
             status = statusOf(wstatus);
+            if (peakKilobytes != nullptr) *peakKilobytes = usage.ru_maxrss;
             return true;
         }
         if (got == 0) return false;
@@ -276,19 +278,17 @@ Outcome runTool(const std::string& program, const std::vector<std::string>& args
         std::signal(SIGXFSZ, oldHandler);
     }
     Outcome run;
-    if (seconds > 0) {
-        const auto deadline = deadlineIn(seconds);
-        while (!hasEnded(pid, run.status)) {
-            if (Clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                run.timedOut = true;
-                run.status = waitForExit(pid);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto deadline = deadlineIn(seconds > 0 ? seconds : patience);
+    while (!hasEnded(pid, run.status, &run.peakKilobytes)) {
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            if (seconds <= 0) throw std::runtime_error("gave up waiting for the child to end");
+            run.timedOut = true;
+            run.status = 128 + SIGKILL;
+            break;
         }
-    } else {
-        run.status = waitForExit(pid);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     run.out = readFile(out.path);
     run.err = readFile(err.path);

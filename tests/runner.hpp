@@ -31,6 +31,7 @@ struct Outcome {
     std::string err;
     int status = -1;        // the exit status, or 128 + signal number
     bool timedOut = false;  // killed after the time limit
+    long peakKilobytes = 0;  // the most memory it held (resident), or any child of its that it waited for
 };
 
 // Runs the program on input.  A sanitizer build of the program exits with 86
@@ -86,8 +87,9 @@ int statusOf(int wstatus);
 // Waits for the child pid to end and returns statusOf it; kills it and
 // throws past the deadline.
 int waitForExit(pid_t pid, double seconds = patience);
-// Whether pid has ended, without waiting; then status holds statusOf it.
-bool hasEnded(pid_t pid, int& status);
+// Whether pid has ended, without waiting; then status holds statusOf it,
+// and peakKilobytes, where given, the most memory it held.
+bool hasEnded(pid_t pid, int& status, long* peakKilobytes = nullptr);
 // Waits until ready() holds, looking again every millisecond; throws, naming
 // what it waited for, past the deadline.
 void waitUntil(const std::string& what, const std::function<bool()>& ready, double seconds = patience);
