@@ -106,11 +106,18 @@ std::vector<Stop> readTourFile(const std::string& file, std::string& title) {
     fail(file + ": cannot read it: " + std::strerror(error), 2);
 }
 
-std::string readWhole(std::FILE* in, const std::string& name) {
-    std::string text;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, got);
+// The most of a student's result that is read: the search's result is a
+// total and at most 20 rows, far shorter, so what follows cannot make a
+// longer one the same, and is not held.
+constexpr std::size_t resultMostBytes = 4096;
+
+// The first resultMostBytes of in, and whether it holds more.
+std::string readResult(std::FILE* in, const std::string& name, bool& more) {
+    std::string text(resultMostBytes + 1, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), in));
     if (std::ferror(in) != 0) unreadable(name, errno);
+    more = text.size() > resultMostBytes;
+    if (more) text.resize(resultMostBytes);
     return text;
 }
 
@@ -121,10 +128,11 @@ int compare(const Options& options) {
     std::FILE* student = std::fopen(options.compare.c_str(), "rb");
     if (student == nullptr) unreadable("--compare " + options.compare, errno);
     std::string studentResult;
+    bool resultGoesOn = false;
     if (!options.result.empty()) {
         std::FILE* in = std::fopen(options.result.c_str(), "rb");
         if (in == nullptr) unreadable("--result " + options.result, errno);
-        studentResult = readWhole(in, "--result " + options.result);
+        studentResult = readResult(in, "--result " + options.result, resultGoesOn);
         std::fclose(in);
     }
     const bool wantResult = !options.result.empty();
@@ -139,7 +147,7 @@ int compare(const Options& options) {
         if (first == traceformat::Banner[0]) {
             c = compareTraces(in, student, wantResult);
         } else {
-            Solving run = startSolving(readWhole(stdin, "standard input"));
+            Solving run = startSolving(stdin);
             in.file = run.trace;
             try {
                 c = compareTraces(in, student, false);
@@ -179,7 +187,10 @@ int compare(const Options& options) {
         if (!c.resultKnown) {
             report += "result: cannot be told, as the search's trace is not whole after the difference\n";
         } else {
-            const std::string difference = resultDifference(c, studentResult);
+            std::string difference = resultDifference(c, studentResult);
+            if (resultGoesOn)
+                difference += " (your program writes more than " + std::to_string(resultMostBytes) +
+                              " bytes on standard output: only the first are quoted)";
             report += difference.empty() ? "result: the same\n" : "result: " + difference + "\n";
             same = same && difference.empty();
         }
@@ -201,7 +212,19 @@ void openTrace(const std::string& file, int failStatus) {
     if (error != 0) fail(file + ": cannot read it: " + std::strerror(error), failStatus);
 }
 
+// Gives each of standard input, output and error that is closed a stand-in
+// that fails as the closed one does (a read of standard input, a write to
+// the others: EBADF), so that no file opened here takes its number: with
+// standard input closed, the trace's file would be descriptor 0, and be
+// closed once made standard input.
+void holdStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF)
+            open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);  // the lowest free number: fd
+}
+
 int main(int argc, char** argv) {
+    holdStandardDescriptors();
     const Options options = parse(argc, argv);
     // --compare's unreadable files are its status 2.
     openTrace(options.trace, options.compare.empty() ? 1 : 2);

@@ -6,7 +6,7 @@
 
 #ifdef __EMSCRIPTEN__
 // The companion built for a page runs no program: the page has its own.
-Solving startSolving(const std::string&) {
+Solving startSolving(std::FILE*) {
     throw SolveFailure{"this build cannot run the program: give the search's trace instead of the problem"};
 }
 std::string finishSolving(Solving&) { return ""; }
@@ -14,6 +14,7 @@ std::string finishSolving(Solving&) { return ""; }
 
 #include <limits.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,21 +37,39 @@ std::string programPath() {
 
 [[noreturn]] void failed(const std::string& what) { throw SolveFailure{what + ": " + std::strerror(errno)}; }
 
+// The problem from where problem has been read to, as a descriptor the
+// program can read from its start: problem's own where it is a file, moved
+// to that place, or else a temporary file with the rest of it (copy, to be
+// closed).
+int problemFor(std::FILE* problem, std::FILE*& copy) {
+    const int fd = fileno(problem);
+    struct stat status {};
+    const long at = std::ftell(problem);  // counts the character put back
+    if (at >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && lseek(fd, at, SEEK_SET) == at) return fd;
+    copy = std::tmpfile();
+    if (copy == nullptr) failed("cannot make a file for the program's input");
+    char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, problem)) > 0;)
+        if (std::fwrite(buffer, 1, got, copy) != got) failed("cannot write the problem for the program");
+    if (std::ferror(problem) != 0) failed("cannot read the problem");
+    if (std::fflush(copy) != 0) failed("cannot write the problem for the program");
+    std::rewind(copy);
+    return fileno(copy);
+}
+
 }  // namespace
 
-Solving startSolving(const std::string& problem) {
+Solving startSolving(std::FILE* problem) {
     Solving run;
-    std::FILE* in = std::tmpfile();
+    std::FILE* copy = nullptr;
+    const int in = problemFor(problem, copy);
     run.result = std::tmpfile();
-    if (in == nullptr || run.result == nullptr) failed("cannot make a file for the program's input and output");
-    if (std::fwrite(problem.data(), 1, problem.size(), in) != problem.size() || std::fflush(in) != 0)
-        failed("cannot write the problem for the program");
-    std::rewind(in);
+    if (run.result == nullptr) failed("cannot make a file for the program's output");
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) failed("cannot make a pipe for the program's trace");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fileno(in), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fileno(run.result), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
@@ -59,7 +78,7 @@ Solving startSolving(const std::string& problem) {
     const int error = posix_spawnp(&run.pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
-    std::fclose(in);
+    if (copy != nullptr) std::fclose(copy);
     if (error != 0) {
         close(pipeEnds[0]);
         errno = error;

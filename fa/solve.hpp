@@ -19,8 +19,11 @@ struct SolveFailure {
     std::string message;
 };
 
-// Starts the program on the problem.
-Solving startSolving(const std::string& problem);
+// Starts the program on the problem that problem holds from where it has
+// been read to: a file is handed to the program at that place, anything
+// else (a pipe) copied to a temporary file a buffer at a time, so that an
+// input however long is never held in memory.
+Solving startSolving(std::FILE* problem);
 // Stops reading the trace (the program then finishes without one, as it
 // does when nobody reads it), waits for the program, and returns its result.
 std::string finishSolving(Solving& run);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -226,6 +229,66 @@ TEST(Fa, ReadErrorIsSaidForWhatItIs) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, start + reason + ")\n");
     }
+}
+
+// So is a read that fails once the whole trace is in: a terminal that
+// hangs up (its other end closed) after the last line.
+TEST(Fa, ReadErrorAfterTheWholeTraceIsSaid) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    fcntl(master, F_SETFD, FD_CLOEXEC);  // the companion holds only its end
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    Pipe out, err;
+    const pid_t pid = spawn(Child{HOZZA_FA, {}, {slave, out.write, err.write}});
+    out.closeWrite();
+    err.closeWrite();
+    // Every byte of the trace read by the companion (counted from the
+    // moment it waits for the first), then the hang-up.
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const auto bytesRead = [&] {
+        const std::string io = readFile(proc + "/io");
+        return std::stoll(io.substr(io.find("rchar: ") + 7));
+    };
+    waitUntil("the companion to wait for the trace", [&] { return readFile(proc + "/wchan") == "wait_woken"; });
+    const long long before = bytesRead();
+    ASSERT_EQ(write(master, workedTrace.data(), workedTrace.size()), static_cast<ssize_t>(workedTrace.size()));
+    waitUntil("the companion to read the trace", [&] {
+        return bytesRead() == before + static_cast<long long>(workedTrace.size());
+    });
+    close(master);
+    close(slave);
+    EXPECT_EQ(readAll(out.read), "");
+    EXPECT_EQ(readAll(err.read), "hozzarendeles-fa: line 43: expected the end of the trace after \"i:0\", found an error "
+                                 "reading standard input (Input/output error)\n");
+    EXPECT_EQ(waitForExit(pid), 1);
+}
+
+// With standard input, output or error closed, the files it opens take
+// none of their numbers: the trace's file is read, the student's trace is
+// not taken for the search's, and a write to standard output fails as it
+// would.
+TEST(Fa, ClosedStandardDescriptorsAreNotTheFilesItOpens) {
+    const std::string trace = std::string(HOZZA_CASES) + "/worked.err";
+    const Streams noInput{Stream::Closed, Stream::Captured, Stream::Captured};
+    Outcome run = runTool(HOZZA_FA, {trace}, "", noInput);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, fa(workedTrace).out);
+    run = runTool(HOZZA_FA, {"--compare", trace, trace}, "", noInput);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "the traces are the same: all 42 lines\n");
+    run = runTool(HOZZA_FA, {"--compare", trace}, "", noInput);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "hozzarendeles-fa: standard input: cannot read it: Bad file descriptor\n");
+    run = runTool(HOZZA_FA, {trace}, "", {Stream::Captured, Stream::Closed, Stream::Captured});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "hozzarendeles-fa: cannot write standard output: Bad file descriptor\n");
+    run = runTool(HOZZA_FA, {"--compare", trace, trace}, "", {Stream::Captured, Stream::Captured, Stream::Closed});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "the traces are the same: all 42 lines\n");
 }
 
 // Whatever it shows, a full device gets the reason and status 1.

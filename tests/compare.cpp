@@ -226,6 +226,37 @@ TEST(CompareResult, ProblemWhoseTraceNeverEnds) {
               "program's own result\n");
 }
 
+// Given the problem with a great deal after it, which the program does not
+// read, the companion holds none of it: a pipe's is passed to the program
+// a buffer at a time, a file is the program's to read where it stands;
+// and of a student's result only as much is read as could be the search's.
+TEST(CompareResult, MemoryStaysSmallWhateverTheInput) {
+    File trace("trace", workedTrace), problem("problem", workedProblem);
+    const long megabytes = 128;
+    Outcome run = runTool("sh", {"-c", "{ cat \"$1\"; head -c $(($4 << 20)) /dev/zero | tr '\\0' ' '; } | \"$2\" --compare \"$3\"",
+                                 "sh", problem.path, HOZZA_FA, trace.path, std::to_string(megabytes)}, "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "the traces are the same: all 42 lines\n");
+    EXPECT_LT(run.peakKilobytes, megabytes / 2 * 1024);
+    ASSERT_EQ(truncate(problem.path.c_str(), megabytes << 20), 0);
+    run = runTool(HOZZA_FA, {"--compare", trace.path, problem.path}, "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "the traces are the same: all 42 lines\n");
+    EXPECT_LT(run.peakKilobytes, megabytes / 2 * 1024);
+    std::string lines;
+    for (int k = 0; k < 500000; ++k) lines += "x\n";
+    File result("result", workedResult + lines);
+    run = runTool(HOZZA_FA, {"--compare", trace.path, "--result", result.path}, workedTrace);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string said = run.out.substr(run.out.find("result: "));
+    EXPECT_EQ(said.substr(0, said.find(" then `x`")), "result: your program writes `7` then `2 1 `") << said;
+    EXPECT_EQ(said.substr(said.rfind(" on standard output; the search")),
+              " on standard output; the search writes `7` then `2 1 `: the first complete assignment of the lowest total, "
+              "7, is at line 31 (`ITT7`), and the rows of columns 1 to 2 follow, each with a space after it (your program "
+              "writes more than 4096 bytes on standard output: only the first are quoted)\n");
+    EXPECT_LT(run.peakKilobytes, megabytes / 2 * 1024);
+}
+
 // Status 2, with one line that says what could not be read.
 TEST(CompareUnreadable, Status2) {
     Outcome run = runTool(HOZZA_FA, {"--compare", "/nonexistent/trace"}, workedTrace);
