@@ -39,8 +39,9 @@ export async function launch() {
 
 // A page opened in a fresh tab, with every console error and every request
 // it makes kept for checking; its Content-Security-Policy set aside, unless
-// csp is true; init, if given, run in the page before its own script.
-export async function openPage(browser, url, width = 1280, height = 900, { csp = false, init = null } = {}) {
+// csp is true; init, if given, run in the page before its own script; ready
+// what the page shows once it is drawn (the trace page's line).
+export async function openPage(browser, url, width = 1280, height = 900, { csp = false, init = null, ready = '.tl.current' } = {}) {
   const tab = await browser.newPage({ viewport: { width, height }, bypassCSP: !csp });
   if (init) await tab.addInitScript(init);
   const problems = [];
@@ -49,7 +50,7 @@ export async function openPage(browser, url, width = 1280, height = 900, { csp =
   tab.on('pageerror', (e) => problems.push(e.message));
   tab.on('request', (r) => requests.push(r.url()));
   await tab.goto(url);
-  await tab.waitForSelector('.tl.current');
+  await tab.waitForSelector(ready);
   return { tab, problems, requests };
 }
 
