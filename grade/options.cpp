@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 
 #include "report.hpp"
 
@@ -92,10 +91,12 @@ const char* const help =
     "sandbox; 128 + the signal's number when stopped by SIGINT, SIGTERM or\n"
     "SIGHUP (the table then says which runs were not graded).\n";
 
-bool matches(const std::string& text, const char* pattern) { return std::regex_match(text, std::regex(pattern)); }
+bool digits(const std::string& text) {
+    return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+}
 
 long wholeNumber(const std::string& option, const std::string& value, const std::string& what) {
-    if (!matches(value, "[1-9][0-9]{0,8}")) usage(option + " needs " + what + ", not \"" + value + "\"");
+    if (!digits(value) || value[0] == '0') usage(option + " needs " + what + ", not \"" + value + "\"");
     return std::atol(value.c_str());
 }
 
@@ -128,7 +129,10 @@ Options parse(int argc, char** argv) {
             o.limits.cpu = wholeNumber(arg, value(arg), "a whole number of seconds");
         } else if (arg == "--time") {
             const std::string v = value(arg);
-            if (!matches(v, "[0-9]{0,9}\\.?[0-9]{1,9}")) usage("--time needs a number of seconds, not \"" + v + "\"");
+            const std::size_t point = v.find('.');
+            const std::string whole = v.substr(0, point), part = point == std::string::npos ? "" : v.substr(point + 1);
+            if (!(whole.empty() || digits(whole)) || !(point == std::string::npos ? digits(whole) : digits(part)))
+                usage("--time needs a number of seconds, not \"" + v + "\"");
             o.limits.time = std::atof(v.c_str());
             if (o.limits.time <= 0) usage("--time needs more than 0 seconds");
         } else if (arg == "--memory" || arg == "--output" || arg == "--box") {

@@ -621,6 +621,41 @@ TEST(Grade, RunsGoOnSideBySide) {
     EXPECT_EQ(readFile(runsOf(work / "grades", 1) + "/02-b.txt.err.txt"), "hostile: met a\n");
 }
 
+// A bad argument: what was wrong, then the usage, status 2, and nothing run.
+TEST(Grade, BadArgumentsAreSaid) {
+    const std::string right = HOZZA_STUDENT_RIGHT;
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"--jobs", "0", right, "--", worked}, "--jobs needs a whole number, not \"0\""},
+        {{"--cpu", "1.5", right, "--", worked}, "--cpu needs a whole number of seconds, not \"1.5\""},
+        {{"--memory", "-1", right, "--", worked}, "--memory needs a whole number of MB, not \"-1\""},
+        {{"--time", "0", right, "--", worked}, "--time needs more than 0 seconds"},
+        {{"--time", "1.", right, "--", worked}, "--time needs a number of seconds, not \"1.\""},
+        {{"--box"}, "--box needs a value"},
+        {{"--frobnicate", right, "--", worked}, "unknown option \"--frobnicate\""},
+        {{"--", worked}, "no programs before --"},
+        {{right, worked}, "no -- between the programs and the problems"},
+        {{right, "--"}, "no problems after --"},
+        {{worked, "--", worked}, "not an executable file: " + worked},
+        {{right, "--", examples}, "not a readable file: " + examples},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{HOZZA_GRADER};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = runTool(args[0], std::vector<std::string>(args.begin() + 1, args.end()), "");
+        EXPECT_EQ(run.status, 2) << c.said;
+        EXPECT_EQ(run.out, "") << c.said;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "grade: " + c.said);
+        EXPECT_EQ(run.err.substr(run.err.find('\n') + 1, 26), "usage: tools/grade [--out ") << c.said;
+    }
+    const Outcome help = runTool(HOZZA_GRADER, {"--help"}, "");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "Grades students' own programs of the search: runs each program on each");
+}
+
 // Text a student controls, made safe by one function, then quoted for the
 // format it goes into: shown on a terminal, in a spreadsheet, in a page.
 TEST(GradeReport, WhatStudentsWriteIsMadeSafe) {
