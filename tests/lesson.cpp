@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -169,8 +170,16 @@ TEST(Tour, ANoteOfAnyTextMakesTheSamePage) {
 // What a tour costs is bounded whatever its file: at most 1 MiB of it is
 // read (a file of a gigabyte, refused, is not), and the worst a tour within
 // the limits can be (a thousand stops, each note of markup that its data
-// writes six times longer) holds a few tens of megabytes.
+// writes six times longer) holds a few tens of megabytes.  What memory a
+// sanitizer build keeps of what was freed (its quarantine) is not counted.
 TEST(Tour, MemoryIsBoundedWhateverTheFile) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string before = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (before.empty() ? std::string() : before + ":").append("quarantine_size_mb=0").c_str(), 1);
+    struct Restore {
+        const std::string& before;
+        ~Restore() { setenv("ASAN_OPTIONS", before.c_str(), 1); }
+    } restore{before};
     const std::string huge = testing::TempDir() + "hozzarendeles-tour-huge-" + std::to_string(getpid()) + ".txt";
     std::ofstream(huge) << "14 a note\n";
     ASSERT_EQ(truncate(huge.c_str(), 1LL << 30), 0);
@@ -184,7 +193,7 @@ TEST(Tour, MemoryIsBoundedWhateverTheFile) {
     const TourFile file(worst);
     const Outcome page = fa(workedTrace, {"--html", "--tour", file.path});
     EXPECT_EQ(page.status, 0) << page.err;
-    EXPECT_LT(page.peakKilobytes, 128 * 1024);
+    EXPECT_LT(page.peakKilobytes, 96 * 1024);
 }
 
 // The program's row of the bounds compared, counted from the trace, is the
