@@ -31,6 +31,7 @@ try {
 }
 
 const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-grades-'));
+process.on('exit', () => rmSync(dir, { recursive: true, force: true }));
 const named = join(dir, '<b onmouseover="document.title=1">x');
 copyFileSync(hostile, named);
 const says = join(dir, 'says.txt');
@@ -39,17 +40,13 @@ writeFileSync(says, 'says\n<script>document.title="owned"</script>\n<img src=x o
 const out = join(dir, 'grades');
 const run = spawnSync(grader, ['--out', out, '--jobs', '4', right, wrongCut, named, '--',
   join(examples, 'worked.txt'), join(examples, 'problem-set', 'ties.txt'), says], { encoding: 'utf8' });
-if (run.status === 2 && run.stderr.includes('cannot make a sandbox')) {
-  rmSync(dir, { recursive: true, force: true });
-  skip(`the grader cannot make a sandbox here: ${run.stderr.split('\n')[0]}`);
-}
+if (run.status === 2 && run.stderr.includes('cannot make a sandbox')) skip(`the grader cannot make a sandbox here: ${run.stderr.split('\n')[0]}`);
 assert.equal(run.status, 0, run.stderr);
 const url = pathToFileURL(join(out, 'grades.html')).href;
 
 const browser = await launch();
 after(async () => {
   await browser.close();
-  rmSync(dir, { recursive: true, force: true });
 });
 
 // The page in a fresh tab, with what it logs and asks for kept.
