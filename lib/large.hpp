@@ -49,27 +49,63 @@ inline void* allocate(std::size_t bytes) {
     return std::malloc(bytes);
 }
 
-// An array of numbers that grows as it is filled, from the C library, its
-// memory doubling each time it is short, up to a most that its owner gives.
-// Past the C library's own threshold the array is a mapping of its own,
-// which the system moves to its larger place without copying; so a growth
-// costs a call, and the memory the array holds is what has been written.
+// Memory of its own for an array: a mapping of `bytes` (whole pages), or
+// null where the system refuses it (a limit on the address space); and the
+// same moved to a mapping of `bytes` from one of `had`, which the system does
+// without copying, or null (the old one kept).  Elsewhere, always null.
+inline void* mapped(std::size_t bytes) {
+#ifdef HOZZA_LARGE_PAGES
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
+#else
+    (void)bytes;
+    return nullptr;
+#endif
+}
+inline void* remapped(void* memory, std::size_t had, std::size_t bytes) {
+#ifdef HOZZA_LARGE_PAGES
+    void* moved = mremap(memory, had, bytes, MREMAP_MAYMOVE);
+    return moved == MAP_FAILED ? nullptr : moved;
+#else
+    (void)memory, (void)had, (void)bytes;
+    return nullptr;
+#endif
+}
+inline void unmapped(void* memory, std::size_t bytes) {
+#ifdef HOZZA_LARGE_PAGES
+    if (memory != nullptr) (void)munmap(memory, bytes);
+#else
+    (void)memory, (void)bytes;
+#endif
+}
+
+// An array of numbers that grows as it is filled, its memory doubling each
+// time it is short, up to a most that its owner gives: a mapping of its
+// own, which the system moves to its larger place without copying, and
+// hands back whole when the array goes, so that the memory the array holds
+// is what has been written.  Where the system has no such mappings, or
+// refuses the first one, the memory is the C library's instead, for good.
 template <class V>
 struct Growing {
     V* numbers = nullptr;
     std::size_t size = 0;  // the numbers held
     std::size_t room = 0;  // the numbers there is memory for
+    bool ownMapping = true;  // false: from the C library
+    std::size_t mappedBytes = 0;  // the mapping's size, in whole pages
 
     Growing() = default;
     Growing(const Growing&) = delete;
     Growing& operator=(const Growing&) = delete;
-    ~Growing() { std::free(numbers); }
+    ~Growing() { release(); }
 
     // Gives the memory back, holding no number.
     void release() {
-        std::free(numbers);
+        if (ownMapping)
+            unmapped(numbers, mappedBytes);
+        else
+            std::free(numbers);
         numbers = nullptr;
-        size = room = 0;
+        size = room = mappedBytes = 0;
     }
 
     // Room for `more` numbers after the `size` held, `most` in all at the
@@ -81,14 +117,34 @@ struct Growing {
         if (needed <= room) return true;
         if (needed > most) return false;
         for (const std::size_t grown : {std::max<std::size_t>(2 * room, 1024), needed + needed / 16, needed}) {
-            const std::size_t want = std::min(std::max(grown, needed), most);
-            if (void* memory = std::realloc(numbers, want * sizeof(V)); memory != nullptr) {
-                numbers = static_cast<V*>(memory);
-                room = want;
-                return true;
-            }
+            if (moveTo(std::min(std::max(grown, needed), most), most)) return true;
         }
         return false;
+    }
+
+private:
+    // Memory for `want` numbers, those held kept: whole pages of a mapping
+    // (room as many as they hold, but never past most; the system counts a
+    // mapping in whole pages), or the C library's.
+    bool moveTo(std::size_t want, std::size_t most) {
+        if (ownMapping) {
+            constexpr std::size_t SmallPage = 4096;
+            const std::size_t bytes = (want * sizeof(V) + SmallPage - 1) / SmallPage * SmallPage;
+            void* memory = numbers == nullptr ? mapped(bytes) : remapped(numbers, mappedBytes, bytes);
+            if (memory != nullptr) {
+                numbers = static_cast<V*>(memory);
+                mappedBytes = bytes;
+                room = std::min(bytes / sizeof(V), most);
+                return true;
+            }
+            if (numbers != nullptr) return false;
+            ownMapping = false;  // none at all: the C library's from now on
+        }
+        void* memory = std::realloc(numbers, want * sizeof(V));
+        if (memory == nullptr) return false;
+        numbers = static_cast<V*>(memory);
+        room = want;
+        return true;
     }
 };
 

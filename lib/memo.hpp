@@ -93,9 +93,10 @@ constexpr std::int64_t far = std::int64_t{1} << 62;
 constexpr std::int64_t unchanged = std::numeric_limits<std::int64_t>::min();
 
 // The table's largest size and first size (M8), and the steps before it is
-// taken; a test's build runs it small and from the first step.
+// taken; a test's build runs it small and from the first step.  With the
+// old table beside the new as it grows, 6 MB at the most.
 #ifndef HOZZA_MEMO_BYTES
-#define HOZZA_MEMO_BYTES (8 << 20)
+#define HOZZA_MEMO_BYTES (4 << 20)
 #endif
 #ifndef HOZZA_MEMO_AFTER
 #define HOZZA_MEMO_AFTER 2000

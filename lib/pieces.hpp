@@ -103,15 +103,19 @@ struct Piece {
 // the set four: lo, hi, value, next; next is where the set's next piece
 // starts, or -1.  At 32 bits, 20 bytes for a set's first piece and 16 for
 // each other.
+// The sets with a piece are listed beside, so that the pieces give way
+// (D13) in as many steps as they are, not as the table's sets.
 template <class V>
 struct Store : large::Growing<V> {
     std::size_t count = 0;  // the pieces
     std::size_t used = 0;   // the sets with a piece
+    large::Growing<RowBits> sets;  // which they are
 };
 
 // The memory of the table and the pieces together, past which the pieces
-// give way (D13): with the program's own, within 16 MB.
-constexpr std::size_t Memory = std::size_t{14} << 20;
+// give way (D13): with the program's own (about 3 MB, its libraries'
+// included), within 16 MB.
+constexpr std::size_t Memory = std::size_t{25} << 19;
 
 struct Pieces {
     Store<std::int32_t> narrow;  // the one of the table's width is taken
@@ -133,7 +137,10 @@ constexpr std::size_t First = 5, Later = 4;
 template <class V>
 std::size_t mostNumbers(const NeedTable& t, std::size_t memory) {
     const std::size_t table = t.sets() * sizeof(V);
-    return std::min(table < memory ? (memory - table) / sizeof(V) : 0, std::size_t{1} << 28);
+    // Each first piece, of First numbers, also takes a place in the list of
+    // sets with a piece.
+    const std::size_t bytes = table < memory ? memory - table : 0;
+    return std::min(bytes / (sizeof(V) + sizeof(RowBits) / First + 1), std::size_t{1} << 28);
 }
 
 // What a fold works with: the table's numbers (D4, D10), its columns and
@@ -178,7 +185,8 @@ std::int64_t holding(const Store<V>& p, std::int64_t at, std::int64_t s) {
     return -1;
 }
 
-// Keeps a new piece of S (D10), where makeRoom has made room for it.
+// Keeps a new piece of S (D10), where makeRoom has made room for it and
+// for S in the list of sets.
 template <class V>
 void keep(V* least, Store<V>& p, RowBits S, const Piece<V>& made) {
     V& entry = least[S];
@@ -192,6 +200,7 @@ void keep(V* least, Store<V>& p, RowBits S, const Piece<V>& made) {
         entry = static_cast<V>(~static_cast<V>(p.size));
         p.size += First;
         ++p.used;
+        p.sets.numbers[p.sets.size++] = S;
     } else {
         V& next = p.numbers[firstOf(entry) + 3];  // the set's first piece, then this one, then the rest
         at[0] = made.lo;
@@ -206,14 +215,19 @@ void keep(V* least, Store<V>& p, RowBits S, const Piece<V>& made) {
 
 // Drops every piece (D13): each set's number goes back into the table.
 template <class V>
-void dropAll(V* least, std::size_t sets, Store<V>& p) {
-    for (std::size_t S = 0; S < sets && p.used > 0; ++S)
-        if (least[S] < 0) {
-            least[S] = p.numbers[~least[S]];
-            --p.used;
-        }
-    p.size = 0;
-    p.count = 0;
+void dropAll(V* least, Store<V>& p) {
+    for (std::size_t n = 0; n < p.sets.size; ++n) {
+        V& entry = least[p.sets.numbers[n]];
+        entry = p.numbers[~entry];
+    }
+    p.sets.size = 0;
+    p.size = p.count = p.used = 0;
+}
+
+// Room for one more piece, and one more set, in the pieces' share.
+template <class V>
+bool roomForOne(Store<V>& p, std::size_t most) {
+    return p.makeRoom(First, most) && p.sets.makeRoom(1, most / First);
 }
 
 // The ends of a piece, cut to what its numbers hold; no slack lies beyond
@@ -234,15 +248,16 @@ bool fold(Fold<V>& f, RowBits S, int column, std::int64_t s, Piece<V>& made);
 template <class V>
 bool keepMade(Fold<V>& f, RowBits S, const Piece<V>& made) {
     if (!f.t.optimaSought && f.p.count >= f.sets / 32) {
-        dropAll(f.least, f.sets, f.p);
+        dropAll(f.least, f.p);
         f.p.release();  // room for the pass's bounds
+        f.p.sets.release();
         markOptima(f.t, f.tabla);
         if (endsAtOptimum(f.least[S])) return true;
     }
-    if (!f.p.makeRoom(First, f.most)) {
-        dropAll(f.least, f.sets, f.p);
+    if (!roomForOne(f.p, f.most)) {
+        dropAll(f.least, f.p);
         ++f.dropped;
-        if (!f.p.makeRoom(First, f.most)) return false;
+        if (!roomForOne(f.p, f.most)) return false;
     }
     keep(f.least, f.p, S, made);
     return true;

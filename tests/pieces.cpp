@@ -277,6 +277,75 @@ TEST(Pieces, TheSetsThatEndAtTheirOptimumAreMarkedAndEndThere) {
     EXPECT_GT(unmarked, 0);
 }
 
+// Slacks near the most that 32-bit numbers hold (lib/need.hpp, D4: below
+// 2^30 - 1): a cost far below 0 in the first column leaves the columns after
+// it that much slack, and every piece's ends must reach as far as the
+// slacks that come, or every question is folded anew.  The first problem
+// is the smallest one known whose pieces fall short where their ends are
+// cut to 2^28; the others are made around it.  Each with and without the
+// sets that end at their optimum marked, against the full search at
+// slacks from the ceiling up to the most any search is entered with.
+TEST(Pieces, HoldAtTheSlacksOf32Bits) {
+    std::vector<Problem> cases;
+    Problem first;
+    first.n = 4;
+    first.m = 3;
+    first.tabla[1][1] = -300000000;
+    first.tabla[2][2] = 5;
+    first.tabla[3][2] = 1;
+    first.tabla[4][3] = 1;
+    cases.push_back(first);
+    std::mt19937 rng(20270105);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 60; ++round) {
+        Problem p;
+        p.n = pick(3, 6);
+        p.m = pick(2, p.n);
+        for (int r = 1; r <= p.n; ++r)
+            for (int c = 1; c <= p.m; ++c) {
+                if (pick(1, 4) == 1) continue;
+                p.tabla[r][c] = c == 1 && pick(0, 1) == 0 ? -pick(1 << 28, (1 << 30) - (1 << 27)) / p.m : pick(-20, 20);
+                if (p.tabla[r][c] == 0) p.tabla[r][c] = 1;
+            }
+        cases.push_back(p);
+    }
+    for (const Problem& p : cases)
+        for (const bool marked : {false, true}) {
+            need::NeedTable t;
+            ASSERT_TRUE(need::build(t, p.tabla, p.n, p.m));
+            ASSERT_TRUE(t.narrow) << tableText(p);
+            if (marked) {
+                ASSERT_TRUE(need::markOptima(t, p.tabla));
+            } else {
+                t.optimaSought = true;
+            }
+            // The most slack any search enters the problem with (D4).
+            std::int64_t most = problem::Ceiling;
+            for (int c = 1; c <= p.m; ++c) {
+                int lowest = 0;
+                for (int r = 1; r <= p.n; ++r) lowest = std::min(lowest, p.tabla[r][c]);
+                most -= lowest;
+            }
+            need::Pieces pieces;
+            for (std::int64_t s = problem::Ceiling; s <= most; s = std::min(s * 3 / 2 + 7, s == most ? most + 1 : most)) {
+                std::int64_t value = 0;
+                problem::Assignment rows{};
+                ASSERT_TRUE(need::outcome(t, p.tabla, pieces, 0, s, value, rows));
+                const Below want = fullBelow(p, 0, 1, s);
+                ASSERT_EQ(value, want.value) << tableText(p) << "\nslack " << s << (marked ? " (marked)" : "");
+                if (!want.improved) continue;
+                for (int c = 1; c <= p.m; ++c)
+                    ASSERT_EQ(rows[c], want.rows[c]) << tableText(p) << "\nslack " << s << " column " << c;
+                if (marked) continue;
+                // Asked again, it is answered from the pieces it made, which
+                // hold at that slack (D7, D8).
+                const std::size_t made = pieces.count();
+                ASSERT_TRUE(need::outcome(t, p.tabla, pieces, 0, s, value, rows));
+                ASSERT_EQ(pieces.count(), made) << tableText(p) << "\nslack " << s << " (its pieces fall short of it)";
+            }
+        }
+}
+
 // Where the pieces would take more memory than their share, they give way,
 // in the middle of a question too (D13): the answers stay the full
 // search's, with the memory held to the share.
