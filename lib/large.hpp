@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
@@ -80,18 +81,22 @@ inline void unmapped(void* memory, std::size_t bytes) {
 }
 
 // An array of numbers that grows as it is filled, its memory doubling each
-// time it is short, up to a most that its owner gives: a mapping of its
-// own, which the system moves to its larger place without copying, and
-// hands back whole when the array goes, so that the memory the array holds
-// is what has been written.  Where the system has no such mappings, or
-// refuses the first one, the memory is the C library's instead, for good.
+// time it is short, up to a most that its owner gives.  Small, it is the C
+// library's (a mapping would cost a problem of a few rows more than its
+// search); past OwnFrom bytes, a mapping of its own, which the system moves
+// to its larger place without copying, and hands back whole when the array
+// goes, so that the memory the array holds is what has been written.  Where
+// the system has no such mappings, or refuses one, the memory stays the C
+// library's.
 template <class V>
 struct Growing {
     V* numbers = nullptr;
     std::size_t size = 0;  // the numbers held
     std::size_t room = 0;  // the numbers there is memory for
-    bool ownMapping = true;  // false: from the C library
-    std::size_t mappedBytes = 0;  // the mapping's size, in whole pages
+    bool mayMap = true;    // false: from the C library, however large
+    std::size_t mappedBytes = 0;  // the mapping's size, in whole pages, once it has one
+
+    static constexpr std::size_t OwnFrom = std::size_t{1} << 20;
 
     Growing() = default;
     Growing(const Growing&) = delete;
@@ -100,7 +105,7 @@ struct Growing {
 
     // Gives the memory back, holding no number.
     void release() {
-        if (ownMapping)
+        if (mappedBytes > 0)
             unmapped(numbers, mappedBytes);
         else
             std::free(numbers);
@@ -127,18 +132,22 @@ private:
     // (room as many as they hold, but never past most; the system counts a
     // mapping in whole pages), or the C library's.
     bool moveTo(std::size_t want, std::size_t most) {
-        if (ownMapping) {
-            constexpr std::size_t SmallPage = 4096;
-            const std::size_t bytes = (want * sizeof(V) + SmallPage - 1) / SmallPage * SmallPage;
-            void* memory = numbers == nullptr ? mapped(bytes) : remapped(numbers, mappedBytes, bytes);
+        constexpr std::size_t SmallPage = 4096;
+        const std::size_t bytes = (want * sizeof(V) + SmallPage - 1) / SmallPage * SmallPage;
+        if (mappedBytes > 0 || (mayMap && bytes >= OwnFrom)) {
+            void* memory = mappedBytes > 0 ? remapped(numbers, mappedBytes, bytes) : mapped(bytes);
             if (memory != nullptr) {
+                if (mappedBytes == 0 && numbers != nullptr) {  // from the C library's to its own
+                    std::memcpy(memory, numbers, size * sizeof(V));
+                    std::free(numbers);
+                }
                 numbers = static_cast<V*>(memory);
                 mappedBytes = bytes;
                 room = std::min(bytes / sizeof(V), most);
                 return true;
             }
-            if (numbers != nullptr) return false;
-            ownMapping = false;  // none at all: the C library's from now on
+            if (mappedBytes > 0) return false;
+            mayMap = false;  // refused: the C library's from now on
         }
         void* memory = std::realloc(numbers, want * sizeof(V));
         if (memory == nullptr) return false;

@@ -18,11 +18,12 @@ namespace {
 
 // The array grows number by number, a few at a time, as the pieces make it
 // grow; each number written stays; past its most it refuses, and changes
-// nothing.  In its own mapping and, where none is had, from the C library.
+// nothing.  From the C library and then, past a megabyte, in its own
+// mapping; and from the C library alone, as where no mapping is had.
 TEST(Growing, HoldsWhatItIsGivenUpToItsMost) {
     for (const bool mapping : {true, false}) {
         large::Growing<std::int32_t> array;
-        array.ownMapping = mapping;
+        array.mayMap = mapping;
         constexpr std::size_t most = 300000;
         std::int32_t next = 0;
         for (std::size_t more = 5; array.size + more <= most; more = more == 5 ? 4 : 5) {
@@ -32,7 +33,7 @@ TEST(Growing, HoldsWhatItIsGivenUpToItsMost) {
             for (std::size_t n = 0; n < more; ++n) array.numbers[array.size++] = next++;
         }
         ASSERT_FALSE(array.makeRoom(most - array.size + 1, most));
-        ASSERT_EQ(array.ownMapping, mapping);
+        ASSERT_EQ(array.mappedBytes > 0, mapping);
         for (std::size_t n = 0; n < array.size; ++n)
             ASSERT_EQ(array.numbers[n], static_cast<std::int32_t>(n)) << n << (mapping ? "" : " (C library)");
         array.release();
