@@ -2,6 +2,7 @@
 #include "answers.hpp"
 
 #include "json.hpp"
+#include "lib/questions.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -69,8 +70,7 @@ bool exerciseKey(const std::string& key, std::string& kind, long long& line) {
         if (key[k] < '0' || key[k] > '9') return false;
         line = line * 10 + (key[k] - '0');
     }
-    static const char* const kinds[] = {"rows", "left", "columns", "costs", "cuts"};
-    return line >= 1 && std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
+    return line >= 1 && questions::isQuestion(kind);
 }
 
 // Whether text holds a character that turns the text around it (U+202A to
@@ -85,12 +85,6 @@ bool turnsText(const std::string& text) {
 }
 
 }  // namespace
-
-bool asksKind(const std::string& tourKind, const std::string& asked) {
-    if (tourKind == "rows") return asked == "rows" || asked == "left";
-    if (tourKind == "all") return asked == "rows" || asked == "left" || asked == "columns" || asked == "costs";
-    return asked == tourKind;
-}
 
 std::optional<Refusal> readName(const std::string& raw, const std::string& what, std::size_t most, bool needed,
                                 std::string& name) {
@@ -154,7 +148,7 @@ std::optional<Refusal> readAnswer(const std::string& json, const Lesson& lesson,
         }
         std::string kind;
         long long line = 0;
-        if (!exerciseKey(key, kind, line) || line != s.line || !asksKind(q.kind, kind))
+        if (!exerciseKey(key, kind, line) || line != s.line || !questions::asks(q.kind, kind))
             return refused(422, "no such question: stop " + std::to_string(stop) + " asks the exercise's [" + q.kind +
                                     "] at line " + std::to_string(s.line) + ", not " + jsonQuoted(key));
     } else if (a.kind == "exercise" || a.kind == "perform") {
@@ -175,7 +169,7 @@ std::optional<Refusal> readAnswer(const std::string& json, const Lesson& lesson,
             std::string kind;
             long long line = 0;
             if (!exerciseKey(key, kind, line) || line != a.line)
-                return refused(422, "no such question: the exercise asks \"kind@line\" (rows, left, columns, costs or cuts, at line " +
+                return refused(422, "no such question: the exercise asks \"kind@line\" (" + questions::questionList() + ", at line " +
                                         std::to_string(a.line) + "), not " + jsonQuoted(key));
             a.question = key;
         } else {

@@ -68,7 +68,3 @@ std::optional<Refusal> readAnswer(const std::string& json, const Lesson& lesson,
 // bytes that are not UTF-8).
 std::optional<Refusal> readName(const std::string& raw, const std::string& what, std::size_t most, bool needed,
                                 std::string& name);
-
-// The kinds of question the exercise asks at a stop of tour kind k ("rows":
-// what becomes of the row, then whether a row is left).
-bool asksKind(const std::string& tourKind, const std::string& asked);

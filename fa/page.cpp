@@ -2,6 +2,7 @@
 #include "page.hpp"
 
 #include "lib/pieces.hpp"
+#include "lib/questions.hpp"
 #include "lib/result_json.hpp"
 
 #include "cheapest.hpp"
@@ -23,29 +24,10 @@
     extern const std::size_t name##Size;
 HOZZA_EMBEDDED(pageHtml)
 HOZZA_EMBEDDED(pageCss)
-HOZZA_EMBEDDED(pageJs)
-HOZZA_EMBEDDED(pageTreeJs)
+HOZZA_EMBEDDED(pageScriptsJs)
 HOZZA_EMBEDDED(pageStateJs)
-HOZZA_EMBEDDED(pageWordsJs)
-HOZZA_EMBEDDED(pageCodeJs)
-HOZZA_EMBEDDED(pageMovesJs)
-HOZZA_EMBEDDED(pageExerciseJs)
 HOZZA_EMBEDDED(pageRunJs)
-HOZZA_EMBEDDED(pageProblemJs)
-HOZZA_EMBEDDED(pageDomJs)
-HOZZA_EMBEDDED(pageStageJs)
-HOZZA_EMBEDDED(pageEditorJs)
-HOZZA_EMBEDDED(pageTourJs)
-HOZZA_EMBEDDED(pageBoundsJs)
-HOZZA_EMBEDDED(pageLessonJs)
-HOZZA_EMBEDDED(pageRunnerJs)
 HOZZA_EMBEDDED(pageWorkerJs)
-HOZZA_EMBEDDED(pageTryoutJs)
-HOZZA_EMBEDDED(pageQuizJs)
-HOZZA_EMBEDDED(pagePerformJs)
-HOZZA_EMBEDDED(pagePerformerJs)
-HOZZA_EMBEDDED(pageCompareJs)
-HOZZA_EMBEDDED(pageComparerJs)
 HOZZA_EMBEDDED(programHozzarendelesJs)
 HOZZA_EMBEDDED(programHozzarendelesWasm)
 HOZZA_EMBEDDED(programCompanionJs)
@@ -195,12 +177,22 @@ std::string jsonString(std::string_view text) {
 }
 
 // What the page's scripts take from the program beside each trace's data
-// (which holds its labels and the ceiling): the rest of the trace's format
-// and the problem's limits, from lib/trace_format.hpp and lib/problem.hpp,
-// as a script that comes before them all, in the page and in its Worker.
+// (which holds its labels and the ceiling): the rest of the trace's format,
+// the problem's limits and the exercise's kinds of question, from
+// lib/trace_format.hpp, lib/problem.hpp and lib/questions.hpp, as a script
+// that comes before them all, in the page and in its Worker.
 std::string formatScript() {
+    std::string kinds;
+    for (const questions::Kind& kind : questions::kinds) {
+        std::string asks;
+        for (std::string_view name : kind.asks)
+            if (!name.empty()) asks += (asks.empty() ? "" : ",") + jsonString(name);
+        kinds += std::string(kinds.empty() ? "" : ",") + "{\"id\":" + jsonString(kind.id) + ",\"words\":" +
+                 jsonString(kind.words) + ",\"asks\":[" + asks + "]}";
+    }
     return "const PageFormat = {\"echoAfter\":" + jsonString(traceformat::EchoAfter) +
-           ",\"rows\":" + std::to_string(problem::Rows) + ",\"columns\":" + std::to_string(problem::Columns) + "};\n";
+           ",\"rows\":" + std::to_string(problem::Rows) + ",\"columns\":" + std::to_string(problem::Columns) +
+           ",\"kinds\":[" + kinds + "]};\n";
 }
 
 // The page with each mark of its own (the first of each in the page as
@@ -305,20 +297,9 @@ std::string PageSink::text() const {
     if (tourReaderWasmSize > 0)
         programs += "<script type=\"application/octet-stream\" id=\"wasm-tour\">" +
                     base64(embedded(tourReaderWasm, tourReaderWasmSize)) + "</script>\n";
-    // The pure modules first, each after those it uses; the page's own
-    // script, which draws them, last.
-    const std::string script =
-        formatScript() + embedded(pageStateJs, pageStateJsSize) + embedded(pageWordsJs, pageWordsJsSize) +
-        embedded(pageCodeJs, pageCodeJsSize) + embedded(pageTreeJs, pageTreeJsSize) +
-        embedded(pageMovesJs, pageMovesJsSize) + embedded(pageExerciseJs, pageExerciseJsSize) +
-        embedded(pageProblemJs, pageProblemJsSize) + embedded(pageTourJs, pageTourJsSize) +
-        embedded(pageBoundsJs, pageBoundsJsSize) + embedded(pagePerformJs, pagePerformJsSize) +
-        embedded(pageCompareJs, pageCompareJsSize) + embedded(pageDomJs, pageDomJsSize) +
-        embedded(pageStageJs, pageStageJsSize) + embedded(pageEditorJs, pageEditorJsSize) +
-        embedded(pageRunnerJs, pageRunnerJsSize) + embedded(pageTryoutJs, pageTryoutJsSize) +
-        embedded(pageQuizJs, pageQuizJsSize) + embedded(pageLessonJs, pageLessonJsSize) +
-        embedded(pagePerformerJs, pagePerformerJsSize) + embedded(pageComparerJs, pageComparerJsSize) +
-        embedded(pageJs, pageJsSize);
+    // The page's scripts, in their order (CMakeLists.txt), after the
+    // format they read.
+    const std::string script = formatScript() + embedded(pageScriptsJs, pageScriptsJsSize);
     return filled(embedded(pageHtml, pageHtmlSize), {{"/*PAGE CSS*/", embedded(pageCss, pageCssSize)},
                                                      {"/*PAGE DATA*/", data()},
                                                      {"<!--PAGE PROGRAMS-->", programs},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "lib/questions.hpp"
 #include "lib/utf8.hpp"
 
 namespace {
@@ -139,12 +140,9 @@ std::vector<Stop> readTour(const std::string& text, const std::string& name, std
             if (question.text.empty()) throw TourRefusal{where(number) + "expected the question after \"?\", found nothing"};
             if (question.text.front() == '[' && question.text.back() == ']') {
                 const std::string kind = question.text.substr(1, question.text.size() - 2);
-                if (std::find(tourKinds.begin(), tourKinds.end(), kind) == tourKinds.end()) {
-                    std::string kinds;
-                    for (std::string_view k : tourKinds) kinds += (kinds.empty() ? "[" : ", [") + std::string(k) + "]";
-                    throw TourRefusal{where(number) + "expected one of the exercise's kinds " + kinds + ", found " +
-                                      quotedLine(question.text)};
-                }
+                if (questions::kindOf(kind) == nullptr)
+                    throw TourRefusal{where(number) + "expected one of the exercise's kinds " + questions::kindList() +
+                                      ", found " + quotedLine(question.text)};
                 question.kind = kind;
                 question.text.clear();
             } else {

@@ -6,7 +6,7 @@
 // backslash), as in
 //   14 Column 2 finds row 1 taken: Rossz_eset compares it with column 1's.
 // A stop's question follows it on lines of its own: "? [rows]" asks the
-// page's exercise of that kind at the stop's line (one of tourKinds), and
+// page's exercise of that kind at the stop's line (one of lib/questions.hpp's), and
 // "? " with any other text is the teacher's own, each of its choices on a
 // line after it, "+ " before the right one and "- " before the others:
 //   31 The first complete assignment, total 7.
@@ -21,20 +21,14 @@
 // WebAssembly (fa/tour_wasm.cpp); page/tour.js writes it.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
-
-// The kinds of question of the page's exercise that a stop may ask
-// (page/exercise.js's KINDS, which a test holds to these).
-constexpr std::array<std::string_view, 5> tourKinds = {"all", "rows", "columns", "costs", "cuts"};
 
 // A stop's question: the exercise's of a kind, or the teacher's own, with
 // its choices and which of them is right.
 struct TourQuestion {
-    std::string kind;  // one of tourKinds, or empty for the teacher's own
+    std::string kind;  // one of questions::kinds, or empty for the teacher's own
     std::string text;
     std::vector<std::string> choices;
     std::size_t right = 0;

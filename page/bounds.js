@@ -57,17 +57,17 @@ const PageBounds = (() => {
     return false;
   }
 
-  const answerOf = (trace, way) => {
+  const resultOf = (trace, way) => {
     if (way.total === null) return way.done ? `-1: none below ${trace.ceiling}` : 'none found yet';
     return `${way.total}: rows ${way.rows.join(' ')}` + (way.done ? '' : ' so far');
   };
 
-  // The table's rows in words: {cut, name, how, forward, complete, answer, done}.
+  // The table's rows in words: {cut, name, how, forward, complete, result, done}.
   function rows(trace, b) {
     return WAYS.map((w, k) => {
       const way = b.ways[k];
       const at = (n) => (way.done ? number(n) : `at least ${number(n)}`);
-      return { cut: w.cut, name: w.name, how: w.how, forward: at(way.forward), complete: at(way.complete), answer: answerOf(trace, way), done: way.done };
+      return { cut: w.cut, name: w.name, how: w.how, forward: at(way.forward), complete: at(way.complete), result: resultOf(trace, way), done: way.done };
     });
   }
 
@@ -209,7 +209,7 @@ const PageBounds = (() => {
       : `The node's running cost is ${running}: koltsegLehetoseg, ${shown} at this line, takes off the cost of the row stepped back from at the next.`;
   }
 
-  return { WAYS, BETTER, nameOf, decode, negative, rows, summary, bestBefore, visits, greyedCount, greyedIn, atNode, runningNote };
+  return { nameOf, decode, rows, summary, visits, greyedCount, greyedIn, atNode, runningNote };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageBounds;

@@ -1,7 +1,7 @@
-// What the page's drawing scripts (page/editor.js, page/page.js) share: an
-// element by its id, a new element with its class and its text, the
+// What the page's drawing scripts (and the class's teacher's page) share:
+// an element by its id, a new element with its class and its text, the
 // scroll that brings an element into the box that scrolls it, and on a
-// phone into the window.
+// phone into the window, a file handed to the browser to download.
 'use strict';
 
 const PageDom = (() => {
@@ -44,5 +44,16 @@ const PageDom = (() => {
     if ($('glance').offsetParent !== null) target.scrollIntoView({ block: 'nearest' });
   }
 
-  return { $, el, keepInBox, keepInWindow };
+  // Hands blob to the browser as a file to download, named name.
+  function download(blob, name) {
+    const a = el('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = name;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+  }
+
+  return { $, el, keepInBox, keepInWindow, download };
 })();

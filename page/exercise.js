@@ -1,27 +1,25 @@
 // The page as an exercise: at the lines where the search decides something,
 // the learner says what it decides before the page shows it, and the page
 // says whether that was right, keeps the score, and at the end sums it up
-// with each mistake's line.  What it asks about is the learner's to choose:
-// what becomes of a row considered (and whether another row is considered
-// after one turned down), which row takes a column, the running cost after a step,
-// whether the bound cuts a row, or all but the last in turn.  No question
-// is asked whose answer the page shows already, and each can be answered
-// wrongly.  Pure code, no DOM (tests/page/): which lines ask, what they
-// ask, what is right, where the answer shows (page/state.js decides when a
-// fate is shown), the score.
+// with each mistake's line.  What it asks about is the learner's to choose,
+// of the kinds lib/questions.hpp lists (PageFormat.kinds), each asking some
+// of the questions here: what becomes of a row considered (rows), whether
+// another row is considered after one turned down (left), which row takes a
+// column (columns), the running cost after a step (costs), whether the
+// bound cuts a row (cuts).  No question is asked whose answer the page shows
+// already, and each can be answered wrongly.  Pure code, no DOM
+// (tests/page/): which lines ask, what they ask, what is right, where the
+// answer shows (page/state.js decides when a fate is shown); a question is
+// page/question.js's.
+//
+// A new question is an entry of QUESTIONS below (where it is asked, its
+// words, choices and right answer, the most room it takes, why a search
+// asks none), and its name in a kind's list in lib/questions.hpp, which a
+// tour's stop then names and a class's server takes.
 'use strict';
 
 const PageExercise = (() => {
   const State = typeof PageState !== 'undefined' ? PageState : require('./state.js');
-
-  // What the exercise asks about, in the page's list; the first is its own.
-  const KINDS = [
-    { id: 'all', words: 'a bit of everything' },
-    { id: 'rows', words: 'what becomes of each row' },
-    { id: 'columns', words: 'which row takes each column' },
-    { id: 'costs', words: 'the running cost after each step' },
-    { id: 'cuts', words: 'whether the bound cuts a row' },
-  ];
 
   // What a learner may answer of a row considered, in the order the page
   // offers it.
@@ -52,7 +50,7 @@ const PageExercise = (() => {
     return [...choices, { id: 'none', words: 'No row: the search steps back.' }];
   };
 
-  // What each kind of question asks, in words.
+  // What each question asks, in words.
   const PROMPTS = {
     rows: (j, i) => `Row ${j} is considered for column ${i}. What becomes of it?`,
     leftAfterRow: (j, i) => `Row ${j} is turned down for column ${i}. Is there another row for the search to consider next?`,
@@ -140,112 +138,165 @@ const PageExercise = (() => {
     return ceilingCutsOf.get(trace);
   }
 
-  // The kinds of question line n asks (s the state after it) when the
-  // learner asks about kind, in the order they are asked.  None whose
-  // answer the page already shows at line n: a line with no row left says
-  // so itself, and the running cost, the best total and the bound are on
-  // the page, so the program's answer is not asked at the end.
+  // Where a question may be asked: line n of trace, s the state after it,
+  // asks the names of the questions of the kind asked about.  A kind that
+  // asks both what becomes of each row and which row takes a column asks
+  // the first where the search comes back to a column, the second where it
+  // comes to one.
+  function placeOf(trace, s, n, asks) {
+    const code = trace.codes[n - 1];
+    const at = { trace, s, n, code, asks, candidate: trace.fateOf[code] !== undefined && code !== trace.fate.noneLeft };
+    at.next = (k) => (n + k <= trace.held ? trace.codes[n + k - 1] : '');
+    // Whether the rows are asked of the scan of line m.
+    at.rowsOf = (m) => !asks.includes('columns') || !newColumn(trace, m);
+    return at;
+  }
+
+  // The questions, by the names their keys have: for each, whether it is
+  // asked at a place (placeOf); the question asked there (page/question.js,
+  // with the exercise's subject, what it is about, short, and shown, the
+  // line that shows its answer); the questions of it that take the most room
+  // in this search, { kind, prompt, choices } (widest, below); and why a
+  // search asks none.  None is asked where the page already shows its
+  // answer: a line with no row left says so itself, and the running cost,
+  // the best total and the bound are on the page, so the program's answer
+  // is not asked at the end.
+  const QUESTIONS = {
+    rows: {
+      asked: (at) => at.candidate && at.rowsOf(at.n),
+      make(at) {
+        const { trace, s, n } = at;
+        const right = rightAt(trace, s);
+        return { right, choices: CHOICES, rightWords: wordsOf(CHOICES, right[0]), shown: shownAt(trace, n),
+          prompt: PROMPTS.rows(s.j, s.i), subject: `row ${s.j} at column ${s.i}` };
+      },
+      widest: (trace, N, M) => [{ prompt: PROMPTS.rows(N, M), choices: CHOICES }],
+      none: 'no row is considered where the page could ask about it',
+    },
+    // A row turned down: is another left?  Asked once its fate is known.  A
+    // column resumed after a step back or a complete assignment: is a row
+    // left after the one it held?  Its next line says.
+    left: {
+      asked(at) {
+        const { trace, s, n, code } = at;
+        if (at.candidate) return at.rowsOf(n) && State.rejects(trace, s.fate) && nextCandidate(trace, n) > 0;
+        const origin = State.origin(trace, n);
+        return code === trace.kinds.running && trace.fateOf[at.next(1)] !== undefined && at.rowsOf(n + 1)
+          && origin !== 'forward' && origin !== 'start';
+      },
+      make(at) {
+        const { trace, s, n } = at;
+        const candidate = trace.fateOf[at.code] !== undefined;
+        const shown = candidate ? nextCandidate(trace, n) : n + 1;
+        const none = trace.codes[shown - 1] === trace.fate.noneLeft;
+        const after = candidate ? s.j : trace.values[n] - 1;
+        return { right: [none ? 'no' : 'yes'], choices: leftChoices(after, s.i), shown,
+          prompt: candidate ? PROMPTS.leftAfterRow(s.j, s.i) : PROMPTS.leftAfterBack(s.i, after),
+          subject: `column ${s.i}, the row considered after row ${after}`,
+          rightWords: none ? `Row ${after} is the last row: nothing more is considered for column ${s.i}, and the search steps back.`
+            : `Row ${after + 1} is considered next for column ${s.i}.` };
+      },
+      widest: (trace, N, M) => [{ prompt: PROMPTS.leftAfterBack(M, N), choices: leftChoices(N, M) }],
+      none: 'no row is considered where the page could ask about it',
+    },
+    columns: {
+      asked: (at) => at.candidate && (!at.asks.includes('rows') || !at.rowsOf(at.n))
+        && State.startsScan(at.trace, at.n) && scanEnd(at.trace, at.n) > 0,
+      make(at) {
+        const { trace, s, n } = at;
+        const end = scanEnd(trace, n);
+        const row = trace.codes[end - 1] === trace.kinds.which ? trace.values[end - 1] : 0;
+        return { right: [row > 0 ? `row ${row}` : 'none'], choices: rowChoices(s.j, trace.N), shown: end,
+          rightWords: row > 0 ? `Row ${row} takes column ${s.i}.` : `No row is left for column ${s.i}: the search steps back.`,
+          prompt: PROMPTS.columns(s.i, s.j), subject: `the row for column ${s.i}` };
+      },
+      widest: (trace, N, M) => [{ prompt: PROMPTS.columns(M, N), choices: rowChoices(1, N) }],
+      none: 'no scan for a row ends within the trace',
+    },
+    // After a step forward, the running cost's line; after a step back, or
+    // a complete assignment, the "i:" line and then the running cost; a
+    // step back past column 1 ends the search.
+    costs: {
+      asked(at) {
+        const K = at.trace.kinds;
+        if (at.code === K.which) return at.next(1) === K.running;
+        return (at.code === K.back || at.code === K.complete || at.code === K.improves)
+          && at.next(1) === K.column && at.trace.values[at.n] > 0 && at.next(2) === K.running;
+      },
+      make(at) {
+        const { trace, s, n, code } = at;
+        const K = trace.kinds;
+        const v = trace.values[n - 1];
+        const shown = code === K.which ? n + 1 : n + 2;  // the running cost's line
+        const right = trace.values[shown - 1];
+        const change = right - s.cost;
+        const prompt = code === K.which ? PROMPTS.costAfterRow(v, s.i)
+          : code === K.back ? PROMPTS.costAfterBack(s.i) : PROMPTS.costAfterComplete(v, trace.values[n]);
+        return { right, choices: null, shown, prompt, subject: `the running cost at line ${shown}`,
+          rightWords: `The running cost is ${right} (${s.cost} ${change < 0 ? '\u2212' : '+'} ${Math.abs(change)}).` };
+      },
+      widest: (trace, N, M, number) => [{ prompt: PROMPTS.costAfterComplete(number, M), choices: null }],
+      none: 'the running cost never changes within the trace',
+    },
+    cuts: {
+      asked(at) {
+        const { trace, s, n } = at;
+        return at.candidate && s.i <= trace.M && State.costOf(trace, s.j, s.i) !== 0 && n < trace.held
+          && (s.bound < trace.ceiling || ceilingCuts(trace));
+      },
+      make(at) {
+        const { trace, s, n } = at;
+        const cost = State.costOf(trace, s.j, s.i);
+        const total = s.cost + cost;
+        const cut = s.fate === trace.fate.overBound;
+        return { right: [cut ? 'yes' : 'no'], choices: CUTS, shown: shownAt(trace, n),
+          prompt: PROMPTS.cuts(s.j, cost, s.i, s.cost, s.bound),
+          subject: `row ${s.j} at column ${s.i}, the bound`,
+          rightWords: cut ? `${s.cost} + ${cost} = ${total} is over the bound ${s.bound}: the row is turned down.`
+            : `${s.cost} + ${cost} = ${total} keeps within the bound ${s.bound}.` };
+      },
+      widest: (trace, N, M, number) => [{ prompt: PROMPTS.cuts(N, number, M, number, number), choices: CUTS }],
+      none: 'the bound never cuts here',
+    },
+  };
+
+  // The kinds a learner may ask about, as lib/questions.hpp lists them
+  // (PageFormat.kinds), in the page's order: { id, words, asks }.  Each
+  // question a kind asks is one of QUESTIONS.
+  let kindList = null;
+  function kinds() {
+    if (kindList === null) {
+      for (const kind of PageFormat.kinds) {
+        const missing = kind.asks.find((name) => !QUESTIONS[name]);
+        if (missing) throw new Error(`the exercise has no question "${missing}", which the kind "${kind.id}" asks`);
+      }
+      kindList = PageFormat.kinds;
+    }
+    return kindList;
+  }
+  const asksOf = (kind) => kinds().find((k) => k.id === kind).asks;
+
+  // The names of the questions line n asks (s the state after it) when the
+  // learner asks about kind, in the order they are asked.
   function askedAt(trace, s, n, kind) {
     if (n < 1 || n > trace.held) return [];
-    const K = trace.kinds;
-    const code = trace.codes[n - 1];
-    const next = (k) => (n + k <= trace.held ? trace.codes[n + k - 1] : '');
-    const rowsAsked = (m) => kind === 'rows' || (kind === 'all' && !newColumn(trace, m));
-    if (trace.fateOf[code]) {
-      if (code === trace.fate.noneLeft) return [];
-      if (rowsAsked(n)) {
-        // A row turned down: is another left?  Asked once its fate is known.
-        return State.rejects(trace, s.fate) && nextCandidate(trace, n) > 0 ? ['rows', 'left'] : ['rows'];
-      }
-      if (kind === 'columns' || kind === 'all') return State.startsScan(trace, n) && scanEnd(trace, n) > 0 ? ['columns'] : [];
-      if (kind === 'cuts') {
-        const cuts = s.i <= trace.M && State.costOf(trace, s.j, s.i) !== 0 && n < trace.held
-          && (s.bound < trace.ceiling || ceilingCuts(trace));
-        return cuts ? ['cuts'] : [];
-      }
-      return [];
-    }
-    // A column resumed after a step back or a complete assignment: is a
-    // row left after the one it held?  Its next line says.
-    if (code === K.running && trace.fateOf[next(1)] && rowsAsked(n + 1) && State.origin(trace, n) !== 'forward'
-        && State.origin(trace, n) !== 'start') return ['left'];
-    if (kind !== 'costs' && kind !== 'all') return [];
-    if (code === K.which) return next(1) === K.running ? ['costs'] : [];
-    // After a step back, or a complete assignment, the "i:" line and then
-    // the running cost; a step back past column 1 ends the search.
-    if (code === K.back || code === K.complete || code === K.improves) {
-      return next(1) === K.column && trace.values[n] > 0 && next(2) === K.running ? ['costs'] : [];
-    }
-    return [];
+    const asks = asksOf(kind);
+    const at = placeOf(trace, s, n, asks);
+    return asks.filter((name) => QUESTIONS[name].asked(at));
   }
 
   // What identifies a question: a line asks at most one of each kind.
   const keyOf = (question) => `${question.kind}@${question.line}`;
 
-  // The questions line n asks, with s the state after it, in their order:
-  // { kind, line, key, prompt, choices (null for a number to type), right
-  // (the ids that are right, or the number), rightWords (what is right, in
-  // words), subject (what it is about, short), shown (the line that shows
-  // the answer) }.
+  // The questions line n asks, with s the state after it, in their order
+  // (page/question.js's, with subject and shown).
   function questionsAt(trace, s, n, kind) {
-    return askedAt(trace, s, n, kind).map((asked) => {
-      const question = questionOf(trace, s, n, asked);
+    const asks = asksOf(kind);
+    return askedAt(trace, s, n, kind).map((name) => {
+      const question = { part: 'exercise', kind: name, line: n, stop: 0, ...QUESTIONS[name].make(placeOf(trace, s, n, asks)) };
       question.key = keyOf(question);
       return question;
     });
-  }
-
-  function questionOf(trace, s, n, asked) {
-    const v = trace.values[n - 1];
-    const base = { kind: asked, line: n };
-    switch (asked) {
-      case 'rows': {
-        const right = rightAt(trace, s);
-        return { ...base, right, choices: CHOICES, rightWords: wordsOf(CHOICES, right[0]), shown: shownAt(trace, n),
-          prompt: PROMPTS.rows(s.j, s.i), subject: `row ${s.j} at column ${s.i}` };
-      }
-      case 'left': {
-        const candidate = trace.fateOf[trace.codes[n - 1]] !== undefined;
-        const at = candidate ? nextCandidate(trace, n) : n + 1;
-        const none = trace.codes[at - 1] === trace.fate.noneLeft;
-        const after = candidate ? s.j : trace.values[n] - 1;
-        return { ...base, right: [none ? 'no' : 'yes'], choices: leftChoices(after, s.i), shown: at,
-          prompt: candidate ? PROMPTS.leftAfterRow(s.j, s.i) : PROMPTS.leftAfterBack(s.i, after),
-          subject: `column ${s.i}, the row considered after row ${after}`,
-          rightWords: none ? `Row ${after} is the last row: nothing more is considered for column ${s.i}, and the search steps back.`
-            : `Row ${after + 1} is considered next for column ${s.i}.` };
-      }
-      case 'columns': {
-        const end = scanEnd(trace, n);
-        const row = trace.codes[end - 1] === trace.kinds.which ? trace.values[end - 1] : 0;
-        const right = row > 0 ? `row ${row}` : 'none';
-        return { ...base, right: [right], choices: rowChoices(s.j, trace.N), shown: end,
-          rightWords: row > 0 ? `Row ${row} takes column ${s.i}.` : `No row is left for column ${s.i}: the search steps back.`,
-          prompt: PROMPTS.columns(s.i, s.j),
-          subject: `the row for column ${s.i}` };
-      }
-      case 'costs': {
-        const K = trace.kinds;
-        const code = trace.codes[n - 1];
-        const at = code === K.which ? n + 1 : n + 2;  // the running cost's line
-        const right = trace.values[at - 1];
-        const change = right - s.cost;
-        const prompt = code === K.which ? PROMPTS.costAfterRow(v, s.i)
-          : code === K.back ? PROMPTS.costAfterBack(s.i) : PROMPTS.costAfterComplete(v, trace.values[n]);
-        return { ...base, right, choices: null, shown: at, prompt, subject: `the running cost at line ${at}`,
-          rightWords: `The running cost is ${right} (${s.cost} ${change < 0 ? '\u2212' : '+'} ${Math.abs(change)}).` };
-      }
-      default: {  // cuts
-        const cost = State.costOf(trace, s.j, s.i);
-        const total = s.cost + cost;
-        const cut = s.fate === trace.fate.overBound;
-        return { ...base, right: [cut ? 'yes' : 'no'], choices: CUTS, shown: shownAt(trace, n),
-          prompt: PROMPTS.cuts(s.j, cost, s.i, s.cost, s.bound),
-          subject: `row ${s.j} at column ${s.i}, the bound`,
-          rightWords: cut ? `${s.cost} + ${cost} = ${total} is over the bound ${s.bound}: the row is turned down.`
-            : `${s.cost} + ${cost} = ${total} keeps within the bound ${s.bound}.` };
-      }
-    }
   }
 
   // The next line after n, of a trace whose states are time
@@ -269,14 +320,7 @@ const PageExercise = (() => {
     let most = Math.abs(trace.ceiling);
     for (const row of trace.echo) for (const v of row) most = Math.max(most, Math.abs(v));
     const number = -most * (M + 1);  // as many digits as a running cost may have, and a sign
-    const probes = {
-      rows: [{ kind: 'rows', prompt: PROMPTS.rows(N, M), choices: CHOICES },
-        { kind: 'left', prompt: PROMPTS.leftAfterBack(M, N), choices: leftChoices(N, M) }],
-      columns: [{ kind: 'columns', prompt: PROMPTS.columns(M, N), choices: rowChoices(1, N) }],
-      costs: [{ kind: 'costs', prompt: PROMPTS.costAfterComplete(number, M), choices: null }],
-      cuts: [{ kind: 'cuts', prompt: PROMPTS.cuts(N, number, M, number, number), choices: CUTS }],
-    };
-    return kind === 'all' ? [...probes.rows, ...probes.columns, ...probes.costs] : probes[kind];
+    return asksOf(kind).flatMap((name) => QUESTIONS[name].widest(trace, N, M, number).map((probe) => ({ kind: name, ...probe })));
   }
 
   // The kinds of question that this search asks somewhere, as a Set of
@@ -287,49 +331,21 @@ const PageExercise = (() => {
     if (!kindsAskedOf.has(trace)) {
       const found = new Set();
       const s = State.initial(trace);
-      for (let n = 1; n <= trace.held && found.size < KINDS.length; ++n) {
+      for (let n = 1; n <= trace.held && found.size < kinds().length; ++n) {
         State.apply(trace, s, n);
-        for (const { id } of KINDS) if (!found.has(id) && askedAt(trace, s, n, id).length > 0) found.add(id);
+        for (const { id } of kinds()) if (!found.has(id) && askedAt(trace, s, n, id).length > 0) found.add(id);
       }
       kindsAskedOf.set(trace, found);
     }
     return kindsAskedOf.get(trace);
   }
 
-  // Why a search asks no question of a kind, in words.
-  const NONE = {
-    all: 'no row is considered where the page could ask about it',
-    rows: 'no row is considered where the page could ask about it',
-    columns: 'no scan for a row ends within the trace',
-    costs: 'the running cost never changes within the trace',
-    cuts: 'the bound never cuts here',
-  };
-  const noneWords = (kind) => `this search has no ${kind === 'all' ? 'question to ask' : 'such question'}: ${NONE[kind]}`;
-  const noneWhy = (kind) => NONE[kind];
+  // Why a search asks no question of a kind, in words: as its first
+  // question says.
+  const noneWhy = (kind) => QUESTIONS[asksOf(kind)[0]].none;
+  const noneWords = (kind) => `this search has no ${kind === kinds()[0].id ? 'question to ask' : 'such question'}: ${noneWhy(kind)}`;
 
-  // The answer given to question: a choice's id, or the text of a number.
-  // Returns { correct, words } (what was given, in words), or null for a
-  // number that is not one.
-  function grade(question, given) {
-    if (question.choices === null) {
-      const typed = String(given).trim();
-      if (!/^[+-]?\d+$/.test(typed)) return null;
-      return { correct: Number(typed) === question.right, words: String(Number(typed)) };
-    }
-    return { correct: question.right.includes(given), words: wordsOf(question.choices, given) };
-  }
-
-  // The score of the answers given: a map from a question's key to { correct }.
-  function scoreOf(answers) {
-    let right = 0;
-    for (const a of answers.values()) if (a.correct) ++right;
-    return { asked: answers.size, right };
-  }
-
-  // The score in words.
-  const scoreText = (score) => `${score.right} of ${score.asked} right`;
-
-  return { KINDS, CHOICES, questionsAt, keyOf, nextQuestion, kindsAsked, noneWords, noneWhy, widest, grade, scoreOf, scoreText };
+  return { kinds, CHOICES, questionsAt, keyOf, nextQuestion, kindsAsked, noneWords, noneWhy, widest };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageExercise;

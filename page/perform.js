@@ -5,7 +5,8 @@
 // the search's loop, the row that takes the column ("melyik") or that no row
 // is left ("vissza"), with why each row passed over on the way was turned
 // down; for each complete assignment ("ITT"), whether it improved the best.
-// Besides: the learner's own state as their decisions leave it, what a
+// Besides: the learner's own state as their decisions leave it, each
+// decision asked as a question of the page's (page/question.js), what a
 // wrong decision broke, the score of a whole sequence, a fresh random
 // problem, and the settings as the address holds them (#S=...).  Pure code,
 // no DOM: tests/page/pure.test.mjs holds it to the program's traces.
@@ -171,6 +172,50 @@ const PagePerform = (() => {
     return action.improves ? 'it improves the best' : 'it does not improve the best';
   }
 
+  // The choice that an action is, by its id: a row taken, none left, or
+  // whether a complete assignment improves the best.
+  const choiceOf = (action) => (action.kind === 'take' ? `row ${action.row}` : action.kind === 'back' ? 'none'
+    : action.improves ? 'yes' : 'no');
+
+  // The decision asked at state, as the page's questions are
+  // (page/question.js): which row takes the column, or none; or whether the
+  // complete assignment improves the best; each choice is an action, in
+  // its words.  step: the search's decision k (from 0) where the learner's
+  // state is the search's, graded at each step; null where the decisions
+  // are graded at the end, as a whole.
+  function questionOf(trace, state, k, step) {
+    const complete = asked(trace, state) === 'complete';
+    const actions = complete ? [{ kind: 'complete', improves: true }, { kind: 'complete', improves: false }]
+      : [...Array.from({ length: trace.N }, (_, r) => ({ kind: 'take', row: r + 1 })), { kind: 'back' }];
+    const held = state.X[state.column];
+    const prompt = complete
+      ? `Every column has a row (rows ${state.X.slice(1, trace.M + 1).join(', ')}): does this assignment improve the best (y), or not (n)?`
+      : `Column ${state.column}${held > 0 ? `, which held row ${held} before` : ''}: which row takes it?`;
+    return { part: 'perform', kind: 'decision', key: `step ${k + 1}`, stop: 0, line: step ? step.line : 0, prompt,
+      choices: actions.map((a) => ({ id: choiceOf(a), words: actionWords({ ...a, column: state.column }) })),
+      right: step ? [choiceOf(actionOf(step))] : null, rightWords: step ? words(step) : '' };
+  }
+
+  // The sums that a learner may ask for at state: the running cost, the
+  // bound, and for a column to fill, what each row would bring it to.
+  function sums(trace, state) {
+    const columns = Math.min(state.column - 1, trace.M);
+    const parts = [];
+    for (let c = 1; c <= columns; ++c) parts.push(String(costOf(trace, state.X[c], c)));
+    const run = running(trace, state);
+    const bound = state.bestTotal === null ? `${state.bound} (the ceiling: no best yet)` : String(state.bound);
+    let text = `Running cost: ${parts.length > 1 ? parts.join(' + ') + ' = ' : ''}${run}. The bound, the best total: ${bound}.`;
+    if (asked(trace, state) === 'row') {
+      const rows = [];
+      for (let r = 1; r <= trace.N; ++r) {
+        const cost = costOf(trace, r, state.column);
+        rows.push(cost === 0 ? `row ${r}: no cost` : `row ${r}: ${run} + ${cost} = ${run + cost}`);
+      }
+      text += ` For column ${state.column}: ${rows.join('; ')}.`;
+    }
+    return text;
+  }
+
   // Why a row passes at step: its sum against the bound.
   function passes(trace, step, row) {
     const cell = costOf(trace, row, step.column);
@@ -293,8 +338,8 @@ const PagePerform = (() => {
   }
 
   return {
-    SIZES, RULES, steps, performable, start, running, asked, act, made, actionOf, same, words, actionWords, judge, grade,
-    mostActions, randomProblem, settingsText, parseSettings,
+    SIZES, RULES, steps, performable, start, running, asked, act, made, actionOf, same, words, actionWords, choiceOf, questionOf,
+    sums, judge, grade, mostActions, randomProblem, settingsText, parseSettings,
   };
 })();
 

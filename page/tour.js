@@ -43,32 +43,48 @@ const PageTour = (() => {
     return JSON.parse(new TextDecoder().decode(new Uint8Array(read.memory.buffer, at, read.tourOutputSize())));
   }
 
-  // A question or a choice as a stop keeps it: one line, no blanks at its
-  // ends, each run of them one space (the reader's blanks, and the line
-  // breaks a teacher types).
-  const lineOf = (text) => String(text).replace(/[ \t\r\n]+/g, ' ').trim();
-
-  // A note as a stop keeps it: its lines, each with no blanks at its ends
-  // and a space for each run of them within it; no blank line at its ends,
-  // and one at most between two others (as the reader keeps it).
-  const noteOf = (text) => String(text).split(/\r?\n/).map(lineOf)
-    .join('\n').replace(/\n{3,}/g, '\n\n').replace(/^\n+|\n+$/g, '');
-
   // A note in a tour's text, where each stop is a line: \n for a line
   // break, \\ for a backslash.
   const escaped = (note) => note.replace(/\\/g, '\\\\').replace(/\n/g, '\\n');
 
+  // What the reader made of a line of a tour, by the line: a note that a
+  // teacher writes is read at each step.
+  const kept = new Map();
+  function keptOf(text, read) {
+    if (!kept.has(text)) {
+      if (kept.size > 1000) kept.clear();
+      kept.set(text, read(text));
+    }
+    return kept.get(text);
+  }
+
+  // A note as a stop keeps it: its lines, each with no blanks at its ends
+  // and a space for each run of them within it; no blank line at its ends,
+  // and one at most between two others.  The reader's rules (fa/tour.cpp),
+  // by the reader itself; a page without it keeps the note as typed.
+  const noteOf = (text) => keptOf(`1 ${escaped(String(text))}`, (line) => {
+    const read = parse(line);
+    return read.error ? String(text) : read.stops[0].note;
+  });
+
+  // A title as a tour keeps it: one line, no blanks at its ends, each run of
+  // them one space ('' for none), by the reader as a note is.
+  const titleOf = (text) => keptOf(`# ${String(text).replace(/\n/g, ' ')}`, (line) => {
+    const read = parse(line);
+    return read.error ? String(text).trim() : read.title || '';
+  });
+
   // The lines of a stop's question ('' for none): the exercise's kind, or
-  // the teacher's question and its choices.
+  // the teacher's question and its choices, as the reader read them.
   function questionText(q) {
     if (!q) return '';
     if (q.kind) return `? [${q.kind}]\n`;
-    return `? ${lineOf(q.text)}\n` + q.choices.map((c, k) => `${k === q.right ? '+' : '-'} ${lineOf(c)}\n`).join('');
+    return `? ${q.text}\n` + q.choices.map((c, k) => `${k === q.right ? '+' : '-'} ${c}\n`).join('');
   }
 
   // The text of stops, a stop a line, each question and its choices after
   // it; the title, where there is one, first.
-  const text = (stops, title = '') => (lineOf(title || '') ? `# ${lineOf(title)}\n` : '')
+  const text = (stops, title = '') => (titleOf(title || '') ? `# ${titleOf(title)}\n` : '')
     + stops.map((s) => `${s.line} ${escaped(noteOf(s.note))}\n${questionText(s.question)}`).join('');
 
   // Why a tour cannot be walked on a page that holds `held` lines, the
@@ -110,8 +126,7 @@ const PageTour = (() => {
     return found;
   }
 
-
-  return { load, parse, text, questionText, refusal, stopAt, moved, where, noteOf, lineOf, stepFrom };
+  return { load, parse, text, questionText, refusal, stopAt, moved, where, noteOf, titleOf, stepFrom };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageTour;

@@ -2,7 +2,8 @@
 # a list of SYMBOL=PATH, and each file becomes
 #   extern const unsigned char SYMBOL[];   its bytes, then a zero byte
 #   extern const std::size_t SYMBOLSize;   the number of its bytes
-# A SYMBOL with no PATH (SYMBOL=) is empty.
+# A SYMBOL with no PATH (SYMBOL=) is empty; one with several, PATH|PATH|...,
+# holds them one after the other.
 #   cmake -DOUTPUT=file.cpp "-DFILES=pageHtml=page/page.html;pageCss=page/page.css" -P embed.cmake
 set(text "// Made at build time by page/build/embed.cmake: do not edit.\n#include <cstddef>\n")
 foreach(pair IN LISTS FILES)
@@ -11,9 +12,11 @@ foreach(pair IN LISTS FILES)
   math(EXPR at "${at} + 1")
   string(SUBSTRING "${pair}" ${at} -1 path)
   set(hex "")
-  if(path)
-    file(READ "${path}" hex HEX)
-  endif()
+  string(REPLACE "|" ";" parts "${path}")
+  foreach(part IN LISTS parts)
+    file(READ "${part}" more HEX)
+    string(APPEND hex "${more}")
+  endforeach()
   string(LENGTH "${hex}" digits)
   math(EXPR size "${digits} / 2")
   string(REGEX REPLACE "(..)" "0x\\1," bytes "${hex}")

@@ -90,7 +90,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${HOZZA_WASM_DIR}
   COMMAND ${emxx} ${wasm_compile} -fwasm-exceptions ${tour_paths} --no-entry -sSTANDALONE_WASM
           -sEXPORTED_FUNCTIONS=_tourInput,_tourRead,_tourOutputSize -o ${HOZZA_WASM_DIR}/hozzarendeles-tour.wasm
-  DEPENDS ${tour_paths} ${PROJECT_SOURCE_DIR}/fa/tour.hpp ${PROJECT_SOURCE_DIR}/lib/utf8.hpp ${PROJECT_SOURCE_DIR}/page/build/wasm.cmake
+  DEPENDS ${tour_paths} ${PROJECT_SOURCE_DIR}/fa/tour.hpp ${PROJECT_SOURCE_DIR}/lib/utf8.hpp ${PROJECT_SOURCE_DIR}/lib/questions.hpp ${PROJECT_SOURCE_DIR}/page/build/wasm.cmake
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   COMMENT "Building the tour reader for WebAssembly"
   VERBATIM)

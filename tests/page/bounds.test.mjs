@@ -221,7 +221,7 @@ test('the four ways against the trace and a brute force: the worked example, den
 test('the table as the page shows it, and what it says of the node where the search is', () => {
   const table = (input) => {
     const { t, b } = pageOf(input);
-    return PageBounds.rows(t, b).map((r) => `${r.name}: ${r.forward} forward, ${r.complete} complete, ${r.answer}`);
+    return PageBounds.rows(t, b).map((r) => `${r.name}: ${r.forward} forward, ${r.complete} complete, ${r.result}`);
   };
   assert.deepEqual(table(worked), [
     'the program\u2019s bound: 3 forward, 1 complete, 7: rows 2 1',
@@ -306,7 +306,7 @@ test('a search too long to count in a second is counted as far as its work, and 
   assert.ok(none.forward > 100000, String(none.forward));
   const rows = PageBounds.rows(t, b);
   assert.match(rows[3].forward, /^at least [\d,]+$/);
-  assert.match(rows[3].answer, / so far$/);
+  assert.match(rows[3].result, / so far$/);
   assert.match(PageBounds.summary(t, b), /no cut were counted as far as the figures marked \u201cat least\u201d/);
   // The program's row: the trace stops, so it is the recount's, unfinished.
   assert.equal(data.bounds.ways[0].from, 'recount');

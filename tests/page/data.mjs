@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 
 // Sets PageFormat as the page of trace holds it (a page that holds one line
 // is enough).
-function installFormat(fa, trace) {
+export function installFormat(fa, trace) {
   if (globalThis.PageFormat !== undefined) return;
   const run = spawnSync(fa, ['--html', '--max-lines', '1', '--no-bounds'], { input: trace, maxBuffer: 1 << 30 });
   assert.equal(run.status, 0, run.stderr.toString());

@@ -32,6 +32,7 @@ const PageWords = require('../../page/words.js');
 const PageCode = require('../../page/code.js');
 const PageTree = require('../../page/tree.js');
 const PageMoves = require('../../page/moves.js');
+const PageQuestion = require('../../page/question.js');
 const PageExercise = require('../../page/exercise.js');
 const PagePerform = require('../../page/perform.js');
 const PageCompare = require('../../page/compare.js');
@@ -261,12 +262,16 @@ test('the exercise asks what the search decides, of each kind, and scores each a
   assert.deepEqual([cut.right, cut.rightWords], [['yes'], '227 + 40 = 267 is over the bound 251: the row is turned down.']);
   // Graded: a choice by its id, a number typed as text; what is not a number is not graded.
   const at = (n, kind) => PageExercise.questionsAt(t, PageState.stateAt(t, time, n), n, kind)[0];
-  assert.deepEqual(PageExercise.grade(at(25, 'rows'), 'takes'), { correct: true, words: PageExercise.CHOICES[0].words });
-  assert.deepEqual(PageExercise.grade(at(13, 'columns'), 'row 2'), { correct: false, words: 'Row 2' });
-  assert.deepEqual(PageExercise.grade(at(10, 'costs'), ' +5 '), { correct: true, words: '5' });
-  assert.equal(PageExercise.grade(at(10, 'costs'), 'seven'), null);
+  const graded = (q, given) => {
+    const a = PageQuestion.answer(q, given);
+    return a && { correct: a.correct, words: a.words };
+  };
+  assert.deepEqual(graded(at(25, 'rows'), 'takes'), { correct: true, words: PageExercise.CHOICES[0].words });
+  assert.deepEqual(graded(at(13, 'columns'), 'row 2'), { correct: false, words: 'Row 2' });
+  assert.deepEqual(graded(at(10, 'costs'), ' +5 '), { correct: true, words: '5' });
+  assert.equal(graded(at(10, 'costs'), 'seven'), null);
   const answers = new Map([['rows@8', { correct: true }], ['rows@13', { correct: false }], ['costs@10', { correct: true }]]);
-  assert.equal(PageExercise.scoreText(PageExercise.scoreOf(answers)), '2 of 3 right');
+  assert.equal(PageQuestion.scoreText(PageQuestion.scoreOf(answers.values())), '2 of 3 right');
   assert.deepEqual([PageExercise.nextQuestion(t, time, 16, 'all'), PageExercise.nextQuestion(t, time, 38, 'all'),
     PageExercise.nextQuestion(t, time, 0, 'costs')], [17, 0, 10]);
   // With no columns the echo shows no cost of column 1, which the search
@@ -275,7 +280,7 @@ test('the exercise asks what the search decides, of each kind, and scores each a
   const noColumns = decoded(traceOf('2 0\n1 1 5\n1 1 9\n'));
   const [unseen] = PageExercise.questionsAt(noColumns, PageState.stateAt(noColumns, PageState.timeline(noColumns), 16), 16, 'rows');
   assert.equal(unseen.prompt, 'Row 2 is considered for column 1. What becomes of it?');
-  assert.deepEqual(['overBound', 'noCost', 'takes'].map((id) => PageExercise.grade(unseen, id).correct), [true, true, false]);
+  assert.deepEqual(['overBound', 'noCost', 'takes'].map((id) => PageQuestion.answer(unseen, id).correct), [true, true, false]);
   const cutTrace = decoded(Buffer.from(readFileSync(join(cases, 'worked.err')).toString().slice(0, 160)));
   assert.equal(PageExercise.nextQuestion(cutTrace, PageState.timeline(cutTrace), 30, 'costs'), 0);
 });
@@ -298,7 +303,7 @@ test('no question gives itself away, and each can be answered wrongly', () => {
     }
     for (let n = 1; n <= t.held; ++n) {
       const s = PageState.stateAt(t, time, n);
-      for (const { id: kind } of PageExercise.KINDS) {
+      for (const { id: kind } of PageExercise.kinds()) {
         const asked = PageExercise.questionsAt(t, s, n, kind);
         assert.equal(new Set(asked.map((q) => q.key)).size, asked.length, `${name} line ${n} ${kind}: one key a question`);
         for (const q of asked) {

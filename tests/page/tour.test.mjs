@@ -17,7 +17,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 
-import { pageData } from './data.mjs';
+import { installFormat } from './data.mjs';
 
 const require = createRequire(import.meta.url);
 const PageTour = require('../../page/tour.js');
@@ -33,6 +33,7 @@ const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-tour-'));
 after(() => rmSync(dir, { recursive: true, force: true }));
 const trace = spawnSync(program, [], { input: readFileSync(join(examples, 'worked.txt')) }).stderr;
 const file = join(dir, 'tour.txt');
+installFormat(fa, trace);
 
 // What --tour makes of text: { stops, title } or { error } without the
 // file's name.
@@ -101,7 +102,7 @@ test('a tour is refused alike, with the same words, however long its line', () =
 });
 
 test('a stop asks the page\'s own kinds of question, and only those', () => {
-  const ids = PageExercise.KINDS.map((k) => k.id);
+  const ids = PageExercise.kinds().map((k) => k.id);
   for (const id of ids) assert.deepEqual(PageTour.parse(`8 x\n? [${id}]\n`).stops[0].question, { kind: id });
   const refused = PageTour.parse('8 x\n? [nothing]\n').error;
   assert.equal(refused, `line 2: expected one of the exercise's kinds ${ids.map((id) => `[${id}]`).join(', ')}, found "[nothing]"`);
