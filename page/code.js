@@ -159,7 +159,7 @@ const PageCode = (() => {
     ];
   }
 
-  return { STATEMENTS, FUNCTIONS, STATEMENT, codeOf, kindOf, statementAt, variables };
+  return { STATEMENTS, FUNCTIONS, codeOf, kindOf, statementAt, variables };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageCode;

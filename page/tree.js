@@ -187,7 +187,7 @@ const PageTree = (() => {
     return `${f} step${f === 1 ? '' : 's'} forward, ${c} complete`;
   }
 
-  return { grower, build, visible, label, rowsOf, summary, KIND };
+  return { grower, build, visible, label, summary, KIND };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageTree;
