@@ -211,8 +211,27 @@ const PageQuiz = (() => {
       $('quiz-kind').append(option);
     }
 
+    // The box scrolls inside the table's panel: it shows the question with
+    // all its choices (or the box for its number), or else what the answer
+    // was worth with the way on, each from its start where the box is too
+    // short for both.  On a phone, a question or an answer's feedback new on
+    // the screen comes into the window; stepping on leaves the page where it
+    // is.
+    let shownWords = '';
+    function keepInView() {
+      if ($('quiz').hidden) return;
+      const asked = $('quiz-choices').firstElementChild ? $('quiz-choices') : $('quiz-form').hidden ? null : $('quiz-form');
+      const summed = $('quiz-summary').firstElementChild;
+      const shown = asked ? [$('quiz-question'), asked]
+        : [$('quiz-feedback').textContent ? $('quiz-feedback') : $('quiz-question'), summed || $('quiz-next')];
+      for (const e of shown.reverse()) PageDom.keepInBox($('quiz'), e, { margin: 4 });
+      const now = shown.map((e) => e.textContent).join('\n');
+      if (now !== shownWords) for (const e of shown) PageDom.keepInWindow(e);
+      shownWords = now;
+    }
+
     return {
-      isOn: () => quiz.on, kind: () => quiz.kind, draw, next,
+      isOn: () => quiz.on, kind: () => quiz.kind, draw, next, keepInView,
       // A new search: nothing answered of it yet.
       reset: ask.reset,
       reserve: () => reserve(quiz, ask, page.view().trace),

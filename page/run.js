@@ -70,11 +70,11 @@ const PageRun = (() => {
   }
 
   // Searches the problem in text for the page, as the command line does:
-  //   hozzarendeles < problem 2>/dev/null                      the answer
+  //   hozzarendeles < problem 2>/dev/null                      the result
   //   hozzarendeles < problem 2> trace;  hozzarendeles-fa --page-data < trace
   // the trace held to the page's lines (maxLines, MAX_LINES where not given)
   // or to maxBytes.  The run without a trace comes first, as it takes
-  // milliseconds where the trace can take far longer: onAnswer, if given,
+  // milliseconds where the trace can take far longer: onResult, if given,
   // has its result at once; watch, if given, follows the traced run's
   // standard error as it is written.  programs: { hozzarendeles: {factory,
   // wasm}, companion: {factory, wasm} }.  Returns { refused } with the
@@ -82,10 +82,10 @@ const PageRun = (() => {
   // data, capped }: the result as the program writes it, the page's data of
   // its trace, and whether the trace was longer than the page holds (the
   // program goes on without the rest, and its result is whole all the same).
-  async function search(programs, problemText, { maxLines = MAX_LINES, maxBytes = maxLines * BYTES_A_LINE, onAnswer, watch } = {}) {
+  async function search(programs, problemText, { maxLines = MAX_LINES, maxBytes = maxLines * BYTES_A_LINE, onResult, watch } = {}) {
     const input = new TextEncoder().encode(problemText);
     const alone = await program(programs, input, { errNull: true });
-    if (alone.status === 0 && onAnswer) onAnswer(text(alone.out));
+    if (alone.status === 0 && onResult) onResult(text(alone.out));
     const traced = await program(programs, input, { errLimit: maxBytes, watch });
     const refused = refusal(traced, 'hozzarendeles');
     if (refused) return refused;

@@ -36,12 +36,12 @@ const PageState = (() => {
       fate[f.id] = f.letter;
     }
     const M = data.m;
-    // The search's answer, where the trace shows it whole: its last
+    // The search's total, where the trace shows it whole: its last
     // improvement, or none (null) for -1.
-    let answer = null;
-    for (let k = 0; k < held; ++k) if (codes[k] === data.kinds.improves) answer = values[k];
+    let total = null;
+    for (let k = 0; k < held; ++k) if (codes[k] === data.kinds.improves) total = values[k];
     return {
-      answer, whole: data.ending === 'complete' && held === data.lines,
+      total, whole: data.ending === 'complete' && held === data.lines,
       held, codes, values, echo: data.echo,
       N: data.n,  // -1 when the trace stops inside the table echo
       M,
@@ -57,9 +57,10 @@ const PageState = (() => {
       fateOf,                // a " j:" line's letter -> {id, letter, name, rejects}
       fate,                  // noCost, overBound, taken, noCostOrOverBound, takes, noneLeft -> its letter
       cheapest: data.cheapest || null,
-      // The program's answer where the page stops reading a trace that goes
-      // on ({ total, rows }, as the companion works it out), or null.
-      cappedAnswer: data.answer || null,
+      // The program's result where the page stops reading a trace that goes
+      // on (its --json: { status, total, rows }, as the companion works it
+      // out), or null.
+      cappedResult: data.answer || null,
       // The page data it was read from, whole: the bounds compared and the
       // tour (page/lesson.js), and what a page saved with a tour holds.
       data,

@@ -39,7 +39,7 @@ const PageTry = (() => {
   // ending: 'whole', 'capped' or 'stopped' }.
   function create({ runner, maxLines, play }) {
     let played = '';      // the text of the problem whose search the page plays
-    let running = null;   // the run going on: { text, job, started, chunks, lines, answer }
+    let running = null;   // the run going on: { text, job, started, chunks, lines, result }
     let runs = 0;         // runs started: a run that a later one replaced gives up
 
     function say(text, isError) {
@@ -75,8 +75,8 @@ const PageTry = (() => {
     }
 
     function hear(run, message) {
-      if (message.type === 'answer') {
-        run.answer = message.result;
+      if (message.type === 'result') {
+        run.result = message.result;
         showResult(message.result);
         say(`The answer came in ${milliseconds(performance.now() - run.started)} ms, from the program run without its trace; `
           + 'the trace is being written (Stop ends the run and keeps what has come).');
@@ -101,7 +101,7 @@ const PageTry = (() => {
       const id = ++runs;
       const current = () => id === runs;
       const started = performance.now();
-      const thisRun = { text, started, chunks: [], lines: 0, answer: null, job: null };
+      const thisRun = { text, started, chunks: [], lines: 0, result: null, job: null };
       thisRun.job = runner.start({ kind: 'search', text, maxLines }, (message) => hear(thisRun, message));
       running = thisRun;
       buttons(true);
@@ -137,12 +137,12 @@ const PageTry = (() => {
       editor.clearMarks();
       $('restore').hidden = true;
       played = text;
-      showResult(ending === 'stopped' ? thisRun.answer : found.result);
+      showResult(ending === 'stopped' ? thisRun.result : found.result);
       if (editor.isOn()) await editor.refresh();
       const held = prepared.trace.held;
       say(ending === 'stopped'
         ? `Stopped after ${milliseconds(took)} ms: the trace written by then, ${count(held)} lines, is played as a cut trace`
-          + (thisRun.answer === null ? '; the answer was not known yet.' : '.')
+          + (thisRun.result === null ? '; the answer was not known yet.' : '.')
         : ending === 'capped'
           ? `Ran in ${milliseconds(took)} ms. The trace is longer than the page holds: it is played as far as line ${held}, and the result is the program's, whole.`
           : `Ran in ${milliseconds(took)} ms: ${prepared.trace.lines} trace lines.`);

@@ -156,7 +156,7 @@ const PageWords = (() => {
   function missed(trace) {
     const c = trace.cheapest;
     if (!c || !trace.whole) return false;
-    return trace.answer === null || c.total < trace.answer;
+    return trace.total === null || c.total < trace.total;
   }
 
   // At the line where the search's cut turned down the first row of a

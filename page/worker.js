@@ -11,7 +11,7 @@
 //   { kind: 'replay', trace, maxLines }  the page's data of a trace (bytes)
 //   { kind: 'table', text }              the table the program reads from text
 // and says what it finds as it goes:
-//   { type: 'answer', result }           the result, from the run without a trace
+//   { type: 'result', result }           the result, from the run without a trace
 //   { type: 'trace', bytes, lines, full } the trace written since the last such
 //                                        message, the lines written so far, and
 //                                        whether the page's share of it is full
@@ -67,7 +67,7 @@ onmessage = async ({ data: { modules, job } }) => {
       const follower = traceFollower();
       const found = await PageRun.search(programs, job.text, {
         maxLines: job.maxLines,
-        onAnswer: (result) => postMessage({ type: 'answer', result }),
+        onResult: (result) => postMessage({ type: 'result', result }),
         watch: follower.watch,
       });
       follower.end();

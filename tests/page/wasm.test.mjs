@@ -132,10 +132,10 @@ firstShard('Run plays a search longer than the page holds up to its cap, with th
   // The answer comes before the trace, and the trace is followed as it is written.
   const heard = [];
   const whole = await PageRun.search(programs, problem.toString(), {
-    onAnswer: (result) => heard.push(['answer', result]),
+    onResult: (result) => heard.push(['result', result]),
     watch: (io) => { if (heard.length < 2) heard.push(['trace', io.err.size > 0 && io.err.size <= traced.err.length]); },
   });
-  assert.deepEqual(heard, [['answer', traced.out.toString()], ['trace', true]]);
+  assert.deepEqual(heard, [['result', traced.out.toString()], ['trace', true]]);
   assert.equal(whole.capped, false);
   assert.equal(whole.result, traced.out.toString());
   assert.deepEqual(whole.data, fullData);
