@@ -132,13 +132,13 @@ std::optional<Refusal> readAnswer(const std::string& json, const Lesson& lesson,
         const TourQuestion& q = *s.question;
         if (q.kind.empty()) {
             if (key != "own")
-                return refused(422, "no such question: stop " + std::to_string(stop) + " asks the teacher's own (\"own\"), not " + jsonQuoted(key));
+                return refused(422, "no such question: stop " + std::to_string(stop) + " asks the teacher's own (\"own\"), not " + jsonText(key));
             // The server grades it: the index of a choice.
             const bool digits = !a.given.empty() && a.given.size() <= 3 && a.given.find_first_not_of("0123456789") == std::string::npos;
             const std::size_t choice = digits ? std::stoul(a.given) : q.choices.size();
             if (choice >= q.choices.size())
                 return refused(422, "no such choice: stop " + std::to_string(stop) + "'s question has choices 0 to " +
-                                        std::to_string(q.choices.size() - 1) + ", not " + jsonQuoted(a.given));
+                                        std::to_string(q.choices.size() - 1) + ", not " + jsonText(a.given));
             a.given = std::to_string(choice);
             a.words = q.choices[choice];
             a.correct = choice == q.right;
@@ -150,7 +150,7 @@ std::optional<Refusal> readAnswer(const std::string& json, const Lesson& lesson,
         long long line = 0;
         if (!exerciseKey(key, kind, line) || line != s.line || !questions::asks(q.kind, kind))
             return refused(422, "no such question: stop " + std::to_string(stop) + " asks the exercise's [" + q.kind +
-                                    "] at line " + std::to_string(s.line) + ", not " + jsonQuoted(key));
+                                    "] at line " + std::to_string(s.line) + ", not " + jsonText(key));
     } else if (a.kind == "exercise" || a.kind == "perform") {
         const JsonField problem = jsonField(json, "$.problem");
         if (problem.kind == JsonField::Text) {
@@ -170,7 +170,7 @@ std::optional<Refusal> readAnswer(const std::string& json, const Lesson& lesson,
             long long line = 0;
             if (!exerciseKey(key, kind, line) || line != a.line)
                 return refused(422, "no such question: the exercise asks \"kind@line\" (" + questions::questionList() + ", at line " +
-                                        std::to_string(a.line) + "), not " + jsonQuoted(key));
+                                        std::to_string(a.line) + "), not " + jsonText(key));
             a.question = key;
         } else {
             long long began = 0;
@@ -180,12 +180,12 @@ std::optional<Refusal> readAnswer(const std::string& json, const Lesson& lesson,
                           key.find_first_not_of("0123456789", 5) == std::string::npos;
             if (isStep) step = std::stoll(key.substr(5));
             if (key != "end" && (!isStep || step < 1))
-                return refused(422, "no such question: a decision of \"you be the search\" is \"step N\" or \"end\", not " + jsonQuoted(key));
+                return refused(422, "no such question: a decision of \"you be the search\" is \"step N\" or \"end\", not " + jsonText(key));
             a.began = began;
             a.question = "perform " + std::to_string(began) + ": " + key;
         }
     } else {
-        return refused(400, "expected \"kind\" to be \"tour\", \"exercise\" or \"perform\", found " + jsonQuoted(a.kind));
+        return refused(400, "expected \"kind\" to be \"tour\", \"exercise\" or \"perform\", found " + jsonText(a.kind));
     }
     if (!graded) return refused(400, "expected \"correct\" to be true or false, as the page graded it");
     if (a.words.empty()) a.words = a.given;

@@ -1,45 +1,16 @@
 // JSON for the class (see json.hpp).
 #include "json.hpp"
 
+#include "lib/utf8.hpp"
+
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <stdexcept>
 
-std::string jsonQuoted(const std::string& text) {
-    std::string json = "\"";
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&' || b == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", b);
-            json += escape;
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
-}
-
 bool isUtf8(const std::string& text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const auto b = static_cast<unsigned char>(text[at]);
-        if (b < 0x80) {
-            ++at;
-            continue;
-        }
-        const int more = (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-        if (more < 0 || at + static_cast<std::size_t>(more) >= text.size()) return false;
-        unsigned code = b & (0x3f >> more);
-        for (int k = 1; k <= more; ++k) {
-            const auto c = static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]);
-            if ((c >> 6) != 2) return false;
-            code = code << 6 | (c & 0x3f);
-        }
-        const unsigned least[] = {0, 0x80, 0x800, 0x10000};
-        if (code < least[more] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
-        at += static_cast<std::size_t>(more) + 1;
-    }
+    char32_t code = 0;
+    for (std::size_t at = 0, length = 0; at < text.size(); at += length)
+        if ((length = utf8::next(text, at, code)) == 0) return false;
     return true;
 }
 

@@ -2,15 +2,13 @@
 // SQLite's own JSON functions (json_valid, json_type, json_extract,
 // json_each), on a connection to an in-memory database of each thread's
 // own: no parser of ours.  What the server writes is built here, every
-// string through jsonQuoted().
+// string through jsonText() (lib/json_text.hpp).
 #pragma once
+
+#include "lib/json_text.hpp"
 
 #include <string>
 #include <vector>
-
-// text as a JSON string; text is UTF-8.  <, > and & are escaped too, so that
-// the string can stand inside a page's script element.
-std::string jsonQuoted(const std::string& text);
 
 // Whether text is UTF-8 (no overlong form, no surrogate, nothing above
 // U+10FFFF).

@@ -241,10 +241,10 @@ int main(int argc, char** argv) {
     else if (!loopback)
         links.push_back("http://" + here + at + "/" + record.code);
     std::string linkList;
-    for (const std::string& l : links) linkList += (linkList.empty() ? "" : ",") + jsonQuoted(l);
+    for (const std::string& l : links) linkList += (linkList.empty() ? "" : ",") + jsonText(l);
     // The class is the tour's, and called by its title where it has one.
     const std::string title = tourTitle.empty() ? name : tourTitle;
-    const std::string classData = "{\"code\":" + jsonQuoted(record.code) + ",\"title\":" + jsonQuoted(title) +
+    const std::string classData = "{\"code\":" + jsonText(record.code) + ",\"title\":" + jsonText(title) +
                                   ",\"stops\":" + std::to_string(lesson.stops.size()) + ",\"links\":[" + linkList + "]}";
     RoomSetup setup;
     try {

@@ -2,6 +2,7 @@
 #include "page.hpp"
 
 #include "secret.hpp"
+#include "lib/embedded.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -15,10 +16,7 @@
 
 extern char** environ;
 
-// The class's own files, embedded at build time (page/build/embed.cmake).
-#define HOZZA_EMBEDDED(name) \
-    extern const unsigned char name[]; \
-    extern const std::size_t name##Size;
+// The class's own files, embedded at build time.
 HOZZA_EMBEDDED(classQueueJs)
 HOZZA_EMBEDDED(classStudentJs)
 HOZZA_EMBEDDED(classStudentCss)
@@ -26,13 +24,9 @@ HOZZA_EMBEDDED(classTeacherHtml)
 HOZZA_EMBEDDED(classTeacherCss)
 HOZZA_EMBEDDED(classBoardJs)
 HOZZA_EMBEDDED(classTeacherJs)
-#undef HOZZA_EMBEDDED
+HOZZA_EMBEDDED(classDomJs)
 
 namespace {
-
-std::string embedded(const unsigned char* bytes, std::size_t size) {
-    return std::string(reinterpret_cast<const char*>(bytes), size);
-}
 
 [[noreturn]] void failed(const std::string& what) { throw PageFailure{what + ": " + std::strerror(errno)}; }
 
@@ -185,7 +179,8 @@ ServedPage teacherPage(const std::string& classData) {
     std::string page = embedded(classTeacherHtml, classTeacherHtmlSize);
     fillIn(page, "/*TEACHER CSS*/", embedded(classTeacherCss, classTeacherCssSize));
     fillIn(page, "/*CLASS DATA*/", classData);
-    fillIn(page, "/*TEACHER JS*/", embedded(classBoardJs, classBoardJsSize) + embedded(classTeacherJs, classTeacherJsSize));
+    fillIn(page, "/*TEACHER JS*/", embedded(classDomJs, classDomJsSize) + embedded(classBoardJs, classBoardJsSize) +
+                                       embedded(classTeacherJs, classTeacherJsSize));
     setMetaPolicy(page);
     return {page, policyOf(page, false)};
 }

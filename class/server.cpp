@@ -124,7 +124,7 @@ bool Room::jsonBody(const Request& req, Response& res) {
     const std::string type = req.get_header_value("Content-Type");
     if (type.rfind("application/json", 0) != 0) {
         refuse(res, 415, "expected a JSON body (Content-Type: application/json), found " +
-                             (type.empty() ? std::string("none") : jsonQuoted(type.substr(0, 60))));
+                             (type.empty() ? std::string("none") : jsonText(type.substr(0, 60))));
         return false;
     }
     // SQLite's JSON functions would end a text at a NUL: none is taken.
@@ -180,8 +180,8 @@ void Room::join(const Request& req, Response& res) {
     });
     if (commit != Commit::Done) return stored(commit, res);
     const std::string token = std::to_string(id) + "." + member.verifier;
-    const std::string body = "{\"token\":" + jsonQuoted(token) + ",\"id\":" + std::to_string(id) + ",\"name\":" +
-                             jsonQuoted(member.name) + ",\"number\":" + jsonQuoted(member.number) + "}";
+    const std::string body = "{\"token\":" + jsonText(token) + ",\"id\":" + std::to_string(id) + ",\"name\":" +
+                             jsonText(member.name) + ",\"number\":" + jsonText(member.number) + "}";
     {
         std::lock_guard<std::mutex> lock(mutex_);
         members_.emplace(id, std::move(member));
@@ -240,8 +240,8 @@ void Room::answers(const Request& req, Response& res) {
     std::string body;
     for (std::size_t k = 0; k < read.size(); ++k) {
         const Result& r = results[k];
-        body += std::string(k > 0 ? "," : "") + "{\"id\":" + jsonQuoted(read[k].madeId) + ",\"status\":" + jsonQuoted(r.status) +
-                ",\"given\":" + jsonQuoted(r.given) + ",\"words\":" + jsonQuoted(r.words) +
+        body += std::string(k > 0 ? "," : "") + "{\"id\":" + jsonText(read[k].madeId) + ",\"status\":" + jsonText(r.status) +
+                ",\"given\":" + jsonText(r.given) + ",\"words\":" + jsonText(r.words) +
                 ",\"correct\":" + (r.correct ? "true" : "false") + ",\"right\":" +
                 (read[k].right ? std::to_string(*read[k].right) : std::string("null")) + "}";
     }
@@ -304,8 +304,8 @@ void Room::serve(httplib::Server& server) {
         std::string answers;
         store_.read([&](Db& db) { answers = studentAnswers(db, id, setup_.lesson); });
         std::lock_guard<std::mutex> lock(mutex_);
-        sendJson(res, "{\"id\":" + std::to_string(id) + ",\"name\":" + jsonQuoted(member->name) + ",\"number\":" +
-                          jsonQuoted(member->number) + ",\"held\":" + (held_ ? std::to_string(*held_) : "null") +
+        sendJson(res, "{\"id\":" + std::to_string(id) + ",\"name\":" + jsonText(member->name) + ",\"number\":" +
+                          jsonText(member->number) + ",\"held\":" + (held_ ? std::to_string(*held_) : "null") +
                           ",\"diskFull\":" + (store_.diskFull() ? "true" : "false") + ",\"answers\":" + answers + "}");
     });
     server.Get("/api/class", [this](const Request& req, Response& res) {

@@ -77,15 +77,15 @@ std::string teacherView(Db& db, const ClassView& view) {
         const Stop& s = lesson.stops[k];
         std::string question = "null";
         if (s.question && !s.question->kind.empty()) {
-            question = "{\"kind\":" + jsonQuoted(s.question->kind) + "}";
+            question = "{\"kind\":" + jsonText(s.question->kind) + "}";
         } else if (s.question) {
             std::string choices;
-            for (const std::string& c : s.question->choices) choices += (choices.empty() ? "" : ",") + jsonQuoted(c);
-            question = "{\"text\":" + jsonQuoted(s.question->text) + ",\"choices\":[" + choices +
+            for (const std::string& c : s.question->choices) choices += (choices.empty() ? "" : ",") + jsonText(c);
+            question = "{\"text\":" + jsonText(s.question->text) + ",\"choices\":[" + choices +
                        "],\"right\":" + std::to_string(s.question->right) + "}";
         }
         stops += std::string(k > 0 ? "," : "") + "{\"stop\":" + std::to_string(k + 1) + ",\"line\":" +
-                 std::to_string(s.line) + ",\"note\":" + jsonQuoted(s.note) + ",\"question\":" + question + "}";
+                 std::to_string(s.line) + ",\"note\":" + jsonText(s.note) + ",\"question\":" + question + "}";
     }
     // Each student's score of each kind: answered and right.
     std::map<long long, std::map<std::string, std::pair<long long, long long>>> scores;
@@ -104,8 +104,8 @@ std::string teacherView(Db& db, const ClassView& view) {
                           ",\"right\":" + std::to_string(score.second) + "}";
             }
             students += std::string(students.empty() ? "" : ",") + "{\"id\":" + std::to_string(row.integer(0)) +
-                        ",\"name\":" + jsonQuoted(row.text(1)) + ",\"number\":" + jsonQuoted(row.text(2)) +
-                        ",\"joined\":" + jsonQuoted(isoTime(row.integer(3))) + counts + "}";
+                        ",\"name\":" + jsonText(row.text(1)) + ",\"number\":" + jsonText(row.text(2)) +
+                        ",\"joined\":" + jsonText(isoTime(row.integer(3))) + counts + "}";
         }
     }
     // The answers to each of the tour's questions, counted by the answer
@@ -132,17 +132,17 @@ std::string teacherView(Db& db, const ClassView& view) {
                 flush(header);
                 current = row.text(0);
                 bars.clear();
-                header = "{\"question\":" + jsonQuoted(current) + ",\"stop\":" + std::to_string(row.integer(1)) +
-                         ",\"key\":" + jsonQuoted(row.text(2)) + ",\"prompt\":" + jsonQuoted(row.text(7));
+                header = "{\"question\":" + jsonText(current) + ",\"stop\":" + std::to_string(row.integer(1)) +
+                         ",\"key\":" + jsonText(row.text(2)) + ",\"prompt\":" + jsonText(row.text(7));
             }
-            bars += std::string(bars.empty() ? "" : ",") + "{\"given\":" + jsonQuoted(row.text(3)) + ",\"words\":" +
-                    jsonQuoted(row.text(4)) + ",\"correct\":" + boolean(row.integer(5) != 0) + ",\"count\":" +
+            bars += std::string(bars.empty() ? "" : ",") + "{\"given\":" + jsonText(row.text(3)) + ",\"words\":" +
+                    jsonText(row.text(4)) + ",\"correct\":" + boolean(row.integer(5) != 0) + ",\"count\":" +
                     std::to_string(row.integer(6)) + "}";
         }
         flush(header);
     }
-    return "{\"commits\":" + std::to_string(view.commits) + ",\"code\":" + jsonQuoted(view.code) + ",\"title\":" +
-           jsonQuoted(view.title) + ",\"lines\":" + std::to_string(lesson.lines) + ",\"held\":" +
+    return "{\"commits\":" + std::to_string(view.commits) + ",\"code\":" + jsonText(view.code) + ",\"title\":" +
+           jsonText(view.title) + ",\"lines\":" + std::to_string(lesson.lines) + ",\"held\":" +
            (view.held ? std::to_string(*view.held) : std::string("null")) + ",\"diskFull\":" + boolean(view.diskFull) +
            ",\"stops\":[" + stops + "],\"students\":[" + students + "],\"questions\":[" + questions + "]}";
 }
@@ -162,12 +162,12 @@ std::string studentAnswers(Db& db, long long student, const Lesson& lesson) {
                 lesson.stops[static_cast<std::size_t>(stop - 1)].question)
                 right = std::to_string(lesson.stops[static_cast<std::size_t>(stop - 1)].question->right);
         }
-        answers += std::string(answers.empty() ? "" : ",") + "{\"id\":" + jsonQuoted(row.text(0)) + ",\"kind\":" +
-                   jsonQuoted(row.text(1)) + ",\"stop\":" + optionalInteger(row, 2) + ",\"key\":" + jsonQuoted(row.text(3)) +
-                   ",\"began\":" + optionalInteger(row, 4) + ",\"given\":" + jsonQuoted(row.text(5)) + ",\"words\":" +
-                   jsonQuoted(row.text(6)) + ",\"correct\":" + boolean(row.integer(7) != 0) + ",\"right\":" + right +
+        answers += std::string(answers.empty() ? "" : ",") + "{\"id\":" + jsonText(row.text(0)) + ",\"kind\":" +
+                   jsonText(row.text(1)) + ",\"stop\":" + optionalInteger(row, 2) + ",\"key\":" + jsonText(row.text(3)) +
+                   ",\"began\":" + optionalInteger(row, 4) + ",\"given\":" + jsonText(row.text(5)) + ",\"words\":" +
+                   jsonText(row.text(6)) + ",\"correct\":" + boolean(row.integer(7) != 0) + ",\"right\":" + right +
                    ",\"line\":" + std::to_string(row.integer(8)) + ",\"problem\":" +
-                   (row.null(9) ? std::string("null") : jsonQuoted(row.text(9))) + "}";
+                   (row.null(9) ? std::string("null") : jsonText(row.text(9))) + "}";
     }
     return "[" + answers + "]";
 }

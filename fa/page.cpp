@@ -1,6 +1,7 @@
 // The page that plays a search (see page.hpp).
 #include "page.hpp"
 
+#include "lib/embedded.hpp"
 #include "lib/pieces.hpp"
 #include "lib/questions.hpp"
 #include "lib/result_json.hpp"
@@ -19,9 +20,6 @@
 // The page's files and the programs built for WebAssembly, embedded at
 // build time (see page/build/embed.cmake and wasm.cmake); the programs are empty where
 // they were not built.
-#define HOZZA_EMBEDDED(name) \
-    extern const unsigned char name[]; \
-    extern const std::size_t name##Size;
 HOZZA_EMBEDDED(pageHtml)
 HOZZA_EMBEDDED(pageCss)
 HOZZA_EMBEDDED(pageScriptsJs)
@@ -33,13 +31,8 @@ HOZZA_EMBEDDED(programHozzarendelesWasm)
 HOZZA_EMBEDDED(programCompanionJs)
 HOZZA_EMBEDDED(programCompanionWasm)
 HOZZA_EMBEDDED(tourReaderWasm)
-#undef HOZZA_EMBEDDED
 
 namespace {
-
-std::string embedded(const unsigned char* bytes, std::size_t size) {
-    return std::string(reinterpret_cast<const char*>(bytes), size);
-}
 
 // bytes in base64, for a data block of the page.
 std::string base64(const std::string& bytes) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "lib/json_text.hpp"
 #include "lib/questions.hpp"
 #include "lib/utf8.hpp"
 
@@ -198,39 +199,23 @@ void checkTour(const std::vector<Stop>& stops, const std::string& name, long lon
 
 namespace {
 
-// text as a JSON string, with nothing in it that could end a script element.
-std::string jsonString(const std::string& text) {
-    std::string json = "\"";
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", b);
-            json += escape;
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
-}
-
 std::string questionJson(const std::optional<TourQuestion>& question, bool rights) {
     if (!question) return "null";
-    if (!question->kind.empty()) return "{\"kind\":" + jsonString(question->kind) + "}";
+    if (!question->kind.empty()) return "{\"kind\":" + jsonText(question->kind) + "}";
     std::string choices;
-    for (const std::string& choice : question->choices) choices += (choices.empty() ? "" : ",") + jsonString(choice);
-    return "{\"text\":" + jsonString(question->text) + ",\"choices\":[" + choices + "],\"right\":" +
+    for (const std::string& choice : question->choices) choices += (choices.empty() ? "" : ",") + jsonText(choice);
+    return "{\"text\":" + jsonText(question->text) + ",\"choices\":[" + choices + "],\"right\":" +
            (rights ? std::to_string(question->right) : std::string("null")) + "}";
 }
 
 }  // namespace
 
-std::string tourTitleJson(const std::string& title) { return title.empty() ? "null" : jsonString(title); }
+std::string tourTitleJson(const std::string& title) { return title.empty() ? "null" : jsonText(title); }
 
 std::string tourJson(const std::vector<Stop>& stops, bool rights) {
     std::string json = "[";
     for (std::size_t k = 0; k < stops.size(); ++k)
         json += std::string(k > 0 ? "," : "") + "{\"line\":" + std::to_string(stops[k].line) +
-                ",\"note\":" + jsonString(stops[k].note) + ",\"question\":" + questionJson(stops[k].question, rights) + "}";
+                ",\"note\":" + jsonText(stops[k].note) + ",\"question\":" + questionJson(stops[k].question, rights) + "}";
     return json + "]";
 }

@@ -2,18 +2,13 @@
 // (GET api/teacher/state, with the key the teacher's link carries after
 // its #) and draws what page/class/board.js makes of it, anew only when it
 // changed; holds the class at a stop and lets it go on; downloads the
-// exports.  Every name and answer is put in as text.
+// exports.  Every name and answer is put in as text.  page/dom.js, the
+// page's helpers, comes before it.
 'use strict';
 
 (function () {
   const POLL = 1000;
-  const $ = (id) => document.getElementById(id);
-  const el = (tag, className, text) => {
-    const e = document.createElement(tag);
-    if (className) e.className = className;
-    if (text !== undefined) e.textContent = text;
-    return e;
-  };
+  const { $, el } = PageDom;
   const data = JSON.parse($('class-data').textContent);
   const key = decodeURIComponent(location.hash.replace(/^#/, ''));
 
@@ -168,13 +163,7 @@
       return;
     }
     const named = /filename="([^"]+)"/.exec(got.res.headers.get('Content-Disposition') || '');
-    const a = el('a');
-    a.href = URL.createObjectURL(await got.res.blob());
-    a.download = named ? named[1] : fallback;
-    document.body.append(a);
-    a.click();
-    a.remove();
-    setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+    PageDom.download(await got.res.blob(), named ? named[1] : fallback);
   }
   $('export-csv').addEventListener('click', () => download('api/teacher/export.csv', 'class.csv'));
   $('export-log').addEventListener('click', () => download('api/teacher/log.jsonl', 'class.jsonl'));
