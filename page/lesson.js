@@ -101,7 +101,7 @@ const PageLesson = (() => {
 
   function goToStop(lesson, k) {
     const { tour, inClass } = lesson;
-    if (k < 0 || k >= tour.stops.length || (inClass.held !== null && k > inClass.held)) return;
+    if (k < 0 || k >= tour.stops.length || (inClass.stopHeld !== null && k > inClass.stopHeld)) return;
     tour.at = k;
     tour.passing = -1;
     lesson.page.go(tour.stops[k].line, true);
@@ -240,11 +240,11 @@ const PageLesson = (() => {
       if (note.scrollHeight > note.clientHeight + 1) note.tabIndex = 0; else note.removeAttribute('tabindex');
       $('tour-prev').disabled = PageTour.stepFrom(tour.stops, tour.at, n, -1) < 0;
       const onward = PageTour.stepFrom(tour.stops, tour.at, n, 1);
-      $('tour-next').disabled = onward < 0 || (inClass.held !== null && onward > inClass.held);
-      const held = $('tour-held');
-      held.hidden = inClass.held === null;
-      held.textContent = inClass.held === null ? ''
-        : `Your teacher holds the class at stop ${inClass.held + 1}: the tour goes on past it once they let it go on.`;
+      $('tour-next').disabled = onward < 0 || (inClass.stopHeld !== null && onward > inClass.stopHeld);
+      const heldNote = $('tour-held');
+      heldNote.hidden = inClass.stopHeld === null;
+      heldNote.textContent = inClass.stopHeld === null ? ''
+        : `Your teacher holds the class at stop ${inClass.stopHeld + 1}: the tour goes on past it once they let it go on.`;
       $('tour-return').disabled = !away;
       $('tour-exercise').disabled = page.quizOn();
     }
@@ -280,8 +280,8 @@ const PageLesson = (() => {
   // a student past it comes back to it.
   function hold(lesson, stop) {
     const { page, tour, inClass } = lesson;
-    inClass.held = stop === null || !walkable(lesson) || stop > tour.stops.length ? null : stop - 1;
-    if (inClass.held !== null && page.problem() === null && page.line() > tour.stops[inClass.held].line) goToStop(lesson, inClass.held);
+    inClass.stopHeld = stop === null || !walkable(lesson) || stop > tour.stops.length ? null : stop - 1;
+    if (inClass.stopHeld !== null && page.problem() === null && page.line() > tour.stops[inClass.stopHeld].line) goToStop(lesson, inClass.stopHeld);
     page.redraw();
   }
 
@@ -297,7 +297,7 @@ const PageLesson = (() => {
     const lesson = {
       page, pageTitle: document.title, shown: '',
       tour: { stops: [], title: '', at: 0, authoring: false, refused: '', unread: '', waiting: false, passing: -1 },
-      inClass: { held: null, student: null, fixed: false },
+      inClass: { stopHeld: null, student: null, fixed: false },
     };
     lesson.ask = PageAsk.create(ASK, (question, given) => answer(lesson, question, given));
     Object.assign(lesson, {
@@ -362,7 +362,7 @@ const PageLesson = (() => {
       // stop the class is held at, where it is.
       furthest: () => {
         const { tour, inClass } = lesson;
-        return inClass.held !== null && walkable(lesson) && tour.stops[inClass.held] ? tour.stops[inClass.held].line : Infinity;
+        return inClass.stopHeld !== null && walkable(lesson) && tour.stops[inClass.stopHeld] ? tour.stops[inClass.stopHeld].line : Infinity;
       },
       unvisited: bounds.unvisited,
       greyedIn: bounds.greyedIn,

@@ -20,7 +20,7 @@ const PagePerform = (() => {
   // The search's decisions, in order, from a decoded trace: each
   //   { kind: 'take', column, row }, { kind: 'back', column } or
   //   { kind: 'complete', column: M + 1, total, improves },
-  // with what the learner sees when it is to be made (held: the rows of
+  // with what the learner sees when it is to be made (assigned: the rows of
   // columns 1..column-1, bound, best) and what explains it: from, the first
   // row the scan tries (after the row the column held last); scan, the rows
   // it turned down before the decision, { row, fate (its id), by (the
@@ -40,7 +40,7 @@ const PagePerform = (() => {
       const fate = trace.fateOf[code];
       if (fate) {
         if (State.startsScan(trace, n)) {
-          scan = { column: s.i, from: v, start: n, cost: s.cost, bound: s.bound, held: s.X.slice(1, s.i),
+          scan = { column: s.i, from: v, start: n, cost: s.cost, bound: s.bound, assigned: s.X.slice(1, s.i),
             best: s.best, bestTotal: s.bestTotal, scan: [] };
         }
         if (fate.rejects) {
@@ -55,7 +55,7 @@ const PagePerform = (() => {
         scan = null;
       } else if (code === K.complete || code === K.improves) {
         list.push({ kind: 'complete', column: trace.M + 1, total: v, improves: code === K.improves, line: n, start: n,
-          cost: v, bound: before.bound, held: s.X.slice(1, trace.M + 1), best: before.best, bestTotal: before.bestTotal,
+          cost: v, bound: before.bound, assigned: s.X.slice(1, trace.M + 1), best: before.best, bestTotal: before.bestTotal,
           from: 0, scan: [] });
       }
     }
@@ -119,7 +119,7 @@ const PagePerform = (() => {
   // Where a decision is made: the rows the columns before hold, the running
   // cost and the bound, as the learner's state has them.
   function placeOf(trace, state) {
-    return { held: state.X.slice(1, Math.min(state.column, trace.M + 1)), cost: running(trace, state), bound: state.bound };
+    return { assigned: state.X.slice(1, Math.min(state.column, trace.M + 1)), cost: running(trace, state), bound: state.bound };
   }
 
   // A learner's action as made at state: what it decides, and where.
@@ -127,7 +127,7 @@ const PagePerform = (() => {
 
   // A decision of the search as an action, made where the search made it.
   function actionOf(step) {
-    const place = { column: step.column, held: step.held, cost: step.cost, bound: step.bound };
+    const place = { column: step.column, assigned: step.assigned, cost: step.cost, bound: step.bound };
     if (step.kind === 'take') return { kind: 'take', row: step.row, ...place };
     if (step.kind === 'back') return { kind: 'back', ...place };
     return { kind: 'complete', improves: step.improves, ...place };
@@ -135,13 +135,13 @@ const PagePerform = (() => {
 
   // Whether an action is the search's decision step: the same decision
   // (its kind, column, row, or whether it improves the best) made in the
-  // same place (the rows held before it, the running cost and the bound),
+  // same place (the rows assigned before it, the running cost and the bound),
   // so that it writes what the search writes.  A decision alike in kind,
   // column and row but made after other choices is another decision.
   function same(step, action) {
     if (!action || action.kind !== step.kind || action.column !== step.column) return false;
-    if (action.cost !== step.cost || action.bound !== step.bound || action.held.length !== step.held.length
-        || action.held.some((row, c) => row !== step.held[c])) return false;
+    if (action.cost !== step.cost || action.bound !== step.bound || action.assigned.length !== step.assigned.length
+        || action.assigned.some((row, c) => row !== step.assigned[c])) return false;
     if (step.kind === 'take') return action.row === step.row;
     return step.kind === 'back' || action.improves === step.improves;
   }
@@ -187,10 +187,10 @@ const PagePerform = (() => {
     const complete = asked(trace, state) === 'complete';
     const actions = complete ? [{ kind: 'complete', improves: true }, { kind: 'complete', improves: false }]
       : [...Array.from({ length: trace.N }, (_, r) => ({ kind: 'take', row: r + 1 })), { kind: 'back' }];
-    const held = state.X[state.column];
+    const last = state.X[state.column];  // the row the column held last
     const prompt = complete
       ? `Every column has a row (rows ${state.X.slice(1, trace.M + 1).join(', ')}): does this assignment improve the best (y), or not (n)?`
-      : `Column ${state.column}${held > 0 ? `, which held row ${held} before` : ''}: which row takes it?`;
+      : `Column ${state.column}${last > 0 ? `, which held row ${last} before` : ''}: which row takes it?`;
     return { part: 'perform', kind: 'decision', key: `step ${k + 1}`, stop: 0, line: step ? step.line : 0, prompt,
       choices: actions.map((a) => ({ id: choiceOf(a), words: actionWords({ ...a, column: state.column }) })),
       right: step ? [choiceOf(actionOf(step))] : null, rightWords: step ? words(step) : '' };

@@ -34,6 +34,60 @@ const PageTry = (() => {
   const milliseconds = (ms) => (ms < 10 ? ms.toFixed(1) : String(Math.round(ms)));
   const count = (n) => n.toLocaleString('en');
 
+  function say(text, isError) {
+    $('run-status').textContent = text;
+    $('run-status').classList.toggle('error', Boolean(isError));
+  }
+
+  function showResult(result) {
+    $('result').textContent = result === null ? '' : result;
+    $('result-box').hidden = result === null;
+  }
+
+  function progress(text) {
+    $('run-progress').textContent = text;
+    $('run-progress').hidden = text === '';
+  }
+
+  // Run and Stop: one of them at a time, the focus going with them.
+  function buttons(isRunning) {
+    const focused = document.activeElement;
+    $('run').disabled = isRunning;
+    $('stop').hidden = !isRunning;
+    if (isRunning && focused === $('run')) $('stop').focus();
+    if (!isRunning && focused === $('stop')) $('run').focus();
+  }
+
+  // What the Worker says of run as it goes: its result, the trace's lines;
+  // the page holds maxLines of them at most.
+  function hear(run, message, maxLines) {
+    if (message.type === 'result') {
+      run.result = message.result;
+      showResult(message.result);
+      say(`The answer came in ${milliseconds(performance.now() - run.started)} ms, from the program run without its trace; `
+        + 'the trace is being written (Stop ends the run and keeps what has come).');
+    } else if (message.type === 'trace') {
+      run.chunks.push(message.bytes);
+      run.lines = message.lines;
+      // The bytes the page takes can hold more lines than it reads.
+      progress(message.full
+        ? `${count(Math.min(run.lines, maxLines))} trace lines, all the page holds: the program finishes its search without the rest.`
+        : `${count(run.lines)} trace lines so far.`);
+    }
+  }
+
+  // What a run that ended as ending says, after took milliseconds, of the
+  // trace it plays; known: whether its result came before it was stopped.
+  function ranWords(ending, took, trace, known) {
+    if (ending === 'stopped') {
+      return `Stopped after ${milliseconds(took)} ms: the trace written by then, ${count(trace.held)} lines, is played as a cut trace`
+        + (known ? '.' : '; the answer was not known yet.');
+    }
+    return ending === 'capped'
+      ? `Ran in ${milliseconds(took)} ms. The trace is longer than the page holds: it is played as far as line ${trace.held}, and the result is the program's, whole.`
+      : `Ran in ${milliseconds(took)} ms: ${trace.lines} trace lines.`;
+  }
+
   // runner: the page's PageRunner; maxLines: the lines the page holds;
   // play(prepared, how): plays a search found, how = { problem, line,
   // ending: 'whole', 'capped' or 'stopped' }.
@@ -42,16 +96,6 @@ const PageTry = (() => {
     let running = null;   // the run going on: { text, job, started, chunks, lines, result }
     let runs = 0;         // runs started: a run that a later one replaced gives up
 
-    function say(text, isError) {
-      $('run-status').textContent = text;
-      $('run-status').classList.toggle('error', Boolean(isError));
-    }
-
-    function showResult(result) {
-      $('result').textContent = result === null ? '' : result;
-      $('result-box').hidden = result === null;
-    }
-
     // The table editor asks the program for the table of the box's text; a
     // text it refuses is a new problem, and the result of the one before goes.
     const editor = PageEditor.create(async (text) => {
@@ -59,37 +103,6 @@ const PageTry = (() => {
       if (found.refused !== undefined) showResult(null);
       return found;
     }, say);
-
-    function progress(text) {
-      $('run-progress').textContent = text;
-      $('run-progress').hidden = text === '';
-    }
-
-    // Run and Stop: one of them at a time, the focus going with them.
-    function buttons(isRunning) {
-      const focused = document.activeElement;
-      $('run').disabled = isRunning;
-      $('stop').hidden = !isRunning;
-      if (isRunning && focused === $('run')) $('stop').focus();
-      if (!isRunning && focused === $('stop')) $('run').focus();
-    }
-
-    function hear(run, message) {
-      if (message.type === 'result') {
-        run.result = message.result;
-        showResult(message.result);
-        say(`The answer came in ${milliseconds(performance.now() - run.started)} ms, from the program run without its trace; `
-          + 'the trace is being written (Stop ends the run and keeps what has come).');
-      } else if (message.type === 'trace') {
-        run.chunks.push(message.bytes);
-        run.lines = message.lines;
-        // The bytes the page takes can hold more lines than it reads: it
-        // holds maxLines of them at most.
-        progress(message.full
-          ? `${count(Math.min(run.lines, maxLines))} trace lines, all the page holds: the program finishes its search without the rest.`
-          : `${count(run.lines)} trace lines so far.`);
-      }
-    }
 
     // Runs the problem in text and plays its search from line (1 when
     // null); a run going on gives way.  A problem the program refuses
@@ -102,7 +115,7 @@ const PageTry = (() => {
       const current = () => id === runs;
       const started = performance.now();
       const thisRun = { text, started, chunks: [], lines: 0, result: null, job: null };
-      thisRun.job = runner.start({ kind: 'search', text, maxLines }, (message) => hear(thisRun, message));
+      thisRun.job = runner.start({ kind: 'search', text, maxLines }, (message) => hear(thisRun, message, maxLines));
       running = thisRun;
       buttons(true);
       showResult(null);
@@ -139,13 +152,7 @@ const PageTry = (() => {
       played = text;
       showResult(ending === 'stopped' ? thisRun.result : found.result);
       if (editor.isOn()) await editor.refresh();
-      const held = prepared.trace.held;
-      say(ending === 'stopped'
-        ? `Stopped after ${milliseconds(took)} ms: the trace written by then, ${count(held)} lines, is played as a cut trace`
-          + (thisRun.result === null ? '; the answer was not known yet.' : '.')
-        : ending === 'capped'
-          ? `Ran in ${milliseconds(took)} ms. The trace is longer than the page holds: it is played as far as line ${held}, and the result is the program's, whole.`
-          : `Ran in ${milliseconds(took)} ms: ${prepared.trace.lines} trace lines.`);
+      say(ranWords(ending, took, prepared.trace, thisRun.result !== null));
       play(prepared, { problem: text, line, ending });
       return true;
     }

@@ -470,7 +470,7 @@ test('you be the search: the decisions are the program\'s, and a learner who mak
           kinds.add(step.kind);
           assert.equal(PagePerform.asked(t, state), step.kind === 'complete' ? 'complete' : 'row', problem);
           assert.equal(state.column, step.column, problem);
-          assert.deepEqual(state.X.slice(1, step.column), step.held, problem);
+          assert.deepEqual(state.X.slice(1, step.column), step.assigned, problem);
           assert.equal(state.bound, step.bound, problem);
           assert.equal(PagePerform.running(t, state), step.kind === 'complete' ? step.total : step.cost, problem);
           assert.equal(step.from, step.kind === 'complete' ? 0 : state.X[step.column] + 1);
@@ -505,8 +505,8 @@ test('you be the search: a wrong decision is said with the rule it breaks, and a
   const cut = stepsOf('3 2\n2 1 1 2 1\n2 1 1 2 9\n2 1 20 2 1\n');
   // An action made where the search's step k is made.
   const rule = ({ t, steps }, k, action) => {
-    const { column, held, cost, bound } = PagePerform.actionOf(steps[k]);
-    const wrong = PagePerform.judge(t, steps[k], { column, held, cost, bound, ...action });
+    const { column, assigned, cost, bound } = PagePerform.actionOf(steps[k]);
+    const wrong = PagePerform.judge(t, steps[k], { column, assigned, cost, bound, ...action });
     return wrong && [wrong.rule, wrong.why, wrong.right];
   };
   const cases = [
