@@ -16,23 +16,16 @@
 // Exit status 77 (skipped) where there is no Chromium, no playwright-core or
 // no axe-core, or (after the rest has run) no tour reader in the page.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
-import { pathToFileURL } from 'node:url';
 
-import { closePage, launch, openPage, skip } from './browser.mjs';
+import { audit, closePage, launch, needAxe, openPage } from './browser.mjs';
+import { TWENTY, pageMaker } from './pages.mjs';
 
 const [fa, program, examples] = process.argv.slice(2);
-let axeSource;
-try {
-  axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-} catch {
-  skip('axe-core is not installed (npm ci --prefix tests/page)');
-}
+needAxe();
 
 const browser = await launch();
 const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-a11y-'));
@@ -41,40 +34,18 @@ after(async () => {
   rmSync(dir, { recursive: true, force: true });
 });
 
+const { traceOf, pageOf: pageOfTrace } = pageMaker(fa, program, dir);
+// The page of a problem, and how many lines its trace has.
 function pageOf(name, problem) {
-  const trace = spawnSync(program, [], { input: problem, maxBuffer: 1 << 30 }).stderr;
-  const run = spawnSync(fa, ['--html'], { input: trace, maxBuffer: 1 << 30 });
-  assert.equal(run.status, 0, run.stderr.toString());
-  const file = join(dir, name + '.html');
-  writeFileSync(file, run.stdout);
-  return { url: pathToFileURL(file).href, lines: trace.toString().split('\n').length - 1, programs: run.stdout.includes('id="wasm-hozzarendeles"'),
-    reader: run.stdout.includes('id="wasm-tour"') };
+  const trace = traceOf(problem);
+  return { ...pageOfTrace(name, trace), lines: trace.toString().split('\n').length - 1 };
 }
 
-const twenty = (() => {
-  let p = '20 20\n';
-  for (let r = 1; r <= 20; ++r) {
-    let pairs = '';
-    for (let c = 1; c <= 20; ++c) pairs += ` ${c} ${r === c ? 1 : 1999999999 - r * c}`;
-    p += `20${pairs}\n`;
-  }
-  return p;
-})();
 const pages = [
   ['worked', readFileSync(join(examples, 'worked.txt'), 'utf8')],
   ['dense6', readFileSync(join(examples, 'dense6.txt'), 'utf8')],
-  ['twenty', twenty],
+  ['twenty', TWENTY],
 ];
-
-// The audit's violations of the page as it stands, at any impact.
-async function audit(tab) {
-  if (!(await tab.evaluate(() => typeof axe !== 'undefined'))) await tab.addScriptTag({ content: axeSource });
-  const result = await tab.evaluate(async () => {
-    const r = await axe.run(document, { runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] });
-    return r.violations.map((v) => `${v.impact} ${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')}`);
-  });
-  return result;
-}
 
 const counts = { audits: 0 };
 

@@ -27,14 +27,14 @@
 // (ctest runs the two side by side).
 // Exit status 77 (skipped) where there is no Chromium or playwright-core.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import { launch } from './browser.mjs';
+import { TWENTY, pageMaker } from './pages.mjs';
 import { stageFaults } from './inview.mjs';
 
 const [fa, program, examples, views = 'all'] = process.argv.slice(2);
@@ -49,27 +49,12 @@ after(async () => {
   rmSync(dir, { recursive: true, force: true });
 });
 
-function pageOf(name, problem, args = []) {
-  const trace = spawnSync(program, [], { input: problem, maxBuffer: 1 << 30 }).stderr;
-  const run = spawnSync(fa, ['--html', ...args], { input: trace, maxBuffer: 1 << 30 });
-  assert.equal(run.status, 0, run.stderr.toString());
-  const file = join(dir, `${name}.html`);
-  writeFileSync(file, run.stdout);
-  return pathToFileURL(file).href;
-}
-const twenty = (() => {
-  let p = '20 20\n';
-  for (let r = 1; r <= 20; ++r) {
-    let pairs = '';
-    for (let c = 1; c <= 20; ++c) pairs += ` ${c} ${r === c ? 1 : 1999999999 - r * c}`;
-    p += `20${pairs}\n`;
-  }
-  return p;
-})();
+const { traceOf, pageOf: pageOfTrace } = pageMaker(fa, program, dir);
+const pageOf = (name, problem, args = []) => pageOfTrace(name, traceOf(problem), args).url;
 const pages = {
   worked: pageOf('worked', readFileSync(join(examples, 'worked.txt'))),
   dense6: pageOf('dense6', readFileSync(join(examples, 'dense6.txt'))),
-  twenty: pageOf('twenty', twenty),
+  twenty: pageOf('twenty', TWENTY),
 };
 
 // [what it is, viewport width, height, device pixels to a CSS pixel].

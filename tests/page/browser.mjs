@@ -1,11 +1,12 @@
 // Finding and starting a headless Chromium for the page's tests and its
-// screenshot, and opening and closing a page there: the browser given by HOZZA_CHROMIUM, or chromium on PATH
-// (Debian's package), driven by playwright-core from this folder's
-// node_modules.  When either is missing, skip() says why and ends the run with
+// screenshot, opening and closing a page there, and axe-core's audit of it:
+// the browser given by HOZZA_CHROMIUM, or chromium on PATH (Debian's
+// package), driven by playwright-core from this folder's node_modules, with
+// its axe-core.  When one is missing, skip() says why and ends the run with
 // status 77, which ctest reports as skipped.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 
 export function skip(why) {
@@ -59,4 +60,29 @@ export async function closePage({ tab, problems, requests }, url) {
   assert.deepEqual(problems, [], 'console errors');
   // The Worker's script is one of the page's own, made into a blob: address.
   assert.deepEqual(requests.filter((r) => r !== url.split('#')[0] && !r.startsWith('blob:')), [], 'requests other than the page');
+}
+
+// axe-core's script, read once: a run without it is skipped, at once where
+// it asks for it before its tests.
+let axeSource = null;
+export function needAxe() {
+  if (axeSource === null) {
+    try {
+      axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+    } catch {
+      skip('axe-core is not installed (npm ci --prefix tests/page)');
+    }
+  }
+  return axeSource;
+}
+
+// Every violation axe-core finds in the page of tab as it stands, at any
+// impact, of WCAG 2.1's A and AA rules and the best practices.  Evaluated,
+// not added as a script: a page's policy may run no script of another's.
+export async function audit(tab) {
+  if (!(await tab.evaluate(() => typeof axe !== 'undefined'))) await tab.evaluate(needAxe());
+  return tab.evaluate(async () => {
+    const r = await axe.run(document, { runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] });
+    return r.violations.map((v) => `${v.impact} ${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')}`);
+  });
 }

@@ -16,21 +16,15 @@
 // Exit status 77 (skipped) where there is no Chromium or playwright-core.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 
 import { kill, log, portOf, relay, start, stop } from '../class/server.mjs';
-import { launch, skip } from './browser.mjs';
+import { audit, launch, needAxe } from './browser.mjs';
 
 const [program, examples] = process.argv.slice(2);
-let axeSource;
-try {
-  axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-} catch {
-  skip('axe-core is not installed (npm ci --prefix tests/page)');
-}
+needAxe();
 const browser = await launch();
 const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-classroom-'));
 writeFileSync(join(dir, 'worked.txt'), readFileSync(join(examples, 'worked.txt')));
@@ -61,15 +55,6 @@ async function open(url) {
   tab.on('request', (r) => requests.push(r.url()));
   await tab.goto(url);
   return { tab, context, problems, requests };
-}
-
-async function audit(tab) {
-  // Evaluated, not added as a script: the page's policy runs no script of another's.
-  if (!(await tab.evaluate(() => typeof axe !== 'undefined'))) await tab.evaluate(axeSource);
-  return tab.evaluate(async () => {
-    const r = await axe.run(document, { runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] });
-    return r.violations.map((v) => `${v.impact} ${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')}`);
-  });
 }
 
 // The rows of a CSV (RFC 4180: a field in quotes may hold commas, line
@@ -115,7 +100,8 @@ const stopShown = (tab, k) => tab.evaluate((n) => [...document.querySelectorAll(
   missing: f.querySelector('.missing').textContent,
 })), k);
 
-test('a teacher and three students: the chart, the hold, a student\u2019s answers made while the class is down, the CSV', async () => {
+// The class begun: the teacher's page, and three students who join.
+async function begin() {
   c = await start(program, args, dir);
   net = await relay();
   net.to(portOf(c.base));
@@ -137,8 +123,13 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
   await teacher.tab.waitForFunction(() => document.querySelectorAll('#students li').length === 3, null, LONG);
   assert.deepEqual(await teacher.tab.$$eval('#students li', (li) => li.map((e) => e.textContent)), names, 'names as text');
   assert.equal(await teacher.tab.evaluate(() => document.querySelectorAll('img').length), 0, 'no markup of a student\u2019s reaches the page');
+  return { teacher, names, students, anna, bob, eve };
+}
 
-  // Stop 1: what becomes of row 1 at column 1.
+// Stop 1: what becomes of row 1 at column 1.  Then held at stop 2: the
+// students go to it, and no further, by the tour or by the lines.  Returns
+// the words of the answers given.
+async function stopsOneAndTwo({ teacher, anna, bob, eve }) {
   const row = await choose(anna, TAKES);
   const take = row.words;
   const taken = (await choose(bob, TAKEN)).words;
@@ -147,8 +138,6 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
   assert.deepEqual(await stopShown(teacher.tab, 1), [{ prompt: row.asked, bars: [`${take}: 2 (67%), right`, `${taken}: 1 (33%)`],
     missing: 'Everyone has answered.' }]);
 
-  // Held at stop 2: the students go to it, and no further, by the tour or
-  // by the lines.
   await teacher.tab.click('#hold-2');
   for (const tab of [anna, bob, eve]) {
     await tab.waitForFunction(() => !document.getElementById('tour-held').hidden, null, LONG);
@@ -164,11 +153,16 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
   const row2 = await choose(anna, TAKEN);
   await anna.click('#tour-ask-next');
   const left = await choose(anna, YES);
-  const yes = left.words;
   await choose(bob, TAKES);
   await bob.click('#tour-ask-next');
   const no = (await choose(bob, NO)).words;
   await teacher.tab.click('#hold-2');
+  return { take, taken, row2, left, yes: left.words, no };
+}
+
+// Stop 3, the teacher's own question, graded by the server; then held at a
+// stop behind the students: who is past it is taken back to it.
+async function stopThreeAndBack({ teacher, names, anna, bob, eve }) {
   for (const tab of [anna, bob]) {
     await tab.waitForFunction(() => document.getElementById('tour-held').hidden, null, LONG);
     await tab.keyboard.press('t');
@@ -183,7 +177,6 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
     bars: ['Row 1: 1 (50%)', 'Row 2: 1 (50%), right', 'None: no row is left: 0 (0%)'],
     missing: `Not answered yet: ${names[2]}` }]);
 
-  // Held at a stop behind them: who is past it is taken back to it.
   await teacher.tab.click('#hold-1');
   for (const tab of [anna, eve]) {
     await tab.waitForFunction(() => Number(document.getElementById('line-number').textContent) === 8, null, LONG);
@@ -193,8 +186,13 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
   await eve.waitForFunction(() => document.getElementById('tour-held').hidden, null, LONG);
   await eve.keyboard.press('t');
   assert.equal(await lineOf(eve), 13);
+}
 
-  // The class killed: Eve answers meanwhile, and her page says they wait.
+// The class killed: Eve answers meanwhile, and her page says they wait.
+// Started again on its file, behind the same address, the first reply to
+// Eve's answers lost on the way: they are there, each once, and her page
+// opened again goes on.
+async function killedAndStartedAgain({ teacher, names, eve }, said) {
   net.down();
   await kill(c);
   await choose(eve, TAKEN);
@@ -208,8 +206,6 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
     .test(document.getElementById('class-status').textContent), null, LONG);
   await teacher.tab.waitForFunction(() => /cannot be reached/.test(document.getElementById('connection').textContent), null, LONG);
 
-  // Started again on its file, behind the same address; the first reply
-  // to Eve's answers is lost on the way.
   c = await start(program, args, dir);
   net.loseReplies(1);
   net.to(portOf(c.base));
@@ -218,8 +214,8 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
   await teacher.tab.waitForFunction(() => /3 of 3 answered/.test(document.querySelector('#stop-3 .tally')?.textContent), null, LONG);
   assert.deepEqual((await stopShown(teacher.tab, 3))[0].bars, ['Row 1: 1 (33%)', 'Row 2: 2 (67%), right', 'None: no row is left: 0 (0%)']);
   assert.deepEqual((await stopShown(teacher.tab, 2)).map((q) => [q.prompt, q.bars]), [
-    [row2.asked, [`${taken}: 2 (67%), right`, `${take}: 1 (33%)`]],
-    [left.asked, [`${yes}: 2 (67%), right`, `${no}: 1 (33%)`]]]);
+    [said.row2.asked, [`${said.taken}: 2 (67%), right`, `${said.take}: 1 (33%)`]],
+    [said.left.asked, [`${said.yes}: 2 (67%), right`, `${said.no}: 1 (33%)`]]]);
   // Her page opened again: the class knows her by the token her browser
   // kept, her answers are there, and the tour is the class's.
   assert.doesNotMatch(await eve.evaluate(() => location.hash), /T=/, 'the address does not carry the class\u2019s tour');
@@ -233,10 +229,13 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
     === 'You answered \u201cRow 2\u201d: right. The right answer: Row 2', null, LONG);
   const eves = (await log(c)).filter((e) => e.event === 'answer' && e.name === names[2]);
   assert.deepEqual(eves.map((e) => e.question), ['stop 1: rows@8', 'stop 2: rows@13', 'stop 2: left@13', 'stop 3: own'], 'each once');
+}
 
-  // The exercise's answers and "you be the search"'s decisions go to the
-  // class too: Bob answers one of the exercise's questions, Anna makes the
-  // search's first decision, graded at each step.
+// The exercise's answers and "you be the search"'s decisions go to the
+// class too: Bob answers one of the exercise's questions, Anna makes the
+// search's first decision, graded at each step.  Returns whether Bob's was
+// right, as the teacher counts it.
+async function exerciseAndPerform({ teacher, names, anna, bob }) {
   await bob.click('#exercise');
   await bob.selectOption('#quiz-kind', 'rows');
   await bob.locator('#quiz-choices button').first().click();
@@ -254,6 +253,17 @@ test('a teacher and three students: the chart, the hold, a student\u2019s answer
   }, null, LONG);
   assert.deepEqual(await teacher.tab.$$eval('#scores-rows tr', (rows) => rows.map((tr) => [...tr.children].map((c) => c.textContent))), [
     ['Anna Kov\u00e1cs', '4 of 4', '0 of 0', '1 of 1'], ['Bob', '0 of 4', `${bobRight} of 1`, '0 of 0'], [names[2], '4 of 4', '0 of 0', '0 of 0']]);
+  return bobRight;
+}
+
+test('a teacher and three students: the chart, the hold, a student\u2019s answers made while the class is down, the CSV', async () => {
+  const cls = await begin();
+  const said = await stopsOneAndTwo(cls);
+  await stopThreeAndBack(cls);
+  await killedAndStartedAgain(cls, said);
+  const bobRight = await exerciseAndPerform(cls);
+  const { teacher, names, students, eve } = cls;
+  const { take, taken, yes, no } = said;
 
   // The CSV, as the teacher downloads it.
   const [download] = await Promise.all([teacher.tab.waitForEvent('download'), teacher.tab.click('#export-csv')]);

@@ -27,7 +27,7 @@ import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { closePage, launch, skip } from './browser.mjs';
+import { audit, closePage, launch, needAxe, skip } from './browser.mjs';
 import { pageData } from './data.mjs';
 import { unseen } from './inview.mjs';
 
@@ -37,12 +37,7 @@ const PagePerform = require('../../page/perform.js');
 const PageProblem = require('../../page/problem.js');
 
 const [fa, program, examples] = process.argv.slice(2);
-let axeSource;
-try {
-  axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
-} catch {
-  skip('axe-core is not installed (npm ci --prefix tests/page)');
-}
+needAxe();
 
 const browser = await launch();
 const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-perform-'));
@@ -84,15 +79,6 @@ const result = (tab) => tab.evaluate(() => ({
   score: document.getElementById('perform-score').textContent,
   departure: document.getElementById('perform-departure').textContent,
 }));
-
-// Every violation axe-core finds in the page as it stands.
-async function audit(tab) {
-  if (!(await tab.evaluate(() => typeof axe !== 'undefined'))) await tab.addScriptTag({ content: axeSource });
-  return tab.evaluate(async () => {
-    const r = await axe.run(document, { runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] });
-    return r.violations.map((v) => `${v.impact} ${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')}`);
-  });
-}
 
 // The panel whole at the window's width: nothing wider than the window,
 // the cost table and every decision's control in view across.
