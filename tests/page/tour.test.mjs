@@ -54,8 +54,10 @@ function companion(text) {
 test('a tour is read alike by the page and the companion, its blanks and its questions too', () => {
   const tours = [
     '\n14   Column 2 finds row 1 taken: <b>column 1</b> holds it. \n  31\tThe first total, 7 & the best.\r\n\n42 The end.',
-    // A no-break space and a form feed are a note's own, not blanks.
+    // A no-break space and a form feed are a note's own, not blanks; DEL,
+    // escaped in the page's data, reads as itself.
     '14 a\u00a0no-break\u00a0space and a\fform feed\n',
+    '14 a DEL: \u007f\n',
     '16 No row is left.\n? [rows]\n31 The first complete assignment.\n  ?  What is  the bound from now on?\n\n+ 7\n- 100000\n-  4 \n'
       + '42 The end.\n? [costs]\n',
     // A note's line breaks, each line squeezed, a blank line one at most.
@@ -69,8 +71,9 @@ test('a tour is read alike by the page and the companion, its blanks and its que
     // The page's text of the stops reads back the same.
     assert.deepEqual(PageTour.parse(PageTour.text(read.stops, read.title)), read, text);
   }
-  const [, kept, asked, broken] = tours.map((t) => PageTour.parse(t).stops);
-  assert.deepEqual(tours.map((t) => PageTour.parse(t).title), [null, null, null, null, 'The worked <b>example</b>, step by step']);
+  const [, kept, del, asked, broken] = tours.map((t) => PageTour.parse(t).stops);
+  assert.equal(del[0].note, 'a DEL: \u007f');
+  assert.deepEqual(tours.map((t) => PageTour.parse(t).title), [null, null, null, null, null, 'The worked <b>example</b>, step by step']);
   assert.equal(broken[0].note, 'First:\nrow 1 taken\n\nThen: row 2, no cost; a \\ stays, and \\q');
   assert.equal(kept[0].note, 'a\u00a0no-break\u00a0space and a\fform feed');
   assert.deepEqual(asked.map((s) => s.question), [{ kind: 'rows' },
