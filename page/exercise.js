@@ -345,7 +345,10 @@ const PageExercise = (() => {
   const noneWhy = (kind) => QUESTIONS[asksOf(kind)[0]].none;
   const noneWords = (kind) => `this search has no ${kind === kinds()[0].id ? 'question to ask' : 'such question'}: ${noneWhy(kind)}`;
 
-  return { kinds, CHOICES, questionsAt, keyOf, nextQuestion, kindsAsked, noneWords, noneWhy, widest };
+  // The names of the questions the exercise knows how to ask.
+  const questionNames = () => Object.keys(QUESTIONS);
+
+  return { kinds, questionNames, CHOICES, questionsAt, keyOf, nextQuestion, kindsAsked, noneWords, noneWhy, widest };
 })();
 
 if (typeof module !== 'undefined') module.exports = PageExercise;

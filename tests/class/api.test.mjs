@@ -153,7 +153,7 @@ test('bad requests: each refused with its 4xx and one line, and nothing written'
     ['an unknown question: not at the stop\u2019s line', answers(answer({ line: 9 })), {}, 422, /stop 1 is at line 8, not 9/],
     ['an unknown question: not of the stop\u2019s kind', answers(answer({ key: 'costs@8' })), {}, 422, /asks the exercise's \[rows\] at line 8/],
     ['an unknown choice of the teacher\u2019s own question', answers(answer({ stop: 4, key: 'own', given: '7', line: 31 })), {}, 422, /^answer 1: no such choice/],
-    ['an unknown question of the exercise', answers(answer({ kind: 'exercise', key: 'jumps@8' })), {}, 422, /the exercise asks "kind@line"/],
+    ['an unknown question of the exercise', answers(answer({ kind: 'exercise', key: 'jumps@8' })), {}, 422, /the exercise asks "kind@line" \(rows, left, columns, costs or cuts, at line 8\), not "jumps@8"/],
     ['a line past the trace', answers(answer({ kind: 'exercise', key: 'rows@43', line: 43 })), {}, 422, /the trace has 42 lines, not 43/],
     ['a good answer with a bad one: neither is kept', answers(answer(), answer({ id: 'not hex' })), {}, 400, /^answer 2: expected "id" of 32 hex digits/],
     ['an unknown kind', answers(answer({ kind: 'essay' })), {}, 400, /^answer 1: expected "kind" to be "tour", "exercise" or "perform"/],

@@ -270,6 +270,9 @@ test('the exercise asks what the search decides, of each kind, and scores each a
   assert.deepEqual(graded(at(13, 'columns'), 'row 2'), { correct: false, words: 'Row 2' });
   assert.deepEqual(graded(at(10, 'costs'), ' +5 '), { correct: true, words: '5' });
   assert.equal(graded(at(10, 'costs'), 'seven'), null);
+  // An answer as the exercise reports it to a class, as every part does.
+  assert.deepEqual(PageQuestion.report(PageQuestion.answer(at(10, 'costs'), ' +5 '), { problem: null }), { kind: 'exercise', key: 'costs@10',
+    given: ' +5 ', words: '5', correct: true, line: 10, prompt: 'Row 1 takes column 1. What is the running cost now?', problem: null });
   const answers = new Map([['rows@8', { correct: true }], ['rows@13', { correct: false }], ['costs@10', { correct: true }]]);
   assert.equal(PageQuestion.scoreText(PageQuestion.scoreOf(answers.values())), '2 of 3 right');
   assert.deepEqual([PageExercise.nextQuestion(t, time, 16, 'all'), PageExercise.nextQuestion(t, time, 38, 'all'),
@@ -324,6 +327,41 @@ test('no question gives itself away, and each can be answered wrongly', () => {
   }
   // Where the costs pass the ceiling (dear), it is asked there too.
   assert.ok(cutsAtCeiling > 0);
+});
+
+// The kinds of question are one list, lib/questions.hpp's, which the
+// companion writes into the page (PageFormat.kinds) as the tour reader and
+// the class's server read it: each question the exercise knows is asked by
+// one of them, and a kind added to the list alone, made of the exercise's
+// questions, is offered and asked, each of its questions where the kind of
+// that question alone asks it.
+test('the kinds of question are one list, and a kind added to it alone is asked', () => {
+  const listed = PageExercise.kinds();
+  assert.deepEqual(listed.map((k) => k.id), ['all', 'rows', 'columns', 'costs', 'cuts']);
+  assert.deepEqual([...new Set(listed.flatMap((k) => k.asks))].sort(), PageExercise.questionNames().sort());
+  const format = globalThis.PageFormat;
+  const path = require.resolve('../../page/exercise.js');
+  globalThis.PageFormat = { ...format, kinds: [...format.kinds, { id: 'turns', words: 'whether another row is left, and the cuts', asks: ['left', 'cuts'] }] };
+  delete require.cache[path];
+  try {
+    const Widened = require(path);
+    const t = decoded(traceOf(readFileSync(new URL('../../examples/dense6.txt', import.meta.url))));
+    const time = PageState.timeline(t);
+    const keys = (kind, s, n, only = null) => Widened.questionsAt(t, s, n, kind).filter((q) => !only || q.kind === only).map((q) => q.key);
+    let asked = 0;
+    for (let n = 1; n <= t.held; ++n) {
+      const s = PageState.stateAt(t, time, n);
+      const turns = keys('turns', s, n);
+      assert.deepEqual(turns, [...keys('rows', s, n, 'left'), ...keys('cuts', s, n)], `line ${n}`);
+      asked += turns.length;
+    }
+    assert.ok(asked > 0 && Widened.kindsAsked(t).has('turns'));
+    assert.deepEqual(Widened.widest(t, 'turns').map((q) => q.kind), ['left', 'cuts']);
+    assert.equal(Widened.noneWhy('turns'), Widened.noneWhy('rows'));
+  } finally {
+    globalThis.PageFormat = format;
+    delete require.cache[path];
+  }
 });
 
 test('the ending says the answer and why', () => {
@@ -449,7 +487,11 @@ function seeded(seed) {
   };
 }
 
-test('you be the search: the decisions are the program\'s, and a learner who makes them is where the search is', () => {
+// An action of the learner's, as a choice of a decision's question names it.
+const actionOfChoice = (id) => (id === 'none' ? { kind: 'back' } : id === 'yes' || id === 'no' ? { kind: 'complete', improves: id === 'yes' }
+  : { kind: 'take', row: Number(id.slice(4)) });
+
+test('you be the search: the decisions are the program\'s, a learner who makes them is where the search is, and each, asked as a question, is graded as the search decided', () => {
   const rand = seeded(39);
   let problems = 0, decisions = 0;
   const kinds = new Set();
@@ -466,7 +508,7 @@ test('you be the search: the decisions are the program\'s, and a learner who mak
         // The learner's state, fed the search's own decisions, is the
         // search's at each of them: column, rows held, running cost, bound.
         let state = PagePerform.start(t);
-        for (const step of steps) {
+        for (const [k, step] of steps.entries()) {
           kinds.add(step.kind);
           assert.equal(PagePerform.asked(t, state), step.kind === 'complete' ? 'complete' : 'row', problem);
           assert.equal(state.column, step.column, problem);
@@ -475,6 +517,19 @@ test('you be the search: the decisions are the program\'s, and a learner who mak
           assert.equal(PagePerform.running(t, state), step.kind === 'complete' ? step.total : step.cost, problem);
           assert.equal(step.from, step.kind === 'complete' ? 0 : state.X[step.column] + 1);
           assert.equal(PagePerform.judge(t, step, PagePerform.actionOf(step)), null);
+          // Asked as the page asks its questions (page/question.js), graded
+          // at each step: the search's decision is its one right choice, and
+          // each other is wrong as judge says of it, in the words of the log.
+          const q = PagePerform.questionOf(t, state, k, step);
+          assert.deepEqual(q.choices.filter((c) => q.right.includes(c.id)).map((c) => c.id), [PagePerform.choiceOf(step)], problem);
+          for (const c of q.choices) {
+            const action = PagePerform.made(t, state, actionOfChoice(c.id));
+            const a = PageQuestion.answer(q, c.id);
+            assert.equal(a.correct, PagePerform.judge(t, step, action) === null, `${problem}: decision ${k + 1}, ${c.id}`);
+            assert.equal(a.words, PagePerform.actionWords(action));
+          }
+          const { kind, key, line } = PageQuestion.report(PageQuestion.answer(q, q.right[0]));
+          assert.deepEqual([kind, key, line], ['perform', `step ${k + 1}`, step.line]);
           state = PagePerform.act(t, state, PagePerform.actionOf(step));
         }
         assert.equal(PagePerform.asked(t, state), 'over', problem);
