@@ -11,38 +11,15 @@
 // Exit status 0 when every test passes, 1 when one fails, 77 (skipped) when
 // there is no Chromium or no playwright-core.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-
-import { closePage, launch, openPage } from './browser.mjs';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { test } from 'node:test';
 
 import { pageData } from './data.mjs';
-import { lineShown, pageMaker } from './pages.mjs';
+import { browserTest, lineShown } from './pages.mjs';
 
-const [fa, program, workedTrace] = process.argv.slice(2);
-if (!fa || !program || !workedTrace) {
-  console.error('usage: node exercise.test.mjs HOZZARENDELES-FA HOZZARENDELES WORKED-TRACE');
-  process.exit(2);
-}
-
+const { fa, workedTrace, browser, pageOf, traceOf, worked, open, close } = await browserTest('exercise');
 const require = createRequire(import.meta.url);
-const browser = await launch();
-const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-exercise-'));
-const { pageOf, traceOf } = pageMaker(fa, program, dir);
-
-const SIZES = [[1400, 1000], [1000, 800], [390, 844]];
-const open = (url, width, height) => openPage(browser, url, width, height);
-const close = closePage;
-
-let worked;
-before(() => { worked = pageOf('worked', readFileSync(workedTrace)); });
-after(async () => {
-  await browser.close();
-  rmSync(dir, { recursive: true, force: true });
-});
 
 // What the exercise shows: the line, the question, what was answered at it,
 // its choices (and whether any is marked or disabled), whether a number is

@@ -11,35 +11,13 @@
 // Exit status 0 when every test passes, 1 when one fails, 77 (skipped) when
 // there is no Chromium or no playwright-core.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { readFileSync } from 'node:fs';
+import { test } from 'node:test';
 
-import { closePage, launch, openPage } from './browser.mjs';
 import { unseen } from './inview.mjs';
-import { TWENTY, lineShown, pageMaker } from './pages.mjs';
+import { TWENTY, browserTest, lineShown } from './pages.mjs';
 
-const [fa, program, workedTrace] = process.argv.slice(2);
-if (!fa || !program || !workedTrace) {
-  console.error('usage: node layout.test.mjs HOZZARENDELES-FA HOZZARENDELES WORKED-TRACE');
-  process.exit(2);
-}
-
-const browser = await launch();
-const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-layout-'));
-const { pageOf, traceOf } = pageMaker(fa, program, dir);
-
-const SIZES = [[1400, 1000], [1000, 800], [390, 844]];
-const open = (url, width, height) => openPage(browser, url, width, height);
-const close = closePage;
-
-let worked;
-before(() => { worked = pageOf('worked', readFileSync(workedTrace)); });
-after(async () => {
-  await browser.close();
-  rmSync(dir, { recursive: true, force: true });
-});
+const { browser, pageOf, traceOf, worked, SIZES, open, close } = await browserTest('layout');
 
 test('the layout at 1400 x 1000, 1000 x 800 and 390 x 844', async () => {
   const dense = pageOf('dense6', traceOf(readFileSync(new URL('../../examples/dense6.txt', import.meta.url))));

@@ -12,35 +12,13 @@
 // Exit status 0 when every test passes, 1 when one fails, 77 (skipped) when
 // there is no Chromium or no playwright-core.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { readFileSync } from 'node:fs';
+import { test } from 'node:test';
 
-import { closePage, launch, openPage } from './browser.mjs';
 import { pageData } from './data.mjs';
-import { lineShown, pageMaker, shown, treeNodes, variables } from './pages.mjs';
+import { browserTest, lineShown, shown, treeNodes, variables } from './pages.mjs';
 
-const [fa, program, workedTrace] = process.argv.slice(2);
-if (!fa || !program || !workedTrace) {
-  console.error('usage: node page.test.mjs HOZZARENDELES-FA HOZZARENDELES WORKED-TRACE');
-  process.exit(2);
-}
-
-const browser = await launch();
-const dir = mkdtempSync(join(tmpdir(), 'hozzarendeles-page-'));
-const { pageOf, traceOf } = pageMaker(fa, program, dir);
-
-const SIZES = [[1400, 1000], [1000, 800], [390, 844]];
-const open = (url, width, height) => openPage(browser, url, width, height);
-const close = closePage;
-
-let worked;
-before(() => { worked = pageOf('worked', readFileSync(workedTrace)); });
-after(async () => {
-  await browser.close();
-  rmSync(dir, { recursive: true, force: true });
-});
+const { fa, program, workedTrace, browser, pageOf, traceOf, worked, SIZES, open, close } = await browserTest('page');
 
 // Line 25 of the worked example is " j:1" at column 2, after row 2 has taken
 // column 1 for a running cost of 4: row 1 is being checked, and nothing yet

@@ -4,9 +4,13 @@
 // costs; and what a tab of the page shows.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { after } from 'node:test';
 import { pathToFileURL } from 'node:url';
+
+import { closePage, launch, openPage } from './browser.mjs';
 
 // fa and program: the companion and the program; dir: the test's folder.
 export function pageMaker(fa, program, dir) {
@@ -28,6 +32,27 @@ export function pageMaker(fa, program, dir) {
       reader: run.stdout.includes('id="wasm-tour"') };
   }
   return { traceOf, pageOf };
+}
+
+// What a browser test of the page of the worked example has, called name:
+// its arguments (HOZZARENDELES-FA HOZZARENDELES WORKED-TRACE), a Chromium,
+// a folder of its own (both gone after the tests), the page maker, the
+// three sizes it looks at and the worked example's page.
+export async function browserTest(name) {
+  const [fa, program, workedTrace] = process.argv.slice(2);
+  if (!fa || !program || !workedTrace) {
+    console.error(`usage: node ${name}.test.mjs HOZZARENDELES-FA HOZZARENDELES WORKED-TRACE`);
+    process.exit(2);
+  }
+  const browser = await launch();
+  const dir = mkdtempSync(join(tmpdir(), `hozzarendeles-${name}-`));
+  after(async () => {
+    await browser.close();
+    rmSync(dir, { recursive: true, force: true });
+  });
+  const maker = pageMaker(fa, program, dir);
+  return { fa, program, workedTrace, browser, dir, ...maker, worked: maker.pageOf('worked', readFileSync(workedTrace)),
+    SIZES: [[1400, 1000], [1000, 800], [390, 844]], open: (url, width, height) => openPage(browser, url, width, height), close: closePage };
 }
 
 // A 20 x 20 problem whose costs have 10 digits, but for 1 on the diagonal:
